@@ -1,0 +1,48 @@
+#include "commands/angle_menu.h"
+
+#include <string.h>
+
+#include "host/globals.h"
+#include "host/suite_table.h"
+#include "strings/counted_string.h"
+
+#define kParentGroup "Type Plugins2"
+#define kSlewlineName "Slewline"
+#define kLabelBufferSize 256
+
+HostError InstallAngleMenu(HostMessage* message)
+{
+    const MenuSuite* menu = MenuSuiteRef();
+
+    char parentLabel[] = kSlewlineName;
+    MenuItemData parentData = {kParentGroup, ToCountedString(parentLabel)};
+    MenuItemHandle parent = NULL;
+    HostError result = menu->AddMenuItem(message->self, kSlewlineName, &parentData, 0, &parent);
+    if (result != 0) return result;
+
+    MenuGroupHandle group = NULL;
+    result = menu->AddMenuGroupAsSubMenu(kSlewlineName, 0, parent, &group);
+    if (result != 0) return result;
+
+    for (int32_t i = 1; i <= kAngleCount; ++i) {
+        char label[kLabelBufferSize];
+        label[0] = '\0';
+        result = ADMBasicSuiteRef()->GetIndexString(message->self, kAngleLabelList, i, label,
+                                                    kCountedStringMax);
+        if (result != 0) return result;
+        label[kLabelBufferSize - 1] = '\0';
+
+        // The label is the item's name as read and, as a counted copy, its menu text.
+        char counted[kLabelBufferSize];
+        memcpy(counted, label, sizeof counted);
+        MenuItemData data = {kSlewlineName, ToCountedString(counted)};
+        MenuItemHandle* slot = &gPluginGlobals->angleItems[i - 1];
+        result = menu->AddMenuItem(message->self, label, &data, 0, slot);
+        if (result != 0) return result;
+
+        // The host enables and disables the item by itself: action 1, criterion 0x10000.
+        result = menu->UpdateMenuItemAutomatically(*slot, 1, 0, 0, 0x10000, 0, 0, 0);
+        if (result != 0) return result;
+    }
+    return 0;
+}

@@ -1,0 +1,39 @@
+#include "errors/dialogs.h"
+
+#include "host/suite_table.h"
+
+int32_t ShowAboutDialog(HostMessage* message)
+{
+    return ADMDialogSuiteRef()->Modal(message->self, "About Dialog", kAboutDialogId, 0, AboutDialogInit, NULL);
+}
+
+HostError ShowErrorDialog(HostMessage* message, ErrorText* text)
+{
+    const ADMDialogSuite* dialogs = ADMDialogSuiteRef();
+    if (dialogs != NULL) dialogs->Modal(message->self, "Error Dialog", kErrorDialogId, 0, ErrorDialogInit, text);
+    return 0;
+}
+
+HostError HOSTCALL AboutDialogInit(DialogRef dialog)
+{
+    ADMItemSuiteRef()->SetNotifyProc(ADMDialogSuiteRef()->GetItem(dialog, kOkItem), PassThroughNotify);
+    return 0;
+}
+
+HostError HOSTCALL ErrorDialogInit(DialogRef dialog)
+{
+    const ADMDialogSuite* dialogs = ADMDialogSuiteRef();
+    const ADMItemSuite* items = ADMItemSuiteRef();
+    items->SetNotifyProc(dialogs->GetItem(dialog, kOkItem), PassThroughNotify);
+    const ErrorText* text = (const ErrorText*)dialogs->GetUserData(dialog);
+    if (text == NULL) return 0;
+    items->SetText(dialogs->GetItem(dialog, kMessageItem), text->message);
+    items->SetText(dialogs->GetItem(dialog, kCodeItem), text->code);
+    return 0;
+}
+
+void HOSTCALL PassThroughNotify(ItemRef item, NotifierRef notifier)
+{
+    const ADMItemSuite* items = ADMItemSuiteRef();
+    if (items != NULL) items->DefaultNotify(item, notifier);
+}

@@ -1,0 +1,82 @@
+#include "errors/report_error.h"
+
+#include <string.h>
+
+#include "errors/dialogs.h"
+#include "host/suite_table.h"
+#include "strings/counted_string.h"
+#include "strings/four_char_code.h"
+
+#define kKeyBufferSize 256
+
+// Truncates toward zero and keeps the low 16 bits as a signed number; values that no 32-bit
+// integer holds (infinities and NaN among them) give 0.
+static HostError RealToKeyCode(float value)
+{
+    if (!(value >= -2147483648.0f && value < 2147483648.0f)) return 0;
+    int32_t whole = (int32_t)value;
+    return (HostError)(int16_t)(uint16_t)(uint32_t)whole;
+}
+
+HostError ParseErrorKey(char* key)
+{
+    bool isNumber = key[0] == '-' || (key[0] >= '0' && key[0] <= '9');
+    unsigned char* counted = ToCountedString(key);
+    if (counted == NULL) return 0;
+    if (!isNumber) return (HostError)ReadFourCharKey(counted);
+    float value = 0.0f;
+    UserSuiteRef()->StringToReal(counted, &value);
+    return RealToKeyCode(value);
+}
+
+void FormatErrorCode(HostError code, ErrorText* text)
+{
+    uint32_t upper = (uint32_t)code >> 16;
+    if (upper == 0 || upper == 0xFFFF) {
+        // The host writes into a buffer a counted string always fits; the code text takes at most
+        // its first 15 characters.
+        unsigned char number[kCountedStringMax + 1];
+        number[0] = 0;
+        UserSuiteRef()->RealToString((float)code, 0, number);
+        size_t length = number[0] < kErrorCodeSize - 1 ? number[0] : kErrorCodeSize - 1;
+        memcpy(text->code, number + 1, length);
+        text->code[length] = '\0';
+        return;
+    }
+    WriteFourCharCode((FourCharCode)code, (unsigned char*)text->code);
+    ToTerminatedString((unsigned char*)text->code);
+}
+
+// Finds the index of the message for code: the one after its key, or when no key matches, the
+// message of the last pair (index 0 when the list has none).
+static int32_t FindMessageIndex(PluginRef self, HostError code)
+{
+    const ADMBasicSuite* adm = ADMBasicSuiteRef();
+    int32_t index = 1;
+    for (; index <= kLastErrorKeyIndex; index += 2) {
+        char key[kKeyBufferSize];
+        key[0] = '\0';
+        HostError result = adm->GetIndexString(self, kErrorMessageList, index, key, kCountedStringMax);
+        key[kKeyBufferSize - 1] = '\0';
+        if (result != 0 || key[0] == '\0') break;
+        if (ParseErrorKey(key) == code) return index + 1;
+    }
+    return index - 1;
+}
+
+void ReportError(HostMessage* message, HostError code)
+{
+    if (code == 0 || code == kStopFailure) return;
+    if (ADMBasicSuiteRef() == NULL || ADMDialogSuiteRef() == NULL || ADMItemSuiteRef() == NULL) return;
+
+    int32_t index = FindMessageIndex(message->self, code);
+    ErrorText text;
+    memset(&text, 0, sizeof text);
+    HostError result = ADMBasicSuiteRef()->GetIndexString(message->self, kErrorMessageList, index,
+                                                          text.message, kErrorMessageSize);
+    if (result != 0) return;
+    text.message[kErrorMessageSize - 1] = '\0';
+
+    FormatErrorCode(code, &text);
+    ShowErrorDialog(message, &text);
+}

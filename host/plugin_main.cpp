@@ -1,0 +1,90 @@
+// PluginMain: recognises the host's (caller, selector) pair and wraps the handler in suite
+// acquisition, error reporting and release.
+#include "host/plugin_main.h"
+
+#include "commands/rotate_text.h"
+#include "errors/report_error.h"
+#include "host/suite_table.h"
+#include "host/suites.h"
+
+#define kSPAccessCaller "SP Access"
+#define kSPInterfaceCaller "SP Interface"
+#define kAIMenuCaller "AI Menu"
+
+typedef HostError (*MessageHandler)(HostMessage* message);
+
+typedef struct MessageRoute {
+    const char* selector;
+    MessageHandler handler;
+} MessageRoute;
+
+// Handled without holding any suite: the host is unloading or reloading the library.
+static const MessageRoute kAccessRoutes[] = {
+    {"Unload", OnUnload},
+    {"Reload", OnReload},
+};
+
+static const MessageRoute kInterfaceRoutes[] = {
+    {"Startup", OnStartup},
+    {"About", OnAbout},
+    {"Shutdown", OnShutdown},
+};
+
+typedef HostError (*MenuHandler)(MenuMessage* message);
+
+typedef struct MenuRoute {
+    const char* selector;
+    MenuHandler handler;
+} MenuRoute;
+
+static const MenuRoute kMenuRoutes[] = {
+    {"AI Go", OnMenuGo},
+    {"AI Update", OnMenuUpdate},
+};
+
+#define COUNT_OF(table) (sizeof(table) / sizeof((table)[0]))
+
+// Runs the first route whose selector the host calls equal; a selector no route names gives 0.
+static HostError Route(const MessageRoute* routes, size_t count, const char* selector, HostMessage* message)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if (message->basic->IsEqual(selector, routes[i].selector)) return routes[i].handler(message);
+    }
+    return 0;
+}
+
+HostError OnMenuMessage(const char* caller, const char* selector, HostMessage* message)
+{
+    const BasicSuite* basic = message->basic;
+    if (!basic->IsEqual(caller, kAIMenuCaller)) return 0;
+    for (size_t i = 0; i < COUNT_OF(kMenuRoutes); ++i) {
+        if (basic->IsEqual(selector, kMenuRoutes[i].selector)) {
+            return kMenuRoutes[i].handler((MenuMessage*)message);
+        }
+    }
+    return 0;
+}
+
+extern "C" PLUGIN_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* selector, void* message)
+{
+    HostMessage* hostMessage = (HostMessage*)message;
+    // Without a message record there is no basic suite to compare or acquire with.
+    if (hostMessage == NULL || hostMessage->basic == NULL) return kNoMessageRecord;
+    const BasicSuite* basic = hostMessage->basic;
+
+    if (basic->IsEqual(caller, kSPAccessCaller)) {
+        return Route(kAccessRoutes, COUNT_OF(kAccessRoutes), selector, hostMessage);
+    }
+
+    HostError result = AcquireSuites(basic);
+    if (result == 0) {
+        if (basic->IsEqual(caller, kSPInterfaceCaller)) {
+            result = Route(kInterfaceRoutes, COUNT_OF(kInterfaceRoutes), selector, hostMessage);
+        } else {
+            result = OnMenuMessage(caller, selector, hostMessage);
+        }
+    }
+    if (result != 0 && result != kSilentFailure) ReportError(hostMessage, result);
+    ReleaseSuites(basic);
+    return result;
+}

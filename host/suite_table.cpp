@@ -1,0 +1,67 @@
+#include "host/suite_table.h"
+
+#include <stdio.h>
+
+const void* SuiteRefs[kSuiteRowCount];
+int16_t SuiteNestCount;
+
+const SuiteEntry SuiteTable[kSuiteRowCount] = {
+    {kSPBlocksSuite, kSPBlocksSuiteVersion, &SuiteRefs[kBlocksRow]},
+    {kSPAccessSuite, kSPAccessSuiteVersion, &SuiteRefs[kAccessRow]},
+    {kAIMdMemorySuite, kAIMdMemorySuiteVersion, &SuiteRefs[kMdMemoryRow]},
+    {kAIArtSuite, kAIArtSuiteVersion, &SuiteRefs[kArtRow]},
+    {kAIRealMathSuite, kAIRealMathSuiteVersion, &SuiteRefs[kRealMathRow]},
+    {kAITextPathSuite, kAITextPathSuiteVersion, &SuiteRefs[kTextPathRow]},
+    {kAIUserSuite, kAIUserSuiteVersion, &SuiteRefs[kUserRow]},
+    {kAIMatchingArtSuite, kAIMatchingArtSuiteVersion, &SuiteRefs[kMatchingArtRow]},
+    {kAIMenuSuite, kAIMenuSuiteVersion, &SuiteRefs[kMenuRow]},
+    {kADMBasicSuite, kADMBasicSuiteVersion, &SuiteRefs[kADMBasicRow]},
+    {kADMDialogSuite, kADMDialogSuiteVersion, &SuiteRefs[kADMDialogRow]},
+    {kADMItemSuite, kADMItemSuiteVersion, &SuiteRefs[kADMItemRow]},
+    {kADMIconSuite, kADMIconSuiteVersion, &SuiteRefs[kADMIconRow]},
+};
+
+// Shows which suite the host could not supply; only possible once the alert's own suite is held.
+static void AlertAcquisitionFailure(HostError code, const SuiteEntry* entry)
+{
+    const ADMBasicSuite* adm = ADMBasicSuiteRef();
+    if (adm == NULL) return;
+    char text[256];
+    snprintf(text, sizeof text, "Error: %d, suite: %s, version: %d!", (int)code, entry->name,
+             (int)entry->version);
+    adm->ErrorAlert(text);
+}
+
+HostError AcquireSuites(const BasicSuite* basic)
+{
+    HostError result = 0;
+    if (SuiteNestCount == 0) {
+        for (int row = 0; row < kSuiteRowCount; ++row) {
+            const SuiteEntry* entry = &SuiteTable[row];
+            result = basic->AcquireSuite(entry->name, entry->version, entry->slot);
+            if (result != 0) {
+                *entry->slot = NULL;
+                AlertAcquisitionFailure(result, entry);
+                break;
+            }
+        }
+    }
+    ++SuiteNestCount;
+    return result;
+}
+
+HostError ReleaseSuites(const BasicSuite* basic)
+{
+    HostError result = 0;
+    if (SuiteNestCount == 1) {
+        for (int row = 0; row < kSuiteRowCount; ++row) {
+            const SuiteEntry* entry = &SuiteTable[row];
+            if (*entry->slot == NULL) continue;
+            result = basic->ReleaseSuite(entry->name, entry->version);
+            if (result != 0) break;
+            *entry->slot = NULL;
+        }
+    }
+    --SuiteNestCount;
+    return result;
+}

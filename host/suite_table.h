@@ -1,0 +1,52 @@
+// The suites the plug-in holds during one outermost host call, and their nested acquisition.
+#ifndef SLEWLINE_HOST_SUITE_TABLE_H
+#define SLEWLINE_HOST_SUITE_TABLE_H
+
+#include "host/suites.h"
+
+// Rows of the suite table, in the order they are acquired and released.
+enum SuiteRow {
+    kBlocksRow,
+    kAccessRow,
+    kMdMemoryRow,
+    kArtRow,
+    kRealMathRow,
+    kTextPathRow,
+    kUserRow,
+    kMatchingArtRow,
+    kMenuRow,
+    kADMBasicRow,
+    kADMDialogRow,
+    kADMItemRow,
+    kADMIconRow,
+    kSuiteRowCount
+};
+
+typedef struct SuiteEntry {
+    const char* name;
+    int32_t version;
+    const void** slot;  // receives the suite reference; null while the suite is not held
+} SuiteEntry;
+
+extern const SuiteEntry SuiteTable[kSuiteRowCount];
+extern const void* SuiteRefs[kSuiteRowCount];
+
+// How many AcquireSuites calls are open; only the outermost level talks to the host.
+extern int16_t SuiteNestCount;
+
+HostError AcquireSuites(const BasicSuite* basic);
+HostError ReleaseSuites(const BasicSuite* basic);
+
+// Typed views of the held references; null when the suite is not held.
+inline const BlocksSuite* BlocksSuiteRef(void) { return (const BlocksSuite*)SuiteRefs[kBlocksRow]; }
+inline const MdMemorySuite* MdMemorySuiteRef(void) { return (const MdMemorySuite*)SuiteRefs[kMdMemoryRow]; }
+inline const ArtSuite* ArtSuiteRef(void) { return (const ArtSuite*)SuiteRefs[kArtRow]; }
+inline const TextPathSuite* TextPathSuiteRef(void) { return (const TextPathSuite*)SuiteRefs[kTextPathRow]; }
+inline const UserSuite* UserSuiteRef(void) { return (const UserSuite*)SuiteRefs[kUserRow]; }
+inline const MatchingArtSuite* MatchingArtSuiteRef(void) { return (const MatchingArtSuite*)SuiteRefs[kMatchingArtRow]; }
+inline const MenuSuite* MenuSuiteRef(void) { return (const MenuSuite*)SuiteRefs[kMenuRow]; }
+inline const ADMBasicSuite* ADMBasicSuiteRef(void) { return (const ADMBasicSuite*)SuiteRefs[kADMBasicRow]; }
+inline const ADMDialogSuite* ADMDialogSuiteRef(void) { return (const ADMDialogSuite*)SuiteRefs[kADMDialogRow]; }
+inline const ADMItemSuite* ADMItemSuiteRef(void) { return (const ADMItemSuite*)SuiteRefs[kADMItemRow]; }
+
+#endif

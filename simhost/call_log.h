@@ -1,0 +1,33 @@
+// Every suite call the plug-in made, in order, with its key arguments and the answer it got.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/messages.h"
+
+namespace simhost {
+
+struct Call {
+    std::string operation;
+    std::string detail;
+    HostError result = 0;
+    bool injected = false;  // the answer came from fault injection
+};
+
+class CallLog {
+public:
+    void Add(Call call) { calls_.push_back(std::move(call)); }
+    const std::vector<Call>& Calls() const { return calls_; }
+    void Clear() { calls_.clear(); }
+    // The calls of one operation, in order.
+    std::vector<Call> Of(const std::string& operation) const;
+    std::size_t Count(const std::string& operation) const { return Of(operation).size(); }
+    // "operation detail" for each call, for readable comparisons in tests.
+    std::vector<std::string> Lines() const;
+
+private:
+    std::vector<Call> calls_;
+};
+
+}  // namespace simhost

@@ -1,0 +1,70 @@
+#include "simhost/document.h"
+
+#include <stdexcept>
+
+namespace simhost {
+
+ArtNode& Document::NewNode()
+{
+    ArtNode& node = nodes_.emplace_back();
+    known_.insert(&node);
+    return node;
+}
+
+ArtNode& Document::Add(const ArtSpec& spec)
+{
+    if (FindId(spec.id) != nullptr) throw std::invalid_argument("duplicate art id " + spec.id);
+    ArtNode& node = NewNode();
+    node.id = spec.id;
+    node.type = spec.type;
+    node.selected = spec.selected;
+    node.text = spec.text;
+    node.topLevel = true;
+    if (spec.textPath) {
+        ArtNode& path = NewNode();
+        path.id = spec.id + "/path";
+        path.type = kPathArt;
+        path.matrix = spec.textPath->matrix;
+        if (spec.textPath->hasChild) {
+            ArtNode& child = NewNode();
+            child.id = spec.id + "/path/child";
+            child.type = kPathArt;
+            path.firstChild = &child;
+        }
+        node.textPath = &path;
+    }
+    objects_.push_back(&node);
+    return node;
+}
+
+ArtNode* Document::FindId(const std::string& id) const
+{
+    for (ArtNode* node : objects_) {
+        if (node->id == id) return node;
+    }
+    return nullptr;
+}
+
+ArtNode* Document::Resolve(Art art) const
+{
+    auto* node = reinterpret_cast<ArtNode*>(art);
+    return known_.count(node) == 1 ? node : nullptr;
+}
+
+std::vector<ArtNode*> Document::Selected() const
+{
+    std::vector<ArtNode*> out;
+    for (ArtNode* node : objects_) {
+        if (node->selected) out.push_back(node);
+    }
+    return out;
+}
+
+void Document::Clear()
+{
+    objects_.clear();
+    known_.clear();
+    nodes_.clear();
+}
+
+}  // namespace simhost

@@ -1,0 +1,18 @@
+#include "simhost/faults.h"
+
+namespace simhost {
+
+std::optional<HostError> Faults::Check(const std::string& operation, const std::string& detail)
+{
+    std::optional<HostError> fault;
+    for (FaultRule& rule : rules_) {
+        if (!rule.operation.empty() && rule.operation != operation) continue;
+        if (!rule.detail.empty() && rule.detail != detail) continue;
+        ++rule.seen;
+        if (!fault && (rule.nth == 0 || rule.seen == rule.nth)) fault = rule.code;
+    }
+    if (fault) ++injected_;
+    return fault;
+}
+
+}  // namespace simhost

@@ -1,0 +1,41 @@
+// Fault injection: which suite calls fail, and with which code.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/messages.h"
+
+namespace simhost {
+
+struct FaultRule {
+    std::string operation;  // empty: any call that answers with a code
+    std::string detail;     // empty: any; otherwise the call's detail must equal it (a suite name)
+    int nth = 1;            // the nth matching call fails; 0: every matching call
+    HostError code = 0;
+    int seen = 0;
+};
+
+class Faults {
+public:
+    // The nth call of operation (counted from 1 since the rule was made) fails with code.
+    void FailNth(const std::string& operation, int nth, HostError code) { rules_.push_back({operation, "", nth, code}); }
+    // The nth call of any operation that answers with a code fails: the fault sweep's knob.
+    void FailCall(int nth, HostError code) { rules_.push_back({"", "", nth, code}); }
+    // Every acquisition of the named suite fails: the host cannot supply it.
+    void Unavailable(const std::string& suite, HostError code) { rules_.push_back({"AcquireSuite", suite, 0, code}); }
+    // The nth acquisition of the named suite fails.
+    void FailAcquire(const std::string& suite, int nth, HostError code) { rules_.push_back({"AcquireSuite", suite, nth, code}); }
+    void Clear() { rules_.clear(); injected_ = 0; }
+
+    // Called for every call that answers with a code; the code to fail it with, if any.
+    std::optional<HostError> Check(const std::string& operation, const std::string& detail);
+    int Injected() const { return injected_; }
+
+private:
+    std::vector<FaultRule> rules_;
+    int injected_ = 0;
+};
+
+}  // namespace simhost

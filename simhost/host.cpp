@@ -1,0 +1,112 @@
+#include "simhost/host.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "simhost/resources.h"
+#include "simhost/suites.h"
+
+namespace simhost {
+
+namespace {
+
+Host* gActive = nullptr;
+
+// What the plug-in reference points at: the host's record of the plug-in.
+struct PluginRecordData {
+    const char* name = "Slewline";
+};
+
+}  // namespace
+
+Host::Host(const std::filesystem::path& module)
+    : module_(module), dialogs_(std::make_unique<SimulatedDialogs>())
+{
+    if (gActive != nullptr) throw std::logic_error("one simulated host at a time");
+    module_.Load();
+    self_ = reinterpret_cast<PluginRef>(new PluginRecordData);
+    gActive = this;
+}
+
+Host::~Host()
+{
+    module_.Unload();
+    // What the plug-in kept is the host's to free when it goes: a leak shows in the ledger, not in
+    // the host's own memory.
+    for (void* block : ledger_.TakeBlocks()) std::free(block);
+    for (void* handle : ledger_.TakeHandles()) FreeSelectionHandle(handle);
+    delete reinterpret_cast<PluginRecordData*>(self_);
+    gActive = nullptr;
+}
+
+Host& Host::Active()
+{
+    if (gActive == nullptr) throw std::logic_error("a suite was called with no simulated host");
+    return *gActive;
+}
+
+void Host::Record(const char* operation, std::string detail, HostError result, bool injected)
+{
+    if (logging_) log_.Add({operation, std::move(detail), result, injected});
+}
+
+HostError Host::Send(const std::string& caller, const std::string& selector, MenuItemHandle item)
+{
+    if (!module_.Loaded()) throw std::logic_error("message " + caller + "/" + selector + " sent to an unloaded plug-in");
+    MenuMessage message{};
+    message.d.check = 0;
+    message.d.self = self_;
+    message.d.globals = globalsWord_;
+    message.d.basic = BasicSuiteTable();
+    message.menuItem = item;
+    HostError result = module_.Entry()(caller.c_str(), selector.c_str(), &message);
+    globalsWord_ = message.d.globals;
+    return result;
+}
+
+HostError Host::Unload()
+{
+    HostError result = Send("SP Access", "Unload");
+    module_.Unload();
+    return result;
+}
+
+HostError Host::Reload()
+{
+    module_.Load();
+    return Send("SP Access", "Reload");
+}
+
+MenuItem& Host::ItemLabelled(const std::string& label)
+{
+    MenuItem* item = menus_.FindLabel(label);
+    if (item == nullptr) throw std::invalid_argument("no menu item labelled \"" + label + "\"");
+    return *item;
+}
+
+HostError Host::Choose(const std::string& label) { return Send("AI Menu", "AI Go", MenuBar::Handle(&ItemLabelled(label))); }
+
+HostError Host::Update(const std::string& label)
+{
+    return Send("AI Menu", "AI Update", MenuBar::Handle(&ItemLabelled(label)));
+}
+
+std::optional<std::string> Host::IndexString(int32_t listId, int32_t index) const
+{
+    auto replaced = lists_.find(listId);
+    if (replaced != lists_.end()) {
+        if (index < 0 || static_cast<std::size_t>(index) >= replaced->second.size()) return std::nullopt;
+        return replaced->second[static_cast<std::size_t>(index)];
+    }
+    int64_t id = int64_t{listId} + index;
+    if (id < 0 || id > 0xFFFF) return std::nullopt;
+    return module_.String(static_cast<uint32_t>(id));
+}
+
+std::optional<std::vector<uint8_t>> Host::DialogTemplateBytes(int32_t id) const
+{
+    if (id < 0 || id > 0xFFFF) return std::nullopt;
+    return module_.ResourceBytes(kDialogType, id);
+}
+
+}  // namespace simhost

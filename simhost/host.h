@@ -1,0 +1,123 @@
+// The simulated drawing host: loads the compiled plug-in, serves its suites and records what it did.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/messages.h"
+#include "simhost/call_log.h"
+#include "simhost/dialogs.h"
+#include "simhost/document.h"
+#include "simhost/faults.h"
+#include "simhost/ledger.h"
+#include "simhost/menus.h"
+#include "simhost/module.h"
+
+namespace simhost {
+
+// How the host answers where a careful host and a hostile one differ.
+enum class EmptySelection { NullHandle, EmptyArray };
+enum class StringAnswer {
+    Careful,         // at most maxLength - 1 bytes and a terminator
+    Unterminated,    // the string's bytes up to maxLength, and no terminator
+    SuccessUnwritten // success, but nothing written
+};
+
+struct HostBehaviour {
+    EmptySelection emptySelection = EmptySelection::NullHandle;
+    StringAnswer strings = StringAnswer::Careful;
+    std::optional<int32_t> selectionCount;  // the count the selection query reports, whatever it holds
+    bool nullSelectionArray = false;        // the selection handle leads to a null array
+    std::optional<HostError> selectionFailure;  // the query hands out its handle, then fails with this
+    std::optional<std::string> numberText;  // what the number-to-text conversion writes, whatever the number
+};
+
+class Host {
+public:
+    // Loads the plug-in (the .res beside it on Linux); throws LoadError with the loader's reason.
+    explicit Host(const std::filesystem::path& module);
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // The host serving the suite calls now: there is one at a time.
+    static Host& Active();
+
+    // Sends one message the way the host does: a fresh record with the plug-in's globals word,
+    // which the host keeps from whatever the plug-in left in it.
+    HostError Send(const std::string& caller, const std::string& selector, MenuItemHandle item = nullptr);
+    HostError Startup() { return Send("SP Interface", "Startup"); }
+    HostError About() { return Send("SP Interface", "About"); }
+    HostError Shutdown() { return Send("SP Interface", "Shutdown"); }
+    // "SP Access"/"Unload", then the module goes back to the loader.
+    HostError Unload();
+    // The module is loaded anew, then "SP Access"/"Reload".
+    HostError Reload();
+    // "AI Menu"/"AI Go" (or "AI Update") with the item that has this label; throws when none has.
+    HostError Choose(const std::string& label);
+    HostError Update(const std::string& label);
+
+    PluginModule& module() { return module_; }
+    PluginRef Self() const { return self_; }
+    void* GlobalsWord() const { return globalsWord_; }
+
+    CallLog& log() { return log_; }
+    Faults& faults() { return faults_; }
+    Ledger& ledger() { return ledger_; }
+    Document& document() { return document_; }
+    MenuBar& menus() { return menus_; }
+    DialogManager& dialogs() { return *dialogs_; }
+    void UseDialogs(std::unique_ptr<DialogManager> dialogs) { dialogs_ = std::move(dialogs); }
+    HostBehaviour& behaviour() { return behaviour_; }
+    const std::vector<std::string>& Alerts() const { return alerts_; }
+    // Turns the call log off (and on): benchmarks measure the plug-in, not the log.
+    void Logging(bool on) { logging_ = on; }
+
+    // Replaces a string list of the plug-in's resources: entries[i] is entry i (0 is the header).
+    void ReplaceList(int32_t listId, std::vector<std::string> entries) { lists_[listId] = std::move(entries); }
+    // Entry index of list listId: the replaced list, or string listId + index of the resources.
+    std::optional<std::string> IndexString(int32_t listId, int32_t index) const;
+    std::optional<std::vector<uint8_t>> DialogTemplateBytes(int32_t id) const;
+
+    // Serves one suite call that answers with a code: logs it, fails it when a fault says so,
+    // otherwise runs serve.
+    template <class Answer>
+    HostError Serve(const char* operation, std::string detail, Answer&& serve)
+    {
+        if (std::optional<HostError> fault = faults_.Check(operation, detail)) {
+            Record(operation, std::move(detail), *fault, true);
+            return *fault;
+        }
+        HostError result = serve();
+        Record(operation, std::move(detail), result, false);
+        return result;
+    }
+    // Logs a call that answers with no code.
+    void Note(const char* operation, std::string detail) { Record(operation, std::move(detail), 0, false); }
+    void Alert(std::string text) { alerts_.push_back(std::move(text)); }
+
+private:
+    void Record(const char* operation, std::string detail, HostError result, bool injected);
+    MenuItem& ItemLabelled(const std::string& label);
+
+    PluginModule module_;
+    PluginRef self_;
+    void* globalsWord_ = nullptr;
+    CallLog log_;
+    Faults faults_;
+    Ledger ledger_;
+    Document document_;
+    MenuBar menus_;
+    std::unique_ptr<DialogManager> dialogs_;
+    HostBehaviour behaviour_;
+    std::vector<std::string> alerts_;
+    std::map<int32_t, std::vector<std::string>> lists_;
+    bool logging_ = true;
+};
+
+}  // namespace simhost

@@ -1,0 +1,50 @@
+#include "simhost/ledger.h"
+
+namespace simhost {
+
+bool Ledger::SuiteReleased(const std::string& name)
+{
+    auto found = suites_.find(name);
+    if (found == suites_.end()) return false;
+    if (--found->second == 0) suites_.erase(found);
+    return true;
+}
+
+int Ledger::SuitesHeld() const
+{
+    int total = 0;
+    for (const auto& [name, count] : suites_) total += count;
+    return total;
+}
+
+int Ledger::Held(const std::string& name) const
+{
+    auto found = suites_.find(name);
+    return found == suites_.end() ? 0 : found->second;
+}
+
+std::vector<std::string> Ledger::HeldNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& [name, count] : suites_) names.push_back(name);
+    return names;
+}
+
+std::vector<void*> Ledger::TakeBlocks()
+{
+    std::vector<void*> out;
+    for (const auto& [block, info] : blocks_) out.push_back(block);
+    blocks_.clear();
+    return out;
+}
+
+std::vector<void*> Ledger::TakeHandles()
+{
+    std::vector<void*> out(handles_.begin(), handles_.end());
+    handles_.clear();
+    return out;
+}
+
+bool Ledger::HandleDisposed(void* handle) { return handles_.erase(handle) == 1; }
+
+}  // namespace simhost

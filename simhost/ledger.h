@@ -1,0 +1,52 @@
+// What the plug-in holds of the host's: suites, blocks and handles, and every misuse seen.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace simhost {
+
+struct Block {
+    std::size_t size = 0;
+    std::string name;
+};
+
+class Ledger {
+public:
+    void SuiteAcquired(const std::string& name) { ++suites_[name]; }
+    // False when the suite was not held: nothing changes.
+    bool SuiteReleased(const std::string& name);
+    int SuitesHeld() const;
+    int Held(const std::string& name) const;
+    std::vector<std::string> HeldNames() const;
+
+    void BlockAllocated(void* block, Block info) { blocks_[block] = std::move(info); }
+    bool BlockFreed(void* block) { return blocks_.erase(block) == 1; }
+    // Hands every block and handle still given out back to the host, which frees them.
+    std::vector<void*> TakeBlocks();
+    std::vector<void*> TakeHandles();
+    const std::map<void*, Block>& Blocks() const { return blocks_; }
+
+    void HandleGiven(void* handle) { handles_.insert(handle); ++handlesGiven_; }
+    bool HandleDisposed(void* handle);
+    bool IsLiveHandle(void* handle) const { return handles_.count(handle) == 1; }
+    std::size_t LiveHandles() const { return handles_.size(); }
+    int HandlesGiven() const { return handlesGiven_; }
+
+    // A call the ABI does not allow: a release of a suite not held, a free of a block the host did
+    // not give out, a placeholder position called. Tests expect none.
+    void Violation(std::string what) { violations_.push_back(std::move(what)); }
+    const std::vector<std::string>& Violations() const { return violations_; }
+
+private:
+    std::map<std::string, int> suites_;
+    std::map<void*, Block> blocks_;
+    std::set<void*> handles_;
+    int handlesGiven_ = 0;
+    std::vector<std::string> violations_;
+};
+
+}  // namespace simhost

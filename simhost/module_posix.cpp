@@ -1,0 +1,75 @@
+// The native back end: dlopen and the compiled resource file beside the module.
+#include <dlfcn.h>
+
+#include "simhost/module.h"
+
+namespace simhost {
+
+PluginModule::PluginModule(std::filesystem::path path) : path_(std::move(path)) {}
+
+PluginModule::~PluginModule()
+{
+    if (handle_ != nullptr) dlclose(handle_);
+}
+
+void PluginModule::Load()
+{
+    if (handle_ != nullptr) return;
+    dlerror();
+    void* handle = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) throw LoadError(dlerror());
+    void* entry = dlsym(handle, "PluginMain");
+    if (entry == nullptr) {
+        std::string reason = dlerror();
+        dlclose(handle);
+        throw LoadError(reason);
+    }
+    std::filesystem::path res = path_;
+    res.replace_extension(".res");
+    try {
+        resources_ = ResourceSet::FromResFile(res);
+    } catch (const std::runtime_error& error) {
+        dlclose(handle);
+        throw LoadError(error.what());
+    }
+    handle_ = handle;
+    entry_ = reinterpret_cast<PluginMainProc>(entry);
+}
+
+void PluginModule::Unload()
+{
+    if (handle_ == nullptr) return;
+    dlclose(handle_);
+    handle_ = nullptr;
+    entry_ = nullptr;
+}
+
+bool PluginModule::Resident() const
+{
+    void* handle = dlopen(path_.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr) return false;
+    dlclose(handle);
+    return true;
+}
+
+std::optional<std::string> PluginModule::String(uint32_t id) const
+{
+    if (!resources_) return std::nullopt;
+    return resources_->String(id);
+}
+
+std::optional<std::vector<uint8_t>> PluginModule::ResourceBytes(int type, int id) const
+{
+    if (!resources_) return std::nullopt;
+    const Resource* resource = resources_->Find(Ordinal(type), Ordinal(id));
+    if (resource == nullptr) return std::nullopt;
+    return resource->data;
+}
+
+std::string PluginModule::ResourceOrigin() const
+{
+    std::filesystem::path res = path_;
+    return res.replace_extension(".res").string();
+}
+
+}  // namespace simhost

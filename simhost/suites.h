@@ -1,0 +1,49 @@
+// The suite tables the simulated host hands out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "host/suites.h"
+
+namespace simhost {
+
+// The table of the named suite at that version, or null when the host has no such suite.
+const void* FindSuite(const std::string& name, int32_t version);
+
+const BasicSuite* BasicSuiteTable();
+
+// Frees a selection handle the selection query made: the array, then the handle.
+void FreeSelectionHandle(void* handle);
+
+// Fills every position of a suite with a function that reports a placeholder call, before the
+// suite's own functions are set.
+void FillPlaceholders(void* suite, std::size_t size);
+
+template <class Suite>
+Suite Placeholders()
+{
+    Suite suite;
+    FillPlaceholders(&suite, sizeof suite);
+    return suite;
+}
+
+// A suite the plug-in only acquires: sixteen placeholder positions.
+struct AcquiredOnlySuite {
+    SuiteSlot positions[16];
+};
+
+const AcquiredOnlySuite* AcquiredOnlySuiteTable();
+const BlocksSuite* BlocksSuiteTable();
+const MdMemorySuite* MdMemorySuiteTable();
+const ArtSuite* ArtSuiteTable();
+const TextPathSuite* TextPathSuiteTable();
+const UserSuite* UserSuiteTable();
+const MatchingArtSuite* MatchingArtSuiteTable();
+const MenuSuite* MenuSuiteTable();
+const ADMBasicSuite* ADMBasicSuiteTable();
+const ADMDialogSuite* ADMDialogSuiteTable();
+const ADMItemSuite* ADMItemSuiteTable();
+
+}  // namespace simhost

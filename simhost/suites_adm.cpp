@@ -1,0 +1,132 @@
+// The dialog manager's suites: indexed strings, alerts, modal dialogs and their items.
+#include <algorithm>
+#include <cstring>
+
+#include "simhost/host.h"
+#include "simhost/host_codes.h"
+#include "simhost/resources.h"
+#include "simhost/suites.h"
+
+namespace simhost {
+
+namespace {
+
+HostError HOSTCALL GetIndexString(PluginRef self, int32_t listId, int32_t index, char* buffer, int32_t maxLength)
+{
+    Host& host = Host::Active();
+    std::string detail = std::to_string(listId) + " " + std::to_string(index) + " max " + std::to_string(maxLength);
+    return host.Serve("GetIndexString", std::move(detail), [&]() -> HostError {
+        if (self != host.Self()) return kUnknownReference;
+        if (buffer == nullptr || maxLength <= 0) return kBadParameter;
+        std::string text = host.IndexString(listId, index).value_or("");
+        auto limit = static_cast<std::size_t>(maxLength);
+        switch (host.behaviour().strings) {
+        case StringAnswer::Careful: {
+            std::size_t length = std::min(text.size(), limit - 1);
+            std::memcpy(buffer, text.data(), length);
+            buffer[length] = '\0';
+            break;
+        }
+        case StringAnswer::Unterminated:
+            std::memcpy(buffer, text.data(), std::min(text.size(), limit));
+            break;
+        case StringAnswer::SuccessUnwritten:
+            break;
+        }
+        return 0;
+    });
+}
+
+HostError HOSTCALL ErrorAlert(const char* text)
+{
+    Host& host = Host::Active();
+    std::string shown = text != nullptr ? text : "";
+    return host.Serve("ErrorAlert", shown, [&]() -> HostError {
+        host.Alert(shown);
+        return 0;
+    });
+}
+
+int32_t HOSTCALL Modal(PluginRef self, const char* name, int32_t dialogId, int32_t style, DialogInitProc init,
+                       void* userData)
+{
+    Host& host = Host::Active();
+    std::string dialogName = name != nullptr ? name : "";
+    return host.Serve("Modal", dialogName + " " + std::to_string(dialogId), [&]() -> HostError {
+        if (self != host.Self()) return kUnknownReference;
+        if (style != 0) return kBadParameter;
+        TemplateSource templates = [&host](int32_t id) { return host.DialogTemplateBytes(id); };
+        return host.dialogs().Modal(templates, dialogName, dialogId, init, userData);
+    });
+}
+
+void* HOSTCALL GetUserData(DialogRef dialog)
+{
+    Host& host = Host::Active();
+    host.Note("GetUserData", "");
+    return host.dialogs().GetUserData(dialog);
+}
+
+ItemRef HOSTCALL GetItem(DialogRef dialog, int32_t itemId)
+{
+    Host& host = Host::Active();
+    host.Note("GetItem", std::to_string(itemId));
+    return host.dialogs().GetItem(dialog, itemId);
+}
+
+HostError HOSTCALL SetNotifyProc(ItemRef item, NotifyProc proc)
+{
+    Host& host = Host::Active();
+    return host.Serve("SetNotifyProc", "", [&] { return host.dialogs().SetNotifyProc(item, proc); });
+}
+
+HostError HOSTCALL DefaultNotify(ItemRef item, NotifierRef notifier)
+{
+    Host& host = Host::Active();
+    return host.Serve("DefaultNotify", "", [&] { return host.dialogs().DefaultNotify(item, notifier); });
+}
+
+HostError HOSTCALL SetText(ItemRef item, const char* text)
+{
+    Host& host = Host::Active();
+    return host.Serve("SetText", text != nullptr ? text : "(null)", [&] { return host.dialogs().SetText(item, text); });
+}
+
+}  // namespace
+
+const ADMBasicSuite* ADMBasicSuiteTable()
+{
+    static const ADMBasicSuite suite = [] {
+        auto s = Placeholders<ADMBasicSuite>();
+        s.GetIndexString = GetIndexString;
+        s.ErrorAlert = ErrorAlert;
+        return s;
+    }();
+    return &suite;
+}
+
+const ADMDialogSuite* ADMDialogSuiteTable()
+{
+    static const ADMDialogSuite suite = [] {
+        auto s = Placeholders<ADMDialogSuite>();
+        s.Modal = Modal;
+        s.GetUserData = GetUserData;
+        s.GetItem = GetItem;
+        return s;
+    }();
+    return &suite;
+}
+
+const ADMItemSuite* ADMItemSuiteTable()
+{
+    static const ADMItemSuite suite = [] {
+        auto s = Placeholders<ADMItemSuite>();
+        s.SetNotifyProc = SetNotifyProc;
+        s.DefaultNotify = DefaultNotify;
+        s.SetText = SetText;
+        return s;
+    }();
+    return &suite;
+}
+
+}  // namespace simhost

@@ -1,0 +1,165 @@
+// The art, text path and matching art suites: the document as the plug-in sees it.
+#include <algorithm>
+
+#include "simhost/host.h"
+#include "simhost/host_codes.h"
+#include "simhost/suites.h"
+
+namespace simhost {
+
+namespace {
+
+std::string Describe(Art art)
+{
+    ArtNode* node = Host::Active().document().Resolve(art);
+    return node != nullptr ? node->id : "(unknown art)";
+}
+
+HostError HOSTCALL GetArtType(Art art, int16_t* type)
+{
+    Host& host = Host::Active();
+    return host.Serve("GetArtType", Describe(art), [&]() -> HostError {
+        ArtNode* node = host.document().Resolve(art);
+        if (node == nullptr) return kUnknownReference;
+        if (type == nullptr) return kBadParameter;
+        *type = node->type;
+        return 0;
+    });
+}
+
+HostError HOSTCALL SetArtUserAttr(Art art, int32_t which, int32_t value)
+{
+    Host& host = Host::Active();
+    std::string detail = Describe(art) + " " + std::to_string(which) + " " + std::to_string(value);
+    return host.Serve("SetArtUserAttr", std::move(detail), [&]() -> HostError {
+        ArtNode* node = host.document().Resolve(art);
+        if (node == nullptr) return kUnknownReference;
+        if (which != kArtSelectedAttr || (value != 0 && value != 1)) return kBadParameter;
+        node->selected = value == 1;
+        return 0;
+    });
+}
+
+HostError HOSTCALL GetArtFirstChild(Art art, Art* child)
+{
+    Host& host = Host::Active();
+    return host.Serve("GetArtFirstChild", Describe(art), [&]() -> HostError {
+        ArtNode* node = host.document().Resolve(art);
+        if (node == nullptr) return kUnknownReference;
+        if (child == nullptr) return kBadParameter;
+        *child = node->firstChild != nullptr ? Document::Reference(node->firstChild) : nullptr;
+        return 0;
+    });
+}
+
+HostError HOSTCALL GetTextPath(Art text, Art* path)
+{
+    Host& host = Host::Active();
+    return host.Serve("GetTextPath", Describe(text), [&]() -> HostError {
+        ArtNode* node = host.document().Resolve(text);
+        if (node == nullptr) return kUnknownReference;
+        if (path == nullptr || node->type != kTextArt) return kBadParameter;
+        *path = node->textPath != nullptr ? Document::Reference(node->textPath) : nullptr;
+        return 0;
+    });
+}
+
+// A text path is a path some text object names as its own.
+ArtNode* ResolveTextPath(Art path)
+{
+    ArtNode* node = Host::Active().document().Resolve(path);
+    if (node == nullptr || node->topLevel) return nullptr;
+    return node;
+}
+
+HostError HOSTCALL GetTextMatrix(Art path, TextMatrix* matrix)
+{
+    Host& host = Host::Active();
+    return host.Serve("GetTextMatrix", Describe(path), [&]() -> HostError {
+        ArtNode* node = ResolveTextPath(path);
+        if (node == nullptr) return kUnknownReference;
+        if (matrix == nullptr) return kBadParameter;
+        *matrix = node->matrix;
+        return 0;
+    });
+}
+
+HostError HOSTCALL SetTextMatrix(Art path, const TextMatrix* matrix)
+{
+    Host& host = Host::Active();
+    return host.Serve("SetTextMatrix", Describe(path), [&]() -> HostError {
+        ArtNode* node = ResolveTextPath(path);
+        if (node == nullptr) return kUnknownReference;
+        if (matrix == nullptr) return kBadParameter;
+        node->matrix = *matrix;
+        return 0;
+    });
+}
+
+HostError HOSTCALL GetSelectedArt(Art*** matches, int32_t* count)
+{
+    Host& host = Host::Active();
+    return host.Serve("GetSelectedArt", "", [&]() -> HostError {
+        if (matches == nullptr || count == nullptr) return kBadParameter;
+        const HostBehaviour& behaviour = host.behaviour();
+        std::vector<ArtNode*> selected = host.document().Selected();
+        *count = behaviour.selectionCount.value_or(static_cast<int32_t>(selected.size()));
+        if (selected.empty() && behaviour.emptySelection == EmptySelection::NullHandle) {
+            *matches = nullptr;
+            return 0;
+        }
+        // A handle is a pointer to the array pointer, which the host may move between calls.
+        auto* array = new Art[selected.size()];
+        std::transform(selected.begin(), selected.end(), array, Document::Reference);
+        auto** handle = new Art*(behaviour.nullSelectionArray ? nullptr : array);
+        if (behaviour.nullSelectionArray) delete[] array;
+        host.ledger().HandleGiven(handle);
+        *matches = handle;
+        return behaviour.selectionFailure.value_or(0);
+    });
+}
+
+}  // namespace
+
+void FreeSelectionHandle(void* handle)
+{
+    Art** selection = static_cast<Art**>(handle);
+    delete[] *selection;
+    delete selection;
+}
+
+const ArtSuite* ArtSuiteTable()
+{
+    static const ArtSuite suite = [] {
+        auto s = Placeholders<ArtSuite>();
+        s.GetArtType = GetArtType;
+        s.SetArtUserAttr = SetArtUserAttr;
+        s.GetArtFirstChild = GetArtFirstChild;
+        return s;
+    }();
+    return &suite;
+}
+
+const TextPathSuite* TextPathSuiteTable()
+{
+    static const TextPathSuite suite = [] {
+        auto s = Placeholders<TextPathSuite>();
+        s.GetTextPath = GetTextPath;
+        s.GetTextMatrix = GetTextMatrix;
+        s.SetTextMatrix = SetTextMatrix;
+        return s;
+    }();
+    return &suite;
+}
+
+const MatchingArtSuite* MatchingArtSuiteTable()
+{
+    static const MatchingArtSuite suite = [] {
+        auto s = Placeholders<MatchingArtSuite>();
+        s.GetSelectedArt = GetSelectedArt;
+        return s;
+    }();
+    return &suite;
+}
+
+}  // namespace simhost

@@ -1,0 +1,153 @@
+// The basic suite, the blocks suite and the memory suite.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "simhost/host.h"
+#include "simhost/host_codes.h"
+#include "simhost/suites.h"
+
+namespace simhost {
+
+namespace {
+
+std::string SuiteDetail(const char* name, int32_t version)
+{
+    return std::string(name != nullptr ? name : "(null)") + " " + std::to_string(version);
+}
+
+HostError HOSTCALL AcquireSuite(const char* name, int32_t version, const void** suite)
+{
+    Host& host = Host::Active();
+    std::string detail = SuiteDetail(name, version);
+    if (std::optional<HostError> fault = host.faults().Check("AcquireSuite", name != nullptr ? name : "")) {
+        host.log().Add({"AcquireSuite", detail, *fault, true});
+        // A failing host may leave anything in the slot.
+        if (suite != nullptr) *suite = reinterpret_cast<const void*>(uintptr_t{0xBADC0DE0});
+        return *fault;
+    }
+    HostError result = 0;
+    const void* table = name != nullptr ? FindSuite(name, version) : nullptr;
+    if (suite == nullptr) {
+        result = kBadParameter;
+    } else if (table == nullptr) {
+        result = kSuiteNotFound;
+    } else {
+        *suite = table;
+        host.ledger().SuiteAcquired(name);
+    }
+    host.log().Add({"AcquireSuite", detail, result, false});
+    return result;
+}
+
+HostError HOSTCALL ReleaseSuite(const char* name, int32_t version)
+{
+    Host& host = Host::Active();
+    return host.Serve("ReleaseSuite", SuiteDetail(name, version), [&]() -> HostError {
+        if (name == nullptr || FindSuite(name, version) == nullptr) return kSuiteNotFound;
+        if (!host.ledger().SuiteReleased(name)) {
+            host.ledger().Violation("released " + std::string(name) + " without holding it");
+            return kNotHeld;
+        }
+        return 0;
+    });
+}
+
+int32_t HOSTCALL IsEqual(const char* a, const char* b)
+{
+    Host::Active().Note("IsEqual", std::string(a != nullptr ? a : "(null)") + " == " + (b != nullptr ? b : "(null)"));
+    if (a == nullptr || b == nullptr) return 0;
+    return std::strcmp(a, b) == 0 ? 1 : 0;
+}
+
+HostError HOSTCALL AllocateBlock(size_t size, const char* debugName, void** block)
+{
+    Host& host = Host::Active();
+    std::string name = debugName != nullptr ? debugName : "";
+    return host.Serve("AllocateBlock", name + " " + std::to_string(size), [&]() -> HostError {
+        if (block == nullptr) return kBadParameter;
+        // The block's content is the host's: fill it so that reading an unwritten slot shows.
+        void* memory = std::malloc(size == 0 ? 1 : size);
+        if (memory == nullptr) return kBadParameter;
+        std::memset(memory, 0xA5, size);
+        host.ledger().BlockAllocated(memory, {size, name});
+        *block = memory;
+        return 0;
+    });
+}
+
+HostError HOSTCALL FreeBlock(void* block)
+{
+    Host& host = Host::Active();
+    return host.Serve("FreeBlock", "", [&]() -> HostError {
+        if (!host.ledger().BlockFreed(block)) {
+            host.ledger().Violation("freed a block the host did not give out");
+            return kUnknownReference;
+        }
+        std::free(block);
+        return 0;
+    });
+}
+
+HostError HOSTCALL DisposeHandle(void* handle)
+{
+    Host& host = Host::Active();
+    return host.Serve("DisposeHandle", "", [&]() -> HostError {
+        if (!host.ledger().HandleDisposed(handle)) {
+            host.ledger().Violation("disposed a handle the host did not give out");
+            return kUnknownReference;
+        }
+        FreeSelectionHandle(handle);
+        return 0;
+    });
+}
+
+// A position the ABI leaves unnamed: a plug-in that calls one has a bug the tests must see.
+void HOSTCALL PlaceholderCalled()
+{
+    Host::Active().ledger().Violation("a placeholder suite position was called");
+    std::abort();
+}
+
+const BasicSuite kBasic = [] {
+    BasicSuite suite{};
+    suite.AcquireSuite = AcquireSuite;
+    suite.ReleaseSuite = ReleaseSuite;
+    suite.IsEqual = IsEqual;
+    return suite;
+}();
+
+}  // namespace
+
+void FillPlaceholders(void* suite, std::size_t size)
+{
+    SuiteSlot placeholder = PlaceholderCalled;
+    for (std::size_t offset = 0; offset + sizeof placeholder <= size; offset += sizeof placeholder) {
+        std::memcpy(static_cast<char*>(suite) + offset, &placeholder, sizeof placeholder);
+    }
+}
+
+const BasicSuite* BasicSuiteTable() { return &kBasic; }
+
+const BlocksSuite* BlocksSuiteTable()
+{
+    static const BlocksSuite suite = [] {
+        auto s = Placeholders<BlocksSuite>();
+        s.AllocateBlock = AllocateBlock;
+        s.FreeBlock = FreeBlock;
+        return s;
+    }();
+    return &suite;
+}
+
+const MdMemorySuite* MdMemorySuiteTable()
+{
+    static const MdMemorySuite suite = [] {
+        auto s = Placeholders<MdMemorySuite>();
+        s.DisposeHandle = DisposeHandle;
+        return s;
+    }();
+    return &suite;
+}
+
+}  // namespace simhost

@@ -1,0 +1,103 @@
+// Nested acquisition of the thirteen suites, and what a suite the host cannot supply does.
+#include "tests/support/plugin_host.h"
+
+namespace slewline_test {
+namespace {
+
+constexpr HostError kOrdinaryFailure = -108;
+
+class SuiteTableTest : public PluginHostTest {};
+
+TEST_F(SuiteTableTest, EachOutermostCallHoldsEverySuiteOnceInTableOrder)
+{
+    StartAndClearLog();
+    // "AI Go" acquires again inside the outermost acquisition; the host sees one level only.
+    ASSERT_EQ(host.Choose("Slewline 45"), 0);
+    EXPECT_EQ(Details(host.log(), "AcquireSuite"), SuiteTableLines());
+    EXPECT_EQ(Details(host.log(), "ReleaseSuite"), SuiteTableLines());
+    EXPECT_EQ(host.ledger().SuitesHeld(), 0);
+
+    host.log().Clear();
+    ASSERT_EQ(host.Update("Slewline 45"), 0);
+    EXPECT_EQ(Details(host.log(), "AcquireSuite"), SuiteTableLines());
+    EXPECT_EQ(Details(host.log(), "ReleaseSuite"), SuiteTableLines());
+}
+
+struct RowFailure {
+    int row;                  // 1 to 13
+    HostError code;
+    bool alerted;             // the "ADM Basic Suite" (row 10) was held when the row failed
+    bool errorDialog;         // the dialog and item suites were held and the code is not "S!Fd"
+};
+
+std::ostream& operator<<(std::ostream& out, const RowFailure& failure)
+{
+    return out << "row " << failure.row << " fails with " << failure.code;
+}
+
+class AcquisitionFailureTest : public PluginHostTest, public ::testing::WithParamInterface<RowFailure> {};
+
+TEST_P(AcquisitionFailureTest, StopsAtTheRowAndGivesBackOnlyWhatWasAcquired)
+{
+    const RowFailure& failure = GetParam();
+    const std::vector<std::string>& table = SuiteTableLines();
+    std::string line = table[static_cast<std::size_t>(failure.row - 1)];
+    std::string name = line.substr(0, line.rfind(' '));
+    std::string version = line.substr(line.rfind(' ') + 1);
+    host.faults().Unavailable(name, failure.code);
+
+    EXPECT_EQ(host.Send("AI Menu", "AI Update"), failure.code);
+
+    std::vector<std::string> attempted(table.begin(), table.begin() + failure.row);
+    std::vector<std::string> released(table.begin(), table.begin() + failure.row - 1);
+    EXPECT_EQ(Details(host.log(), "AcquireSuite"), attempted);
+    EXPECT_EQ(Details(host.log(), "ReleaseSuite"), released) << "rows from the failing one on stay empty";
+    EXPECT_EQ(host.ledger().SuitesHeld(), 0);
+    EXPECT_TRUE(host.ledger().Violations().empty());
+
+    std::vector<std::string> alerts;
+    if (failure.alerted) {
+        alerts.push_back("Error: " + std::to_string(failure.code) + ", suite: " + name + ", version: " + version + "!");
+    }
+    EXPECT_EQ(host.Alerts(), alerts);
+    EXPECT_EQ(host.dialogs().Shown().size(), failure.errorDialog ? 1u : 0u);
+}
+
+std::vector<RowFailure> RowFailures()
+{
+    std::vector<RowFailure> out;
+    for (int row = 1; row <= 13; ++row) {
+        for (HostError code : {kOrdinaryFailure, kSilentFailure}) {
+            out.push_back({row, code, row >= 11, row == 13 && code != kSilentFailure});
+        }
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRow, AcquisitionFailureTest, ::testing::ValuesIn(RowFailures()), [](const auto& info) {
+    return "row" + std::to_string(info.param.row) + (info.param.code == kSilentFailure ? "_SFd" : "_minus108");
+});
+
+TEST_F(SuiteTableTest, TheAlertPrintsTheCodeAsASignedNumber)
+{
+    host.faults().Unavailable("ADM Item Suite", kSilentFailure);
+    EXPECT_EQ(host.Send("SP Interface", "Anything"), kSilentFailure);
+    EXPECT_EQ(host.Alerts(), std::vector<std::string>{"Error: 1394689636, suite: ADM Item Suite, version: 4!"});
+}
+
+TEST_F(SuiteTableTest, AFailingReleaseLeavesTheRestHeldAndTheNextCallStartsAfresh)
+{
+    StartAndClearLog();
+    host.faults().FailNth("ReleaseSuite", 4, kOrdinaryFailure);
+    EXPECT_EQ(host.Send("AI Menu", "AI Update"), 0) << "the release's own result is not returned";
+    EXPECT_EQ(host.log().Count("ReleaseSuite"), 4u);
+    EXPECT_EQ(host.ledger().SuitesHeld(), 10) << "rows 4 to 13 stay held";
+
+    // The count still dropped: the next outermost call talks to the host again.
+    host.log().Clear();
+    EXPECT_EQ(host.Send("AI Menu", "AI Update"), 0);
+    EXPECT_EQ(host.log().Count("AcquireSuite"), 13u);
+}
+
+}  // namespace
+}  // namespace slewline_test

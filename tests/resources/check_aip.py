@@ -1,0 +1,261 @@
+#!/usr/bin/python3
+"""Reads Slewline.aip as Windows and the drawing host do, with pefile, and checks every export,
+import, hardening flag and resource against what the host relies on. Also checks that the native
+Slewline.res carries the same resources. Usage: check_aip.py Slewline.aip Slewline.res"""
+import struct
+import sys
+import unittest
+
+import pefile
+
+AIP, RES = sys.argv[1], sys.argv[2]
+LANG_EN_US = 0x0409
+
+WS_POPUP, WS_CHILD, WS_VISIBLE = 0x80000000, 0x40000000, 0x10000000
+WS_CAPTION, WS_SYSMENU, WS_GROUP, WS_TABSTOP = 0x00C00000, 0x00080000, 0x00020000, 0x00010000
+DS_MODALFRAME, DS_SETFONT = 0x80, 0x40
+BS_DEFPUSHBUTTON, SS_LEFT, SS_BLACKFRAME, SS_BITMAP = 0x1, 0x0, 0x7, 0xE
+BUTTON, STATIC = 0x80, 0x82
+DIALOG_STYLE = DS_MODALFRAME | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_SETFONT
+PUSH = WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP
+TEXT = WS_CHILD | WS_VISIBLE | SS_LEFT | WS_GROUP
+
+ABOUT_TEXT_LINES = 6
+
+PIPL = (struct.pack("<HII", 1, 0, 3)
+        + b"EBDA" + b"dnik" + struct.pack("<II", 0, 4) + b"AEPS"
+        + b"EBDA" + b"srvi" + struct.pack("<II", 0, 4) + struct.pack("<I", 2)
+        + b"EBDA" + b"68xw" + struct.pack("<II", 0, 12) + b"PluginMain\0\0")
+
+LABELS = ["<Mac strings begin at index 1>", "Slewline 90", "Slewline 60", "Slewline 45", "Slewline 30",
+          "Slewline 0", "Slewline -30", "Slewline -45", "Slewline -60", "Slewline -90"]
+
+
+def pe_resources(pe):
+    """{(type, id, language): bytes} of every resource in the image."""
+    out = {}
+    for rtype in pe.DIRECTORY_ENTRY_RESOURCE.entries:
+        tname = str(rtype.name) if rtype.name is not None else rtype.id
+        for rname in rtype.directory.entries:
+            name = str(rname.name) if rname.name is not None else rname.id
+            for lang in rname.directory.entries:
+                data = lang.data.struct
+                out[(tname, name, lang.id)] = pe.get_data(data.OffsetToData, data.Size)
+    return out
+
+
+def res_resources(path):
+    """{(type, id, language): bytes} of a 32-bit .res file."""
+    blob = open(path, "rb").read()
+    out, offset = {}, 0
+
+    def name_at(pos):
+        if struct.unpack_from("<H", blob, pos)[0] == 0xFFFF:
+            return struct.unpack_from("<H", blob, pos + 2)[0], pos + 4
+        end = pos
+        while struct.unpack_from("<H", blob, end)[0] != 0:
+            end += 2
+        return blob[pos:end].decode("utf-16-le"), end + 2
+
+    while offset < len(blob):
+        data_size, header_size = struct.unpack_from("<II", blob, offset)
+        rtype, pos = name_at(offset + 8)
+        name, pos = name_at(pos)
+        pos = (pos + 3) & ~3
+        language = struct.unpack_from("<IHH", blob, pos)[2]
+        data = blob[offset + header_size:offset + header_size + data_size]
+        if not (rtype == 0 and data_size == 0):
+            out[(rtype, name, language)] = data
+        offset = (offset + header_size + data_size + 3) & ~3
+    return out
+
+
+def parse_dialog(data):
+    """Decodes a plain DIALOG template."""
+    pos = 0
+
+    def word():
+        nonlocal pos
+        value = struct.unpack_from("<H", data, pos)[0]
+        pos += 2
+        return value
+
+    def text():
+        nonlocal pos
+        end = pos
+        while struct.unpack_from("<H", data, end)[0] != 0:
+            end += 2
+        value = data[pos:end].decode("utf-16-le")
+        pos = end + 2
+        return value
+
+    def text_or_ordinal():
+        nonlocal pos
+        first = struct.unpack_from("<H", data, pos)[0]
+        if first == 0xFFFF:
+            pos += 2
+            return word()
+        if first == 0:
+            pos += 2
+            return ""
+        return text()
+
+    style, ex_style, count, x, y, cx, cy = struct.unpack_from("<IIHhhhh", data, 0)
+    pos = 18
+    dialog = dict(style=style, ex_style=ex_style, rect=(x, y, cx, cy), menu=text_or_ordinal(),
+                  window_class=text_or_ordinal(), caption=text())
+    if style & DS_SETFONT:
+        dialog["font"] = (word(), text())
+    items = []
+    for _ in range(count):
+        pos = (pos + 3) & ~3
+        istyle, iex, ix, iy, icx, icy, iid = struct.unpack_from("<IIhhhhh", data, pos)
+        pos += 18
+        cls = text_or_ordinal()
+        title = text_or_ordinal()
+        extra = word()
+        pos += extra
+        items.append(dict(style=istyle, ex_style=iex, rect=(ix, iy, icx, icy), id=iid, cls=cls, text=title,
+                          extra=extra))
+    dialog["items"] = items
+    return dialog
+
+
+class SlewlineAip(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.pe = pefile.PE(AIP)
+        cls.resources = pe_resources(cls.pe)
+
+    def resource(self, rtype, rid):
+        key = (rtype, rid, LANG_EN_US)
+        self.assertIn(key, self.resources)
+        return self.resources[key]
+
+    def test_is_a_32_bit_dll(self):
+        self.assertEqual(self.pe.FILE_HEADER.Machine, 0x14C)
+        self.assertTrue(self.pe.FILE_HEADER.Characteristics & 0x2000, "IMAGE_FILE_DLL")
+        self.assertEqual(self.pe.OPTIONAL_HEADER.Magic, 0x10B, "PE32")
+
+    def test_exports_plugin_main_alone_undecorated(self):
+        names = [symbol.name for symbol in self.pe.DIRECTORY_ENTRY_EXPORT.symbols]
+        self.assertEqual(names, [b"PluginMain"])
+
+    def test_imports_only_what_every_windows_has(self):
+        dlls = sorted(entry.dll.decode().lower() for entry in self.pe.DIRECTORY_ENTRY_IMPORT)
+        self.assertEqual(dlls, ["kernel32.dll", "msvcrt.dll"])
+
+    def test_is_hardened_and_stripped(self):
+        flags = self.pe.OPTIONAL_HEADER.DllCharacteristics
+        self.assertTrue(flags & 0x0040, "DYNAMIC_BASE")
+        self.assertTrue(flags & 0x0100, "NX_COMPAT")
+        self.assertEqual(self.pe.FILE_HEADER.NumberOfSymbols, 0, "stripped")
+        self.assertFalse([s for s in self.pe.sections if s.Name.startswith(b"/")], "no debug sections")
+
+    def test_every_resource_is_english_us_and_nothing_else_is_there(self):
+        kinds = {(t, i) for (t, i, _) in self.resources}
+        self.assertEqual({lang for (_, _, lang) in self.resources}, {LANG_EN_US})
+        strings = {(6, i) for (t, i) in kinds if t == 6}
+        self.assertEqual(kinds - strings, {("PIPL", 16000), (5, 16050), (5, 16051), (2, 16502), (16, 1)})
+
+    def test_pipl_is_the_78_bytes_the_host_reads(self):
+        pipl = self.resource("PIPL", 16000)
+        self.assertEqual(len(pipl), 78)
+        self.assertEqual(pipl, PIPL)
+        self.assertEqual(pipl[-12:], b"PluginMain\0\0", "the entry named in 'wx86' is the exported one")
+
+    def test_string_table_holds_the_angle_labels_and_nothing_else(self):
+        found = {}
+        for (rtype, block, _), data in self.resources.items():
+            if rtype != 6:
+                continue
+            pos = 0
+            for index in range(16):
+                length = struct.unpack_from("<H", data, pos)[0]
+                text = data[pos + 2:pos + 2 + 2 * length].decode("utf-16-le")
+                pos += 2 + 2 * length
+                if length:
+                    found[(block - 1) * 16 + index] = text
+        self.assertEqual(found, {17000 + i: label for i, label in enumerate(LABELS)})
+
+    def check_dialog(self, rid, caption, rect, items):
+        dialog = parse_dialog(self.resource(5, rid))
+        self.assertEqual(dialog["style"], DIALOG_STYLE)
+        self.assertEqual(dialog["ex_style"], 0)
+        self.assertEqual(dialog["rect"], rect)
+        self.assertEqual((dialog["menu"], dialog["window_class"]), ("", ""))
+        self.assertEqual(dialog["caption"], caption)
+        self.assertEqual(dialog["font"], (8, "MS Sans Serif"))
+        self.assertEqual(len(dialog["items"]), len(items))
+        for item, (iid, cls, style, text, irect) in zip(dialog["items"], items):
+            self.assertEqual((item["id"], item["cls"], item["style"], item["rect"]), (iid, cls, style, irect), item)
+            self.assertEqual(item["ex_style"], 0)
+            self.assertEqual(item["extra"], 0)
+            if text is not None:
+                self.assertEqual(item["text"], text)
+        return dialog
+
+    def test_about_dialog_template(self):
+        dialog = self.check_dialog(16050, "About Slewline", (0, 0, 211, 94), [
+            (1, BUTTON, PUSH, "OK", (15, 72, 40, 14)),
+            (-1, STATIC, TEXT, "Slewline, v 10.0", (75, 6, 131, 12)),
+            (-1, STATIC, TEXT, None, (75, 20, 131, 70)),
+            (4, STATIC, WS_CHILD | WS_VISIBLE | SS_BITMAP, 16502, (5, 7, 60, 24)),
+        ])
+        lines = dialog["items"][2]["text"].split("\r")
+        self.assertEqual(len(lines), ABOUT_TEXT_LINES)
+        self.assertIn("The Slewline Project", lines[0])
+        self.assertIn("example.org", lines[3])
+        self.assertEqual(lines[4:], ["", "Free!"])
+
+    def test_error_dialog_template(self):
+        self.check_dialog(16051, "Plug-in Error", (0, 0, 185, 92), [
+            (1, BUTTON, PUSH, "OK", (127, 65, 50, 14)),
+            (2, STATIC, TEXT, "Message", (43, 12, 126, 28)),
+            (3, STATIC, TEXT, "Code", (13, 66, 30, 8)),
+            (4, STATIC, WS_CHILD | WS_VISIBLE | SS_BLACKFRAME, "", (10, 10, 18, 20)),
+        ])
+
+    def test_about_picture_header(self):
+        header = struct.unpack_from("<IiiHHIIiiII", self.resource(2, 16502), 0)
+        size, width, height, planes, bits, compression, _, xppm, yppm, _, _ = header
+        self.assertEqual((size, width, height, planes, bits, compression), (40, 90, 39, 1, 24, 0))
+        self.assertEqual((xppm, yppm), (2834, 2834))
+        row = (90 * 3 + 3) & ~3
+        self.assertEqual(len(self.resource(2, 16502)), 40 + row * 39)
+
+    def test_version_block(self):
+        fixed = self.pe.VS_FIXEDFILEINFO[0]
+        self.assertEqual((fixed.FileVersionMS, fixed.FileVersionLS), (0x00010000, 0))
+        self.assertEqual((fixed.ProductVersionMS, fixed.ProductVersionLS), (0x00010000, 0))
+        self.assertEqual((fixed.FileFlagsMask, fixed.FileFlags), (0x3F, 0x8))
+        self.assertEqual((fixed.FileOS, fixed.FileType, fixed.FileSubtype), (0x40004, 2, 0))
+        strings, translations = {}, []
+        for info in self.pe.FileInfo[0]:
+            if info.Key == b"StringFileInfo":
+                for table in info.StringTable:
+                    self.assertEqual(table.LangID, b"040904b0")
+                    strings = {k.decode(): v.decode() for k, v in table.entries.items()}
+            if info.Key == b"VarFileInfo":
+                translations = [var.entry for var in info.Var]
+        self.assertEqual(strings["FileDescription"], "Slewline plugin")
+        self.assertEqual(strings["FileVersion"], "1,0,0,0")
+        self.assertEqual(strings["InternalName"], "Slewline")
+        self.assertEqual(strings["OriginalFilename"], "Slewline.aip")
+        self.assertEqual(strings["PrivateBuild"], "4")
+        self.assertEqual(strings["ProductVersion"], "10, 0, 0, 0")
+        self.assertEqual(strings["LegalTrademarks"], "")
+        self.assertEqual(strings["SpecialBuild"], "")
+        self.assertEqual(strings["CompanyName"], "The Slewline Project")
+        self.assertEqual(strings["ProductName"], "The Slewline Project Slewline")
+        self.assertIn("The Slewline Project", strings["LegalCopyright"])
+        self.assertTrue(strings["Comments"])
+        self.assertEqual(translations, [{b"Translation": "0x0409 0x04b0"}])
+
+    def test_native_res_carries_the_same_resources(self):
+        self.assertEqual(res_resources(RES), self.resources)
+
+
+if __name__ == "__main__":
+    print(f"{AIP}: {len(open(AIP, 'rb').read())} bytes")
+    unittest.main(argv=[sys.argv[0], "-v"])
