@@ -34,6 +34,7 @@ struct HostBehaviour {
     std::optional<int32_t> selectionCount;  // the count the selection query reports, whatever it holds
     bool nullSelectionArray = false;        // the selection handle leads to a null array
     std::optional<HostError> selectionFailure;  // the query hands out its handle, then fails with this
+    bool moveSelectionArrays = false;       // every art call moves the arrays behind live handles
     std::optional<std::string> numberText;  // what the number-to-text conversion writes, whatever the number
 };
 

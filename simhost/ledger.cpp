@@ -40,7 +40,8 @@ std::vector<void*> Ledger::TakeBlocks()
 
 std::vector<void*> Ledger::TakeHandles()
 {
-    std::vector<void*> out(handles_.begin(), handles_.end());
+    std::vector<void*> out;
+    for (const auto& [handle, entries] : handles_) out.push_back(handle);
     handles_.clear();
     return out;
 }

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -30,9 +29,11 @@ public:
     std::vector<void*> TakeHandles();
     const std::map<void*, Block>& Blocks() const { return blocks_; }
 
-    void HandleGiven(void* handle) { handles_.insert(handle); ++handlesGiven_; }
+    // A selection handle and the number of entries of the array behind it.
+    void HandleGiven(void* handle, std::size_t entries) { handles_[handle] = entries; ++handlesGiven_; }
     bool HandleDisposed(void* handle);
     bool IsLiveHandle(void* handle) const { return handles_.count(handle) == 1; }
+    const std::map<void*, std::size_t>& Handles() const { return handles_; }
     std::size_t LiveHandles() const { return handles_.size(); }
     int HandlesGiven() const { return handlesGiven_; }
 
@@ -44,7 +45,7 @@ public:
 private:
     std::map<std::string, int> suites_;
     std::map<void*, Block> blocks_;
-    std::set<void*> handles_;
+    std::map<void*, std::size_t> handles_;
     int handlesGiven_ = 0;
     std::vector<std::string> violations_;
 };

@@ -9,6 +9,21 @@ namespace simhost {
 
 namespace {
 
+// Moves the array behind every live selection handle, as a host compacting its memory may: a
+// plug-in that kept a pointer into the old array reads freed memory.
+void MoveSelectionArrays(Host& host)
+{
+    if (!host.behaviour().moveSelectionArrays) return;
+    for (const auto& [handle, entries] : host.ledger().Handles()) {
+        Art** selection = static_cast<Art**>(handle);
+        if (*selection == nullptr) continue;
+        auto* moved = new Art[entries];
+        std::copy(*selection, *selection + entries, moved);
+        delete[] *selection;
+        *selection = moved;
+    }
+}
+
 std::string Describe(Art art)
 {
     ArtNode* node = Host::Active().document().Resolve(art);
@@ -18,6 +33,7 @@ std::string Describe(Art art)
 HostError HOSTCALL GetArtType(Art art, int16_t* type)
 {
     Host& host = Host::Active();
+    MoveSelectionArrays(host);
     return host.Serve("GetArtType", Describe(art), [&]() -> HostError {
         ArtNode* node = host.document().Resolve(art);
         if (node == nullptr) return kUnknownReference;
@@ -30,6 +46,7 @@ HostError HOSTCALL GetArtType(Art art, int16_t* type)
 HostError HOSTCALL SetArtUserAttr(Art art, int32_t which, int32_t value)
 {
     Host& host = Host::Active();
+    MoveSelectionArrays(host);
     std::string detail = Describe(art) + " " + std::to_string(which) + " " + std::to_string(value);
     return host.Serve("SetArtUserAttr", std::move(detail), [&]() -> HostError {
         ArtNode* node = host.document().Resolve(art);
@@ -43,6 +60,7 @@ HostError HOSTCALL SetArtUserAttr(Art art, int32_t which, int32_t value)
 HostError HOSTCALL GetArtFirstChild(Art art, Art* child)
 {
     Host& host = Host::Active();
+    MoveSelectionArrays(host);
     return host.Serve("GetArtFirstChild", Describe(art), [&]() -> HostError {
         ArtNode* node = host.document().Resolve(art);
         if (node == nullptr) return kUnknownReference;
@@ -55,6 +73,7 @@ HostError HOSTCALL GetArtFirstChild(Art art, Art* child)
 HostError HOSTCALL GetTextPath(Art text, Art* path)
 {
     Host& host = Host::Active();
+    MoveSelectionArrays(host);
     return host.Serve("GetTextPath", Describe(text), [&]() -> HostError {
         ArtNode* node = host.document().Resolve(text);
         if (node == nullptr) return kUnknownReference;
@@ -75,6 +94,7 @@ ArtNode* ResolveTextPath(Art path)
 HostError HOSTCALL GetTextMatrix(Art path, TextMatrix* matrix)
 {
     Host& host = Host::Active();
+    MoveSelectionArrays(host);
     return host.Serve("GetTextMatrix", Describe(path), [&]() -> HostError {
         ArtNode* node = ResolveTextPath(path);
         if (node == nullptr) return kUnknownReference;
@@ -87,6 +107,7 @@ HostError HOSTCALL GetTextMatrix(Art path, TextMatrix* matrix)
 HostError HOSTCALL SetTextMatrix(Art path, const TextMatrix* matrix)
 {
     Host& host = Host::Active();
+    MoveSelectionArrays(host);
     return host.Serve("SetTextMatrix", Describe(path), [&]() -> HostError {
         ArtNode* node = ResolveTextPath(path);
         if (node == nullptr) return kUnknownReference;
@@ -113,7 +134,7 @@ HostError HOSTCALL GetSelectedArt(Art*** matches, int32_t* count)
         std::transform(selected.begin(), selected.end(), array, Document::Reference);
         auto** handle = new Art*(behaviour.nullSelectionArray ? nullptr : array);
         if (behaviour.nullSelectionArray) delete[] array;
-        host.ledger().HandleGiven(handle);
+        host.ledger().HandleGiven(handle, selected.size());
         *matches = handle;
         return behaviour.selectionFailure.value_or(0);
     });

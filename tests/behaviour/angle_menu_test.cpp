@@ -1,0 +1,130 @@
+// The "Slewline" submenu as start-up builds it, and start-up stopping at each failing menu call.
+#include "simhost/suites.h"
+#include "tests/support/plugin_host.h"
+
+namespace slewline_test {
+namespace {
+
+constexpr HostError kOrdinaryFailure = -108;
+
+const std::vector<std::string> kLabels = {"Slewline 90", "Slewline 60",  "Slewline 45",  "Slewline 30", "Slewline 0",
+                                          "Slewline -30", "Slewline -45", "Slewline -60", "Slewline -90"};
+
+const simhost::AutoUpdate kAutomaticEnabling = {1, 0, 0, 0x10000, 0, 0, 0};
+
+// The calls that build the menu, as "operation detail".
+std::vector<std::string> MenuCalls(const simhost::CallLog& log)
+{
+    std::vector<std::string> out;
+    for (const simhost::Call& call : log.Calls()) {
+        bool labelRead = call.operation == "GetIndexString" && call.detail.starts_with("17000 ");
+        if (labelRead || call.operation == "AddMenuItem" || call.operation == "AddMenuGroupAsSubMenu" ||
+            call.operation == "UpdateMenuItemAutomatically") {
+            out.push_back(call.operation + " " + call.detail);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> ExpectedMenuCalls()
+{
+    std::vector<std::string> calls = {"AddMenuItem Slewline", "AddMenuGroupAsSubMenu Slewline"};
+    for (std::size_t i = 0; i < kLabels.size(); ++i) {
+        calls.push_back("GetIndexString 17000 " + std::to_string(i + 1) + " max 255");
+        calls.push_back("AddMenuItem " + kLabels[i]);
+        calls.push_back("UpdateMenuItemAutomatically " + kLabels[i]);
+    }
+    return calls;
+}
+
+// The globals block's slots, as the plug-in left them.
+void* const* GlobalsSlots(simhost::Host& host) { return static_cast<void* const*>(host.ledger().Blocks().begin()->first); }
+
+class AngleMenuTest : public PluginHostTest {};
+
+TEST_F(AngleMenuTest, StartupBuildsTheSubmenuWithNineAutomaticItems)
+{
+    ASSERT_EQ(host.Startup(), 0);
+    EXPECT_EQ(MenuCalls(host.log()), ExpectedMenuCalls());
+
+    std::vector<simhost::MenuItem*> parents = host.menus().ItemsIn("Type Plugins2");
+    ASSERT_EQ(parents.size(), 1u);
+    EXPECT_EQ(parents[0]->name, "Slewline");
+    EXPECT_EQ(parents[0]->label, "Slewline");
+    EXPECT_EQ(parents[0]->submenu, "Slewline");
+    EXPECT_FALSE(parents[0]->autoUpdate.has_value());
+    ASSERT_NE(host.menus().FindGroup("Slewline"), nullptr);
+    EXPECT_EQ(host.menus().FindGroup("Slewline")->parent, parents[0]);
+
+    std::vector<simhost::MenuItem*> items = host.menus().ItemsIn("Slewline");
+    ASSERT_EQ(items.size(), kLabels.size());
+    void* const* slots = GlobalsSlots(host);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(kLabels[i]);
+        EXPECT_EQ(items[i]->name, kLabels[i]);
+        EXPECT_EQ(items[i]->label, kLabels[i]);
+        EXPECT_EQ(items[i]->plugin, host.Self());
+        EXPECT_EQ(items[i]->autoUpdate, kAutomaticEnabling);
+        EXPECT_EQ(slots[i + 1], simhost::MenuBar::Handle(items[i])) << "slot " << i + 1;
+    }
+    EXPECT_EQ(slots[10], simhost::BasicSuiteTable()) << "slot 10 keeps the start-up basic suite";
+}
+
+TEST_F(AngleMenuTest, LabelsReadAsSuccessButUnwrittenGiveEmptyItems)
+{
+    host.behaviour().strings = simhost::StringAnswer::SuccessUnwritten;
+    ASSERT_EQ(host.Startup(), 0);
+    std::vector<simhost::MenuItem*> items = host.menus().ItemsIn("Slewline");
+    ASSERT_EQ(items.size(), 9u);
+    for (simhost::MenuItem* item : items) {
+        EXPECT_EQ(item->name, "");
+        EXPECT_EQ(item->label, "");
+    }
+}
+
+TEST_F(AngleMenuTest, LabelsThatFillTheBufferWithoutATerminatorAreCut)
+{
+    host.ReplaceList(17000, std::vector<std::string>(10, std::string(400, 'L')));
+    host.behaviour().strings = simhost::StringAnswer::Unterminated;
+    ASSERT_EQ(host.Startup(), 0);
+    for (simhost::MenuItem* item : host.menus().ItemsIn("Slewline")) {
+        EXPECT_EQ(item->name, std::string(255, 'L'));
+        EXPECT_EQ(item->label, std::string(255, 'L'));
+    }
+}
+
+class MenuFailureTest : public PluginHostTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(MenuFailureTest, StopsAtTheFailingCallAndUndoesNothing)
+{
+    const std::size_t step = GetParam();
+    const std::vector<std::string> expected = ExpectedMenuCalls();
+    const std::string failing = expected[step];
+    const std::string operation = failing.substr(0, failing.find(' '));
+    int nth = 0;
+    for (std::size_t i = 0; i <= step; ++i) nth += expected[i].starts_with(operation + " ") ? 1 : 0;
+    host.faults().FailNth(operation, nth, kOrdinaryFailure);
+
+    EXPECT_EQ(host.Startup(), kOrdinaryFailure);
+
+    std::vector<std::string> made(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(step) + 1);
+    EXPECT_EQ(MenuCalls(host.log()), made);
+    EXPECT_EQ(host.dialogs().Shown().size(), 1u) << "the failure is reported";
+    EXPECT_EQ(host.ledger().SuitesHeld(), 0);
+
+    // Items added before the failure stay, and only their slots were written.
+    std::size_t angleItems = host.menus().ItemsIn("Slewline").size();
+    void* const* slots = GlobalsSlots(host);
+    for (std::size_t slot = 1; slot <= 9; ++slot) {
+        if (slot <= angleItems) {
+            EXPECT_EQ(slots[slot], simhost::MenuBar::Handle(host.menus().ItemsIn("Slewline")[slot - 1]));
+        } else {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(slots[slot]) & 0xFF, 0xA5u) << "slot " << slot << " untouched";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCall, MenuFailureTest, ::testing::Range<std::size_t>(0, 29));
+
+}  // namespace
+}  // namespace slewline_test
