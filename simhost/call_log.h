@@ -18,6 +18,7 @@ struct Call {
 class CallLog {
 public:
     void Add(Call call) { calls_.push_back(std::move(call)); }
+    void SetResult(std::size_t entry, HostError result) { calls_.at(entry).result = result; }
     const std::vector<Call>& Calls() const { return calls_; }
     void Clear() { calls_.clear(); }
     // The calls of one operation, in order.

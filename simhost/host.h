@@ -94,8 +94,11 @@ public:
             Record(operation, std::move(detail), *fault, true);
             return *fault;
         }
+        // Logged as it starts, so the calls made while it runs (a dialog's) follow it.
+        std::size_t entry = log_.Calls().size();
+        Record(operation, std::move(detail), 0, false);
         HostError result = serve();
-        Record(operation, std::move(detail), result, false);
+        if (logging_) log_.SetResult(entry, result);
         return result;
     }
     // Logs a call that answers with no code.
