@@ -76,6 +76,7 @@ public:
     void UseDialogs(std::unique_ptr<DialogManager> dialogs) { dialogs_ = std::move(dialogs); }
     HostBehaviour& behaviour() { return behaviour_; }
     const std::vector<std::string>& Alerts() const { return alerts_; }
+    void ClearAlerts() { alerts_.clear(); }
     // Turns the call log off (and on): benchmarks measure the plug-in, not the log.
     void Logging(bool on) { logging_ = on; }
 

@@ -1,0 +1,125 @@
+#include "tools/slewline-host/report.h"
+
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+
+#include "tools/slewline-host/document_io.h"
+#include "tools/slewline-host/text.h"
+
+namespace slewline_host {
+
+namespace {
+
+std::string MatrixText(const simhost::ArtSpec& spec)
+{
+    if (!spec.textPath) return "(no text path)";
+    const TextMatrix& m = spec.textPath->matrix;
+    char text[160];
+    std::snprintf(text, sizeof text, "[%g %g %g %g | %g %g]", m.a, m.b, m.c, m.d, m.tx, m.ty);
+    return text;
+}
+
+std::string Visible(const std::string& ansi)
+{
+    std::string out;
+    for (char c : AnsiToUtf8(ansi)) {
+        if (c == '\r' || c == '\n') {
+            out += " / ";
+        } else if (std::isprint(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80) {
+            out += c;
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string CodeText(HostError code)
+{
+    std::string text = std::to_string(code);
+    auto bits = static_cast<uint32_t>(code);
+    std::string chars;
+    for (int shift = 24; shift >= 0; shift -= 8) chars += static_cast<char>(bits >> shift & 0xFF);
+    bool printable = true;
+    for (char c : chars) printable = printable && std::isprint(static_cast<unsigned char>(c));
+    if (printable && (bits >> 16) != 0 && (bits >> 16) != 0xFFFF) text += " ('" + chars + "')";
+    return text;
+}
+
+void PrintMenu(std::ostream& out, simhost::MenuBar& menus)
+{
+    for (const simhost::MenuGroup& group : menus.Groups()) {
+        if (group.parent != nullptr) continue;
+        out << group.name << "\n";
+        std::vector<simhost::MenuItem*> items = menus.ItemsIn(group.name);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const simhost::MenuItem& item = *items[i];
+            bool last = i + 1 == items.size();
+            out << (last ? "└── " : "├── ") << item.label << "   (name \"" << item.name << "\")\n";
+            if (item.submenu.empty()) continue;
+            std::string indent = last ? "    " : "│   ";
+            out << indent << "└── submenu group \"" << item.submenu << "\"\n";
+            std::vector<simhost::MenuItem*> children = menus.ItemsIn(item.submenu);
+            for (std::size_t k = 0; k < children.size(); ++k) {
+                const simhost::MenuItem& child = *children[k];
+                out << indent << "    " << (k + 1 == children.size() ? "└── " : "├── ") << child.label
+                    << "   (name \"" << child.name << "\"";
+                if (child.autoUpdate) {
+                    const simhost::AutoUpdate& u = *child.autoUpdate;
+                    char criteria[96];
+                    std::snprintf(criteria, sizeof criteria, "%d, %d, %d, 0x%X, %d, %d, %d", u[0], u[1], u[2],
+                                  static_cast<unsigned>(u[3]), u[4], u[5], u[6]);
+                    out << ", updated by the host automatically: " << criteria;
+                }
+                out << ")\n";
+            }
+        }
+    }
+}
+
+void PrintDialog(std::ostream& out, const simhost::ShownDialog& dialog)
+{
+    out << "Dialog \"" << dialog.layout.caption << "\" (" << dialog.name << ", template " << dialog.resourceId
+        << (dialog.real ? ", a real window" : "") << ")\n";
+    for (std::size_t i = 0; i < dialog.items.size(); ++i) {
+        const simhost::ShownItem& item = dialog.items[i];
+        const simhost::DialogItemTemplate& layout = dialog.layout.items[i];
+        out << "  item " << item.id << "  " << item.className << "  ";
+        if (layout.textOrdinal) {
+            out << "picture " << *layout.textOrdinal;
+        } else {
+            out << "\"" << Visible(item.text) << "\"";
+        }
+        out << "\n";
+    }
+    out << "  OK pressed: " << (dialog.closedByOk ? "the dialog closed" : "the dialog did NOT close") << "\n";
+}
+
+void PrintShown(std::ostream& out, simhost::Host& host)
+{
+    for (const std::string& alert : host.Alerts()) out << "Alert: " << alert << "\n";
+    for (const simhost::ShownDialog& dialog : host.dialogs().Shown()) PrintDialog(out, dialog);
+}
+
+void PrintChanges(std::ostream& out, const std::vector<simhost::ArtSpec>& before, const std::vector<simhost::ArtSpec>& after)
+{
+    std::string selected;
+    for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
+        const simhost::ArtSpec& b = before[i];
+        const simhost::ArtSpec& a = after[i];
+        std::string matrix = MatrixText(b) == MatrixText(a) ? MatrixText(a) + " unchanged" : MatrixText(b) + " -> " + MatrixText(a);
+        std::string selection = b.selected == a.selected ? (a.selected ? "selected" : "not selected")
+                                                         : (a.selected ? "newly selected" : "deselected");
+        out << "  " << a.id << " (" << KindName(a.type) << (a.textPath && a.textPath->hasChild ? ", path has a child" : "")
+            << "): " << matrix << ", " << selection << "\n";
+        if (a.selected) selected += (selected.empty() ? "" : ", ") + a.id;
+    }
+    out << "Selected now: " << (selected.empty() ? "nothing" : selected) << "\n";
+}
+
+}  // namespace slewline_host

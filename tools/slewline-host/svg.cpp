@@ -1,0 +1,248 @@
+#include "tools/slewline-host/svg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "tools/slewline-host/document_io.h"
+#include "tools/slewline-host/text.h"
+
+namespace slewline_host {
+
+namespace {
+
+constexpr double kFontSize = 12;
+constexpr double kCharWidth = 7;  // a generous average width at that size
+constexpr double kPanelMargin = 40;
+constexpr double kCaptionWidth = 90;  // captions stand left of a text's origin, where no text reaches
+
+std::string Escape(const std::string& ansi)
+{
+    std::string out;
+    for (char c : AnsiToUtf8(ansi)) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default:
+            // XML 1.0 allows no control characters but tab, newline and carriage return.
+            if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+                out += '?';
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out;
+}
+
+std::string Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", value);
+    return text;
+}
+
+struct Box {
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    void Add(double x, double y)
+    {
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+    }
+    bool Empty() const { return minX > maxX; }
+};
+
+std::string Shown(const simhost::ArtSpec& spec) { return spec.text.empty() ? spec.id : spec.text; }
+
+double TextWidth(const simhost::ArtSpec& spec) { return std::max(1.0, static_cast<double>(Shown(spec).size())) * kCharWidth; }
+
+bool Drawn(const simhost::ArtSpec& spec) { return spec.type == simhost::kTextArt && spec.textPath.has_value(); }
+
+// The page-space box of everything drawn in a panel, captions included.
+Box PanelBox(const Panel& panel)
+{
+    Box box;
+    for (const simhost::ArtSpec& spec : panel.objects) {
+        if (!Drawn(spec)) continue;
+        const TextMatrix& m = spec.textPath->matrix;
+        for (double x : {0.0, TextWidth(spec)}) {
+            for (double y : {-4.0, kFontSize}) box.Add(m.a * x + m.c * y + m.tx, m.b * x + m.d * y + m.ty);
+        }
+        if (panel.captions.count(spec.id)) box.Add(m.tx - kCaptionWidth, m.ty);
+    }
+    if (box.Empty()) box.Add(0, 0);
+    return box;
+}
+
+}  // namespace
+
+std::string DocumentSvg(const std::vector<Panel>& panels)
+{
+    std::vector<Box> boxes;
+    double width = kPanelMargin, height = 0;
+    std::size_t listed = 0;
+    for (const Panel& panel : panels) {
+        boxes.push_back(PanelBox(panel));
+        width += boxes.back().maxX - boxes.back().minX + kPanelMargin;
+        height = std::max(height, boxes.back().maxY - boxes.back().minY);
+        listed = std::max<std::size_t>(listed, static_cast<std::size_t>(std::count_if(
+                                                   panel.objects.begin(), panel.objects.end(),
+                                                   [](const simhost::ArtSpec& s) { return !Drawn(s); })));
+    }
+    const double top = 50;
+    const double listTop = top + height + 40;
+    const double totalHeight = listTop + 18.0 * static_cast<double>(listed) + 30;
+
+    std::ostringstream svg;
+    svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Number(width) << "\" height=\""
+        << Number(totalHeight) << "\" viewBox=\"0 0 " << Number(width) << " " << Number(totalHeight)
+        << "\" font-family=\"sans-serif\">\n"
+        << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    double left = kPanelMargin;
+    for (std::size_t p = 0; p < panels.size(); ++p) {
+        const Panel& panel = panels[p];
+        const Box& box = boxes[p];
+        // Page coordinates (y up) to the picture's (y down).
+        const double ox = left - box.minX, oy = top + box.maxY;
+        svg << "<g>\n<text x=\"" << Number(left) << "\" y=\"30\" font-size=\"16\" font-weight=\"bold\">"
+            << Escape(panel.title) << "</text>\n";
+        svg << "<g transform=\"translate(" << Number(ox) << " " << Number(oy) << ") scale(1 -1)\">\n";
+        for (const simhost::ArtSpec& spec : panel.objects) {
+            if (!Drawn(spec)) continue;
+            const TextMatrix& m = spec.textPath->matrix;
+            std::string colour = spec.selected ? "#1f5fbf" : "#888888";
+            svg << "<g transform=\"matrix(" << Number(m.a) << " " << Number(m.b) << " " << Number(m.c) << " "
+                << Number(m.d) << " " << Number(m.tx) << " " << Number(m.ty) << ")\">"
+                << "<rect x=\"0\" y=\"-4\" width=\"" << Number(TextWidth(spec)) << "\" height=\"" << Number(kFontSize + 4)
+                << "\" fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"0.5\""
+                << (spec.textPath->hasChild ? " stroke-dasharray=\"2 2\"" : "") << "/>"
+                << "<line x1=\"0\" y1=\"0\" x2=\"" << Number(TextWidth(spec)) << "\" y2=\"0\" stroke=\"#d04020\" stroke-width=\"0.8\"/>"
+                << "<text transform=\"scale(1 -1)\" font-size=\"" << Number(kFontSize) << "\" fill=\"" << colour << "\">"
+                << Escape(Shown(spec)) << "</text></g>\n";
+        }
+        svg << "</g>\n";
+        for (const simhost::ArtSpec& spec : panel.objects) {
+            auto caption = panel.captions.find(spec.id);
+            if (!Drawn(spec) || caption == panel.captions.end()) continue;
+            const TextMatrix& m = spec.textPath->matrix;
+            svg << "<circle cx=\"" << Number(ox + m.tx) << "\" cy=\"" << Number(oy - m.ty) << "\" r=\"2\" fill=\"#d04020\"/>"
+                << "<text x=\"" << Number(ox + m.tx - 6) << "\" y=\"" << Number(oy - m.ty + 4)
+                << "\" font-size=\"10\" text-anchor=\"end\" fill=\"#333333\">" << Escape(caption->second) << "</text>\n";
+        }
+        double y = listTop;
+        for (const simhost::ArtSpec& spec : panel.objects) {
+            if (Drawn(spec)) continue;
+            std::string what = spec.type == simhost::kTextArt ? "text without a path" : KindName(spec.type);
+            svg << "<text x=\"" << Number(left) << "\" y=\"" << Number(y) << "\" font-size=\"11\" fill=\""
+                << (spec.selected ? "#1f5fbf" : "#888888") << "\">" << Escape(spec.id) << ": " << Escape(what)
+                << (spec.selected ? ", selected" : ", not selected") << "</text>\n";
+            y += 18;
+        }
+        svg << "</g>\n";
+        left += box.maxX - box.minX + kPanelMargin;
+    }
+    svg << "</svg>\n";
+    return svg.str();
+}
+
+namespace {
+
+double PixelsX(int units) { return units * 6.0 / 4.0; }
+double PixelsY(int units) { return units * 13.0 / 8.0; }
+
+// Draws a 24-bit bitmap as runs of same-coloured pixels.
+void DrawBitmap(std::ostringstream& svg, const std::vector<uint8_t>& bmp, double x, double y, double w, double h)
+{
+    if (bmp.size() < 40) return;
+    auto u32 = [&](std::size_t at) { return static_cast<uint32_t>(bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | bmp[at + 3] << 24); };
+    auto width = static_cast<int32_t>(u32(4)), height = static_cast<int32_t>(u32(8));
+    uint16_t bits = static_cast<uint16_t>(bmp[14] | bmp[15] << 8);
+    std::size_t header = u32(0);
+    if (bits != 24 || width <= 0 || height == 0 || width > 4096 || std::abs(height) > 4096) return;
+    std::size_t rows = static_cast<std::size_t>(std::abs(height)), columns = static_cast<std::size_t>(width);
+    std::size_t stride = (columns * 3 + 3) & ~std::size_t{3};
+    if (bmp.size() < header + stride * rows) return;
+    // A static picture shows the bitmap at its own size, clipped to the control.
+    svg << "<svg x=\"" << Number(x) << "\" y=\"" << Number(y) << "\" width=\"" << Number(w) << "\" height=\"" << Number(h)
+        << "\" overflow=\"hidden\">";
+    for (std::size_t row = 0; row < rows; ++row) {
+        std::size_t source = height > 0 ? rows - 1 - row : row;
+        const uint8_t* line = bmp.data() + header + source * stride;
+        std::size_t start = 0;
+        for (std::size_t column = 1; column <= columns; ++column) {
+            bool same = column < columns && std::equal(line + column * 3, line + column * 3 + 3, line + start * 3);
+            if (same) continue;
+            char colour[8];
+            std::snprintf(colour, sizeof colour, "#%02x%02x%02x", line[start * 3 + 2], line[start * 3 + 1], line[start * 3]);
+            if (std::string(colour) != "#ffffff") {
+                svg << "<rect x=\"" << start << "\" y=\"" << row << "\" width=\"" << column - start
+                    << "\" height=\"1\" fill=\"" << colour << "\"/>";
+            }
+            start = column;
+        }
+    }
+    svg << "</svg>";
+}
+
+}  // namespace
+
+std::string DialogSvg(const simhost::ShownDialog& dialog, const std::optional<std::vector<uint8_t>>& picture)
+{
+    const simhost::DialogTemplate& layout = dialog.layout;
+    const double caption = 22, border = 3;
+    const double width = PixelsX(layout.cx) + 2 * border, height = PixelsY(layout.cy) + caption + 2 * border;
+    std::ostringstream svg;
+    svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Number(width) << "\" height=\"" << Number(height)
+        << "\" viewBox=\"0 0 " << Number(width) << " " << Number(height) << "\" font-family=\"sans-serif\" font-size=\"11\">\n"
+        << "<rect width=\"100%\" height=\"100%\" fill=\"#d4d0c8\" stroke=\"#404040\"/>\n"
+        << "<rect x=\"" << border << "\" y=\"" << border << "\" width=\"" << Number(width - 2 * border) << "\" height=\""
+        << Number(caption - border) << "\" fill=\"#0a246a\"/>\n"
+        << "<text x=\"" << border + 5 << "\" y=\"" << Number(caption - 6) << "\" fill=\"white\" font-weight=\"bold\">"
+        << Escape(layout.caption) << "</text>\n";
+    const double ox = border, oy = caption + border;
+    for (std::size_t i = 0; i < layout.items.size() && i < dialog.items.size(); ++i) {
+        const simhost::DialogItemTemplate& item = layout.items[i];
+        const std::string& text = dialog.items[i].text;
+        double x = ox + PixelsX(item.x), y = oy + PixelsY(item.y), w = PixelsX(item.cx), h = PixelsY(item.cy);
+        uint32_t kind = item.style & 0x1F;
+        if (item.className == "Button") {
+            svg << "<rect x=\"" << Number(x) << "\" y=\"" << Number(y) << "\" width=\"" << Number(w) << "\" height=\""
+                << Number(h) << "\" fill=\"#d4d0c8\" stroke=\"black\" stroke-width=\"" << ((kind == 1) ? 2 : 1) << "\"/>"
+                << "<text x=\"" << Number(x + w / 2) << "\" y=\"" << Number(y + h / 2 + 4)
+                << "\" text-anchor=\"middle\">" << Escape(text) << "</text>\n";
+        } else if (item.className == "Static" && kind == 0x7) {
+            svg << "<rect x=\"" << Number(x) << "\" y=\"" << Number(y) << "\" width=\"" << Number(w) << "\" height=\""
+                << Number(h) << "\" fill=\"none\" stroke=\"black\"/>\n";
+        } else if (item.className == "Static" && kind == 0xE) {
+            if (picture) DrawBitmap(svg, *picture, x, y, w, h);
+            svg << "\n";
+        } else {
+            // Static text: one line per carriage return or newline.
+            std::istringstream lines(text);
+            std::string line;
+            double lineY = y + 11;
+            while (std::getline(lines, line, '\r')) {
+                std::istringstream parts(line);
+                std::string part;
+                bool any = false;
+                while (std::getline(parts, part, '\n')) {
+                    svg << "<text x=\"" << Number(x) << "\" y=\"" << Number(lineY) << "\">" << Escape(part) << "</text>\n";
+                    lineY += 13;
+                    any = true;
+                }
+                if (!any) lineY += 13;
+            }
+        }
+    }
+    svg << "</svg>\n";
+    return svg.str();
+}
+
+}  // namespace slewline_host
