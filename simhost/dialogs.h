@@ -31,6 +31,9 @@ struct ShownDialog {
     bool closedByOk = false;  // pressing OK closed it
     int32_t result = 0;
     bool real = false;        // shown by the platform's own dialog manager
+    int checked = 0;                  // checks of the real window against the template
+    std::vector<std::string> checks;  // the ones that failed
+    std::string screenshot;           // where its picture was saved
 };
 
 // Gives the bytes of a DIALOG template by resource id.

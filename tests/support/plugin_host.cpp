@@ -7,7 +7,12 @@ namespace slewline_test {
 std::filesystem::path PluginModulePath()
 {
     if (const char* path = std::getenv("SLEWLINE_PLUGIN"); path != nullptr && *path != '\0') return path;
-    return SLEWLINE_PLUGIN_PATH;
+    std::string path = SLEWLINE_PLUGIN_PATH;
+#if defined(_WIN32)
+    // The build's path is a Unix one; under Wine the Unix root is drive Z:.
+    if (path.starts_with('/')) path = "Z:" + path;
+#endif
+    return path;
 }
 
 const std::vector<std::string>& SuiteTableLines()
