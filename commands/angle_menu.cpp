@@ -25,8 +25,9 @@ HostError InstallAngleMenu(HostMessage* message)
     if (result != 0) return result;
 
     for (int32_t i = 1; i <= kAngleCount; ++i) {
+        // Cleared whole: a host that writes no terminator leaves a defined text behind.
         char label[kLabelBufferSize];
-        label[0] = '\0';
+        memset(label, 0, sizeof label);
         result = ADMBasicSuiteRef()->GetIndexString(message->self, kAngleLabelList, i, label,
                                                     kCountedStringMax);
         if (result != 0) return result;

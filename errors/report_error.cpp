@@ -54,8 +54,9 @@ static int32_t FindMessageIndex(PluginRef self, HostError code)
     const ADMBasicSuite* adm = ADMBasicSuiteRef();
     int32_t index = 1;
     for (; index <= kLastErrorKeyIndex; index += 2) {
+        // Cleared whole: a host that writes no terminator leaves a defined key behind.
         char key[kKeyBufferSize];
-        key[0] = '\0';
+        memset(key, 0, sizeof key);
         HostError result = adm->GetIndexString(self, kErrorMessageList, index, key, kCountedStringMax);
         key[kKeyBufferSize - 1] = '\0';
         if (result != 0 || key[0] == '\0') break;

@@ -4,6 +4,7 @@ namespace simhost {
 
 std::optional<HostError> Faults::Check(const std::string& operation, const std::string& detail)
 {
+    ++checked_;
     std::optional<HostError> fault;
     for (FaultRule& rule : rules_) {
         if (!rule.operation.empty() && rule.operation != operation) continue;

@@ -27,15 +27,23 @@ public:
     void Unavailable(const std::string& suite, HostError code) { rules_.push_back({"AcquireSuite", suite, 0, code}); }
     // The nth acquisition of the named suite fails.
     void FailAcquire(const std::string& suite, int nth, HostError code) { rules_.push_back({"AcquireSuite", suite, nth, code}); }
-    void Clear() { rules_.clear(); injected_ = 0; }
+    void Clear()
+    {
+        rules_.clear();
+        injected_ = 0;
+        checked_ = 0;
+    }
 
     // Called for every call that answers with a code; the code to fail it with, if any.
     std::optional<HostError> Check(const std::string& operation, const std::string& detail);
     int Injected() const { return injected_; }
+    // How many calls that answer with a code were checked: the calls a fault could hit.
+    int Checked() const { return checked_; }
 
 private:
     std::vector<FaultRule> rules_;
     int injected_ = 0;
+    int checked_ = 0;
 };
 
 }  // namespace simhost

@@ -47,7 +47,7 @@ Host& Host::Active()
 
 void Host::Record(const char* operation, std::string detail, HostError result, bool injected)
 {
-    if (logging_) log_.Add({operation, std::move(detail), result, injected});
+    if (logging_) log_.Add({operation, std::move(detail), result, injected, sent_.size()});
 }
 
 HostError Host::Send(const std::string& caller, const std::string& selector, MenuItemHandle item)
@@ -59,7 +59,10 @@ HostError Host::Send(const std::string& caller, const std::string& selector, Men
     message.d.globals = globalsWord_;
     message.d.basic = BasicSuiteTable();
     message.menuItem = item;
+    sent_.push_back({caller, selector, 0});
+    std::size_t index = sent_.size() - 1;
     HostError result = module_.Entry()(caller.c_str(), selector.c_str(), &message);
+    sent_[index].result = result;
     globalsWord_ = message.d.globals;
     return result;
 }

@@ -28,12 +28,20 @@ enum class StringAnswer {
     SuccessUnwritten // success, but nothing written
 };
 
+// One message the host sent and what the plug-in returned.
+struct SentMessage {
+    std::string caller;
+    std::string selector;
+    HostError result = 0;
+};
+
 struct HostBehaviour {
     EmptySelection emptySelection = EmptySelection::NullHandle;
     StringAnswer strings = StringAnswer::Careful;
     std::optional<int32_t> selectionCount;  // the count the selection query reports, whatever it holds
     bool nullSelectionArray = false;        // the selection handle leads to a null array
     std::optional<HostError> selectionFailure;  // the query hands out its handle, then fails with this
+    // With selectionCount above the selection, the array has that many entries, the rest null.
     bool moveSelectionArrays = false;       // every art call moves the arrays behind live handles
     std::optional<std::string> numberText;  // what the number-to-text conversion writes, whatever the number
 };
@@ -79,6 +87,9 @@ public:
     void ClearAlerts() { alerts_.clear(); }
     // Turns the call log off (and on): benchmarks measure the plug-in, not the log.
     void Logging(bool on) { logging_ = on; }
+    bool IsLogging() const { return logging_; }
+    // Every message sent so far, in order; a call's message field counts into it from 1.
+    const std::vector<SentMessage>& Sent() const { return sent_; }
 
     // Replaces a string list of the plug-in's resources: entries[i] is entry i (0 is the header).
     void ReplaceList(int32_t listId, std::vector<std::string> entries) { lists_[listId] = std::move(entries); }
@@ -105,9 +116,10 @@ public:
     // Logs a call that answers with no code.
     void Note(const char* operation, std::string detail) { Record(operation, std::move(detail), 0, false); }
     void Alert(std::string text) { alerts_.push_back(std::move(text)); }
+    // Adds a call to the log, in the message being sent.
+    void Record(const char* operation, std::string detail, HostError result, bool injected);
 
 private:
-    void Record(const char* operation, std::string detail, HostError result, bool injected);
     MenuItem& ItemLabelled(const std::string& label);
 
     PluginModule module_;
@@ -121,6 +133,7 @@ private:
     std::unique_ptr<DialogManager> dialogs_;
     HostBehaviour behaviour_;
     std::vector<std::string> alerts_;
+    std::vector<SentMessage> sent_;
     std::map<int32_t, std::vector<std::string>> lists_;
     bool logging_ = true;
 };

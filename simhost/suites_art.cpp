@@ -26,6 +26,7 @@ void MoveSelectionArrays(Host& host)
 
 std::string Describe(Art art)
 {
+    if (!Host::Active().IsLogging()) return {};
     ArtNode* node = Host::Active().document().Resolve(art);
     return node != nullptr ? node->id : "(unknown art)";
 }
@@ -47,7 +48,7 @@ HostError HOSTCALL SetArtUserAttr(Art art, int32_t which, int32_t value)
 {
     Host& host = Host::Active();
     MoveSelectionArrays(host);
-    std::string detail = Describe(art) + " " + std::to_string(which) + " " + std::to_string(value);
+    std::string detail = host.IsLogging() ? Describe(art) + " " + std::to_string(which) + " " + std::to_string(value) : "";
     return host.Serve("SetArtUserAttr", std::move(detail), [&]() -> HostError {
         ArtNode* node = host.document().Resolve(art);
         if (node == nullptr) return kUnknownReference;
@@ -130,11 +131,12 @@ HostError HOSTCALL GetSelectedArt(Art*** matches, int32_t* count)
             return 0;
         }
         // A handle is a pointer to the array pointer, which the host may move between calls.
-        auto* array = new Art[selected.size()];
+        std::size_t entries = std::max<std::size_t>(selected.size(), static_cast<std::size_t>(std::max(*count, 0)));
+        auto* array = new Art[entries]();
         std::transform(selected.begin(), selected.end(), array, Document::Reference);
         auto** handle = new Art*(behaviour.nullSelectionArray ? nullptr : array);
         if (behaviour.nullSelectionArray) delete[] array;
-        host.ledger().HandleGiven(handle, selected.size());
+        host.ledger().HandleGiven(handle, entries);
         *matches = handle;
         return behaviour.selectionFailure.value_or(0);
     });

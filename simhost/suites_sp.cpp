@@ -21,7 +21,7 @@ HostError HOSTCALL AcquireSuite(const char* name, int32_t version, const void** 
     Host& host = Host::Active();
     std::string detail = SuiteDetail(name, version);
     if (std::optional<HostError> fault = host.faults().Check("AcquireSuite", name != nullptr ? name : "")) {
-        host.log().Add({"AcquireSuite", detail, *fault, true});
+        host.Record("AcquireSuite", detail, *fault, true);
         // A failing host may leave anything in the slot.
         if (suite != nullptr) *suite = reinterpret_cast<const void*>(uintptr_t{0xBADC0DE0});
         return *fault;
@@ -36,7 +36,7 @@ HostError HOSTCALL AcquireSuite(const char* name, int32_t version, const void** 
         *suite = table;
         host.ledger().SuiteAcquired(name);
     }
-    host.log().Add({"AcquireSuite", detail, result, false});
+    host.Record("AcquireSuite", detail, result, false);
     return result;
 }
 

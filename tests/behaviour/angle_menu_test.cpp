@@ -82,17 +82,6 @@ TEST_F(AngleMenuTest, LabelsReadAsSuccessButUnwrittenGiveEmptyItems)
     }
 }
 
-TEST_F(AngleMenuTest, LabelsThatFillTheBufferWithoutATerminatorAreCut)
-{
-    host.ReplaceList(17000, std::vector<std::string>(10, std::string(400, 'L')));
-    host.behaviour().strings = simhost::StringAnswer::Unterminated;
-    ASSERT_EQ(host.Startup(), 0);
-    for (simhost::MenuItem* item : host.menus().ItemsIn("Slewline")) {
-        EXPECT_EQ(item->name, std::string(255, 'L'));
-        EXPECT_EQ(item->label, std::string(255, 'L'));
-    }
-}
-
 class MenuFailureTest : public PluginHostTest, public ::testing::WithParamInterface<std::size_t> {};
 
 TEST_P(MenuFailureTest, StopsAtTheFailingCallAndUndoesNothing)

@@ -183,17 +183,6 @@ TEST_F(ReportErrorTest, TheLookupIndexStopsAfterTheLastKeyItCanHold)
     EXPECT_EQ(Shown()->first, "message 32766");
 }
 
-TEST_F(ReportErrorTest, HostileAnswersAreCutAndTerminatedWithinTheirBuffers)
-{
-    host.behaviour().numberText = std::string(255, '9');
-    host.behaviour().strings = simhost::StringAnswer::Unterminated;
-    host.ReplaceList(16050, {"", std::string(300, 'k'), std::string(300, 'm'), "zzzz", std::string(400, 'n')});
-    ASSERT_EQ(FailCommandWith(kOrdinaryFailure), kOrdinaryFailure);
-    ASSERT_TRUE(Shown());
-    EXPECT_EQ(Shown()->second, std::string(15, '9')) << "the code text holds 15 characters";
-    EXPECT_EQ(Shown()->first, std::string(255, 'n')) << "the message ends within its 256 bytes";
-}
-
 TEST_F(ReportErrorTest, AFailingAcquisitionShowsTheAlertThenTheErrorDialog)
 {
     host.faults().Unavailable("ADM Icon Suite", kOrdinaryFailure);

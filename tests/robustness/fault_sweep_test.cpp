@@ -1,0 +1,197 @@
+// Every host call of every scenario made to fail once, with an ordinary code, "S!Fd" and "STOP";
+// after each run the plug-in has given back what it holds and reported exactly what it must.
+#include <functional>
+#include <iostream>
+#include <set>
+
+#include "tests/support/plugin_host.h"
+
+namespace slewline_test {
+namespace {
+
+using Scenario = std::function<void(simhost::Host&)>;
+
+void ChooseIfListed(simhost::Host& host, const std::string& label)
+{
+    // A start-up that failed part-way leaves some items out; the user cannot choose those.
+    if (host.menus().FindLabel(label) != nullptr) host.Choose(label);
+}
+
+void MixedDocument(simhost::Host& host)
+{
+    host.document().Add({.id = "t1", .textPath = simhost::TextPathSpec{}});
+    host.document().Add({.id = "p", .type = simhost::kPathArt});
+    host.document().Add({.id = "c", .textPath = simhost::TextPathSpec{{1, 0, 0, 1, 0, 0}, true}});
+    host.document().Add({.id = "n"});
+    host.document().Add({.id = "t2", .textPath = simhost::TextPathSpec{}});
+}
+
+const std::vector<std::pair<std::string, Scenario>>& Scenarios()
+{
+    static const std::vector<std::pair<std::string, Scenario>> scenarios = {
+        {"start and shut down", [](simhost::Host& host) {
+             host.Startup();
+             host.Shutdown();
+         }},
+        {"rotate a mixed selection", [](simhost::Host& host) {
+             MixedDocument(host);
+             host.Startup();
+             ChooseIfListed(host, "Slewline 45");
+             ChooseIfListed(host, "Slewline -90");
+             host.Shutdown();
+         }},
+        {"about box", [](simhost::Host& host) {
+             host.Startup();
+             host.About();
+             host.Shutdown();
+         }},
+        {"unload, reload and rotate", [](simhost::Host& host) {
+             MixedDocument(host);
+             host.Startup();
+             host.Unload();
+             host.Reload();
+             ChooseIfListed(host, "Slewline -30");
+             ChooseIfListed(host, "Slewline 0");
+             host.Shutdown();
+         }},
+        {"errors looked up in a list", [](simhost::Host& host) {
+             MixedDocument(host);
+             host.ReplaceList(16050, {"", "-108", "An ordinary failure.", "dF!S", "Not found.", "7", "Last."});
+             host.Startup();
+             ChooseIfListed(host, "Slewline 60");
+             host.Shutdown();
+         }},
+    };
+    return scenarios;
+}
+
+// The host calls whose failing code travels back to the host as the message's result.
+bool TravelsBack(const simhost::Call& call)
+{
+    static const std::set<std::string> handlerCalls = {
+        "AcquireSuite",   "AllocateBlock",  "AddMenuItem",      "AddMenuGroupAsSubMenu", "UpdateMenuItemAutomatically",
+        "GetSelectedArt", "SetArtUserAttr", "GetArtType",       "GetTextPath",           "GetArtFirstChild",
+        "GetTextMatrix",  "SetTextMatrix",
+    };
+    if (call.operation == "GetIndexString") return call.detail.starts_with("17000 ");  // a menu label
+    return handlerCalls.count(call.operation) == 1;
+}
+
+// Row (from 1) of the suite an outer acquisition asked for, or 0 for Shutdown's own acquisition.
+int OuterRow(const simhost::CallLog& log, const simhost::Call& failing)
+{
+    int acquisitions = 0;
+    for (const simhost::Call& call : log.Calls()) {
+        if (call.message != failing.message || call.operation != "AcquireSuite") continue;
+        ++acquisitions;
+        if (&call == &failing) break;
+    }
+    if (acquisitions > 13) return 0;
+    const std::vector<std::string>& table = SuiteTableLines();
+    for (std::size_t row = 0; row < table.size(); ++row) {
+        if (table[row] == failing.detail) return static_cast<int>(row) + 1;
+    }
+    return 0;
+}
+
+struct Totals {
+    int scenarios = 0;
+    int injected = 0;
+    int invariants = 0;
+};
+
+class Checker {
+public:
+    Checker(simhost::Host& host, HostError code, Totals& totals) : host_(host), code_(code), totals_(totals) {}
+
+    void Check(bool holds, const std::string& what)
+    {
+        ++totals_.invariants;
+        EXPECT_TRUE(holds) << what;
+    }
+
+    void Run()
+    {
+        const simhost::CallLog& log = host_.log();
+        const simhost::Call* failing = nullptr;
+        for (const simhost::Call& call : log.Calls()) {
+            if (call.injected) failing = &call;
+        }
+        ASSERT_NE(failing, nullptr);
+        SCOPED_TRACE("failing " + failing->operation + " " + failing->detail + " in message " + std::to_string(failing->message));
+        const simhost::SentMessage& message = host_.Sent().at(failing->message - 1);
+        const bool outerAcquisition = failing->operation == "AcquireSuite" && OuterRow(log, *failing) > 0;
+        const int row = outerAcquisition ? OuterRow(log, *failing) : 0;
+
+        Check(host_.ledger().Violations().empty(), "no call the ABI forbids");
+        Check(host_.ledger().SuitesHeld() == 0 || failing->operation == "ReleaseSuite",
+              "no suite held between host calls unless a release failed");
+        Check(static_cast<int>(log.Count("DisposeHandle")) == host_.ledger().HandlesGiven(),
+              "every selection handle the host supplied was disposed");
+        bool shutdownKeepsBlock = message.selector == "Shutdown" && (failing->operation == "AcquireSuite" || failing->operation == "FreeBlock");
+        Check(host_.ledger().Blocks().empty() || shutdownKeepsBlock, "the globals block was freed at Shutdown");
+        HostError expected = TravelsBack(*failing) ? code_ : 0;
+        Check(message.result == expected, message.caller + "/" + message.selector + " returned " +
+                                              std::to_string(message.result) + ", expected " + std::to_string(expected));
+
+        std::vector<std::string> alerts;
+        if (row >= 11) {
+            const std::string& line = failing->detail;
+            alerts.push_back("Error: " + std::to_string(code_) + ", suite: " + line.substr(0, line.rfind(' ')) +
+                             ", version: " + line.substr(line.rfind(' ') + 1) + "!");
+        }
+        Check(host_.Alerts() == alerts, "the acquisition alert appears exactly when an ADM row fails");
+
+        bool reported = expected != 0 && code_ != kSilentFailure && code_ != kStopFailure && !(outerAcquisition && row <= 12);
+        std::size_t errorDialogs = 0, aboutDialogs = 0;
+        for (const simhost::ShownDialog& dialog : host_.dialogs().Shown()) {
+            errorDialogs += dialog.name == "Error Dialog" ? 1 : 0;
+            aboutDialogs += dialog.name == "About Dialog" ? 1 : 0;
+        }
+        Check(errorDialogs == (reported ? 1u : 0u), "the Error dialog appears exactly when the failure is reported");
+        bool aboutAsked = false;
+        for (const simhost::SentMessage& sent : host_.Sent()) aboutAsked = aboutAsked || sent.selector == "About";
+        bool aboutFailed = message.selector == "About" && (outerAcquisition || failing->operation == "Modal");
+        Check(aboutDialogs == (aboutAsked && !aboutFailed ? 1u : 0u), "the About box appears unless its run failed");
+    }
+
+private:
+    simhost::Host& host_;
+    HostError code_;
+    Totals& totals_;
+};
+
+TEST(FaultSweep, EveryCallOfEveryScenarioFailsOnceAndTheInvariantsHold)
+{
+    Totals totals;
+    for (const auto& [name, scenario] : Scenarios()) {
+        SCOPED_TRACE(name);
+        ++totals.scenarios;
+        int calls = 0;
+        {
+            simhost::Host host(PluginModulePath());
+            scenario(host);
+            calls = host.faults().Checked();
+            ASSERT_TRUE(host.ledger().Violations().empty());
+        }
+        ASSERT_GT(calls, 0);
+        for (HostError code : {HostError{-108}, kSilentFailure, kStopFailure}) {
+            for (int k = 1;; ++k) {
+                simhost::Host host(PluginModulePath());
+                host.faults().FailCall(k, code);
+                scenario(host);
+                if (host.faults().Injected() == 0) break;
+                ++totals.injected;
+                SCOPED_TRACE("call " + std::to_string(k) + " fails with " + std::to_string(code));
+                Checker(host, code, totals).Run();
+                if (::testing::Test::HasFatalFailure()) return;
+            }
+        }
+    }
+    std::cout << "Fault sweep: " << totals.scenarios << " scenarios, " << totals.injected << " injected failures, "
+              << totals.invariants << " invariants checked\n";
+    EXPECT_GT(totals.injected, 0);
+}
+
+}  // namespace
+}  // namespace slewline_test

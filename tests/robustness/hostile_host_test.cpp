@@ -1,0 +1,136 @@
+// Hostile host answers: each may not make the plug-in read or write outside what the host gave
+// it, and each has a defined result.
+#include <bit>
+#include <cmath>
+#include <functional>
+
+#include "simhost/host_codes.h"
+#include "tests/support/plugin_host.h"
+
+namespace slewline_test {
+namespace {
+
+struct Hostile {
+    const char* name;
+    std::function<void(simhost::Host&)> run;
+};
+
+std::ostream& operator<<(std::ostream& out, const Hostile& hostile) { return out << hostile.name; }
+
+void AddTexts(simhost::Host& host, int count, TextMatrix matrix = {1, 0, 0, 1, 5, 6})
+{
+    for (int i = 0; i < count; ++i) host.document().Add({.id = "t" + std::to_string(i), .textPath = simhost::TextPathSpec{matrix, false}});
+}
+
+const TextMatrix& MatrixOf(simhost::Host& host, const std::string& id) { return host.document().FindId(id)->textPath->matrix; }
+
+std::string ShownItem(simhost::Host& host, std::size_t index)
+{
+    EXPECT_EQ(host.dialogs().Shown().size(), 1u);
+    return host.dialogs().Shown().empty() ? "" : host.dialogs().Shown().back().items.at(index).text;
+}
+
+const Hostile kHostile[] = {
+    {"LabelsWithNoTerminator", [](simhost::Host& host) {
+         host.behaviour().strings = simhost::StringAnswer::Unterminated;
+         ASSERT_EQ(host.Startup(), 0);
+         EXPECT_NE(host.menus().FindLabel("Slewline -45"), nullptr) << "the cleared buffer ends the text";
+     }},
+    {"LabelsLongerThanTheMaximumLength", [](simhost::Host& host) {
+         // The host copies 255 bytes of each 400-byte label and no terminator.
+         host.ReplaceList(17000, std::vector<std::string>(10, std::string(400, 'L')));
+         host.behaviour().strings = simhost::StringAnswer::Unterminated;
+         ASSERT_EQ(host.Startup(), 0);
+         ASSERT_EQ(host.menus().ItemsIn("Slewline").size(), 9u);
+         for (simhost::MenuItem* item : host.menus().ItemsIn("Slewline")) {
+             EXPECT_EQ(item->name, std::string(255, 'L'));
+             EXPECT_EQ(item->label, std::string(255, 'L'));
+         }
+     }},
+    {"ErrorStringsWithNoTerminator", [](simhost::Host& host) {
+         host.document().Add({.id = "t", .textPath = simhost::TextPathSpec{}});
+         host.ReplaceList(16050, {"", std::string(300, 'k'), std::string(300, 'm'), "zzzz", std::string(400, 'n')});
+         ASSERT_EQ(host.Startup(), 0);
+         host.behaviour().strings = simhost::StringAnswer::Unterminated;
+         host.faults().FailNth("GetSelectedArt", 1, -108);
+         EXPECT_EQ(host.Choose("Slewline 0"), -108);
+         EXPECT_EQ(ShownItem(host, 1), std::string(255, 'n')) << "the message ends within its 256 bytes";
+     }},
+    {"NumberTextOf255Characters", [](simhost::Host& host) {
+         host.document().Add({.id = "t", .textPath = simhost::TextPathSpec{}});
+         host.behaviour().numberText = std::string(255, '9');
+         ASSERT_EQ(host.Startup(), 0);
+         host.faults().FailNth("GetSelectedArt", 1, 5);
+         EXPECT_EQ(host.Choose("Slewline 0"), 5);
+         EXPECT_EQ(ShownItem(host, 2), std::string(15, '9')) << "the code text holds 15 characters";
+     }},
+    {"NegativeSelectionCount", [](simhost::Host& host) {
+         AddTexts(host, 2);
+         host.behaviour().selectionCount = INT32_MIN;
+         ASSERT_EQ(host.Startup(), 0);
+         EXPECT_EQ(host.Choose("Slewline 90"), 0) << "an empty selection";
+         EXPECT_EQ(host.log().Count("SetArtUserAttr"), 0u);
+         EXPECT_EQ(host.ledger().LiveHandles(), 0u);
+     }},
+    {"HugeSelectionCount", [](simhost::Host& host) {
+         // A million entries behind the handle, all but the first two null: the host refuses the
+         // first null object and the command ends with its code.
+         AddTexts(host, 2);
+         host.behaviour().selectionCount = 1 << 20;
+         ASSERT_EQ(host.Startup(), 0);
+         EXPECT_EQ(host.Choose("Slewline 90"), simhost::kUnknownReference);
+         EXPECT_EQ(MatrixOf(host, "t1").b, -1.0f);
+         EXPECT_EQ(host.log().Count("SetArtUserAttr"), 5u);
+         EXPECT_EQ(host.ledger().LiveHandles(), 0u);
+         EXPECT_EQ(host.dialogs().Shown().size(), 1u);
+     }},
+    {"NullArrayBehindAHandle", [](simhost::Host& host) {
+         AddTexts(host, 3);
+         host.behaviour().nullSelectionArray = true;
+         ASSERT_EQ(host.Startup(), 0);
+         EXPECT_EQ(host.Choose("Slewline 90"), 0) << "an empty selection";
+         EXPECT_EQ(host.log().Count("SetArtUserAttr"), 0u);
+         EXPECT_EQ(host.log().Count("DisposeHandle"), 1u);
+     }},
+    {"ArtTypesOutsideTheKnownOnes", [](simhost::Host& host) {
+         for (int16_t type : {int16_t{0}, int16_t{-1}, int16_t{99}, int16_t{32767}, int16_t{-32768}}) {
+             host.document().Add({.id = "a" + std::to_string(type), .type = type});
+         }
+         ASSERT_EQ(host.Startup(), 0);
+         EXPECT_EQ(host.Choose("Slewline 45"), 0);
+         EXPECT_EQ(host.log().Count("SetArtUserAttr"), 5u) << "each is only deselected";
+         EXPECT_EQ(host.log().Count("GetTextPath"), 0u);
+         EXPECT_TRUE(host.document().Selected().empty());
+     }},
+    {"MatrixOfNaNsAndInfinities", [](simhost::Host& host) {
+         const float quiet = std::bit_cast<float>(0x7FC00123u), signalling = std::bit_cast<float>(0x7F800001u);
+         AddTexts(host, 1, {NAN, INFINITY, -INFINITY, quiet, signalling, -INFINITY});
+         ASSERT_EQ(host.Startup(), 0);
+         EXPECT_EQ(host.Choose("Slewline -60"), 0);
+         const TextMatrix& m = MatrixOf(host, "t0");
+         EXPECT_EQ(std::bit_cast<uint32_t>(m.a), std::bit_cast<uint32_t>(0.5f));
+         EXPECT_EQ(std::bit_cast<uint32_t>(m.b), std::bit_cast<uint32_t>(0.866f));
+         EXPECT_EQ(std::bit_cast<uint32_t>(m.c), std::bit_cast<uint32_t>(-0.866f));
+         EXPECT_EQ(std::bit_cast<uint32_t>(m.d), std::bit_cast<uint32_t>(0.5f));
+         EXPECT_EQ(std::bit_cast<uint32_t>(m.tx), 0x7F800001u) << "tx is written back bit for bit";
+         EXPECT_EQ(std::bit_cast<uint32_t>(m.ty), std::bit_cast<uint32_t>(-INFINITY));
+     }},
+};
+
+class HostileHostTest : public PluginHostTest, public ::testing::WithParamInterface<Hostile> {};
+
+TEST_P(HostileHostTest, DefinedResultAndNothingOutOfBounds)
+{
+    GetParam().run(host);
+    EXPECT_TRUE(host.ledger().Violations().empty());
+    EXPECT_EQ(host.ledger().SuitesHeld(), 0);
+    host.faults().Clear();
+    EXPECT_EQ(host.Shutdown(), 0);
+    EXPECT_TRUE(host.ledger().Blocks().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, HostileHostTest, ::testing::ValuesIn(kHostile),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace slewline_test
