@@ -34,15 +34,14 @@ ArtNode& Document::Add(const ArtSpec& spec)
         node.textPath = &path;
     }
     objects_.push_back(&node);
+    byId_[node.id] = &node;
     return node;
 }
 
 ArtNode* Document::FindId(const std::string& id) const
 {
-    for (ArtNode* node : objects_) {
-        if (node->id == id) return node;
-    }
-    return nullptr;
+    auto found = byId_.find(id);
+    return found == byId_.end() ? nullptr : found->second;
 }
 
 ArtNode* Document::Resolve(Art art) const
@@ -63,6 +62,7 @@ std::vector<ArtNode*> Document::Selected() const
 void Document::Clear()
 {
     objects_.clear();
+    byId_.clear();
     known_.clear();
     nodes_.clear();
 }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -67,6 +68,7 @@ private:
 
     std::deque<ArtNode> nodes_;
     std::unordered_set<const ArtNode*> known_;
+    std::unordered_map<std::string, ArtNode*> byId_;
     std::vector<ArtNode*> objects_;
 };
 

@@ -1,0 +1,215 @@
+// What the plug-in costs: one outermost host call, the angle command over large selections next
+// to the same host calls made without the plug-in, and the plug-in's own heap allocations.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <link.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "simhost/host.h"
+#include "simhost/suites.h"
+
+namespace {
+
+// The plug-in's mapped address range, to tell its allocations from the host's.
+uintptr_t gPluginBegin = 0, gPluginEnd = 0;
+long gPluginAllocations = 0;
+
+bool InPlugin(void* address)
+{
+    auto at = reinterpret_cast<uintptr_t>(address);
+    return at >= gPluginBegin && at < gPluginEnd;
+}
+
+void FindPluginRange()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            if (!name.ends_with("Slewline.so")) return 0;
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                if (segment.p_type != PT_LOAD) continue;
+                uintptr_t begin = info->dlpi_addr + segment.p_vaddr;
+                if (gPluginBegin == 0 || begin < gPluginBegin) gPluginBegin = begin;
+                gPluginEnd = std::max<uintptr_t>(gPluginEnd, begin + segment.p_memsz);
+            }
+            return 1;
+        },
+        nullptr);
+}
+
+}  // namespace
+
+// Every heap allocation in the process passes here; those called from the plug-in are counted.
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void* __libc_calloc(size_t count, size_t size);
+extern "C" void* __libc_realloc(void* block, size_t size);
+extern "C" void* malloc(size_t size)
+{
+    if (InPlugin(__builtin_return_address(0))) ++gPluginAllocations;
+    return __libc_malloc(size);
+}
+extern "C" void* calloc(size_t count, size_t size)
+{
+    if (InPlugin(__builtin_return_address(0))) ++gPluginAllocations;
+    return __libc_calloc(count, size);
+}
+extern "C" void* realloc(void* block, size_t size)
+{
+    if (InPlugin(__builtin_return_address(0))) ++gPluginAllocations;
+    return __libc_realloc(block, size);
+}
+
+namespace {
+
+std::filesystem::path PluginPath() { return SLEWLINE_PLUGIN_PATH; }
+
+std::unique_ptr<simhost::Host> StartedHost(int64_t texts)
+{
+    auto host = std::make_unique<simhost::Host>(PluginPath());
+    for (int64_t i = 0; i < texts; ++i) {
+        host->document().Add({.id = "t" + std::to_string(i), .textPath = simhost::TextPathSpec{{1, 0, 0, 1, 3, 4}, false}});
+    }
+    host->Startup();
+    FindPluginRange();
+    return host;
+}
+
+// The host calls of one outermost call, counted from a logged run: all of them, and those that
+// touch one art object or its text path.
+struct CallCount {
+    double all = 0;
+    double perObject = 0;
+};
+
+CallCount HostCalls(simhost::Host& host, const std::function<void()>& call)
+{
+    static const char* objectCalls[] = {"SetArtUserAttr", "GetArtType", "GetTextPath", "GetArtFirstChild",
+                                        "GetTextMatrix", "SetTextMatrix"};
+    host.Logging(true);
+    host.log().Clear();
+    call();
+    CallCount count{static_cast<double>(host.log().Calls().size()), 0};
+    for (const char* operation : objectCalls) count.perObject += static_cast<double>(host.log().Count(operation));
+    host.log().Clear();
+    host.Logging(false);
+    return count;
+}
+
+void RoundTrip(benchmark::State& state)
+{
+    auto host = StartedHost(0);
+    MenuItemHandle item = simhost::MenuBar::Handle(host->menus().FindLabel("Slewline 0"));
+    auto update = [&] { host->Send("AI Menu", "AI Update", item); };
+    double calls = HostCalls(*host, update).all;
+    long allocations = gPluginAllocations;
+    for (auto _ : state) update();
+    state.counters["host_calls"] = calls;
+    state.counters["plugin_allocations_per_call"] =
+        static_cast<double>(gPluginAllocations - allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(RoundTrip)->Name("round_trip/AI_Update")->Unit(benchmark::kNanosecond);
+
+// The host calls the command makes, made straight from a loop: strings compared, every suite
+// acquired, the selection fetched, seven calls per text object, the handle disposed, every suite
+// released.
+void BareHostCalls(simhost::Host& host)
+{
+    const BasicSuite* basic = simhost::BasicSuiteTable();
+    basic->IsEqual("AI Menu", "SP Access");
+    const void* suites[13];
+    static const std::pair<const char*, int32_t> table[13] = {
+        {kSPBlocksSuite, 2}, {kSPAccessSuite, 3}, {kAIMdMemorySuite, 1}, {kAIArtSuite, 9}, {kAIRealMathSuite, 1},
+        {kAITextPathSuite, 4}, {kAIUserSuite, 5}, {kAIMatchingArtSuite, 4}, {kAIMenuSuite, 7}, {kADMBasicSuite, 2},
+        {kADMDialogSuite, 3}, {kADMItemSuite, 4}, {kADMIconSuite, 1}};
+    for (int row = 0; row < 13; ++row) basic->AcquireSuite(table[row].first, table[row].second, &suites[row]);
+    basic->IsEqual("AI Menu", "SP Interface");
+    basic->IsEqual("AI Menu", "AI Menu");
+    basic->IsEqual("AI Go", "AI Go");
+    auto* arts = static_cast<const ArtSuite*>(suites[3]);
+    auto* paths = static_cast<const TextPathSuite*>(suites[5]);
+    Art** selection = nullptr;
+    int32_t count = 0;
+    static_cast<const MatchingArtSuite*>(suites[7])->GetSelectedArt(&selection, &count);
+    for (int32_t k = 0; k < count; ++k) {
+        Art art = (*selection)[k];
+        int16_t type = 0;
+        Art path = nullptr, child = nullptr;
+        TextMatrix matrix;
+        arts->SetArtUserAttr(art, 1, 0);
+        arts->GetArtType(art, &type);
+        paths->GetTextPath(art, &path);
+        arts->GetArtFirstChild(path, &child);
+        paths->GetTextMatrix(path, &matrix);
+        matrix.a = 0.7071f;
+        paths->SetTextMatrix(path, &matrix);
+        arts->SetArtUserAttr(art, 1, 1);
+    }
+    static_cast<const MdMemorySuite*>(suites[2])->DisposeHandle(selection);
+    for (int row = 0; row < 13; ++row) basic->ReleaseSuite(table[row].first, table[row].second);
+    (void)host;
+}
+
+void Rotate(benchmark::State& state)
+{
+    const int64_t texts = state.range(0);
+    auto host = StartedHost(texts);
+    MenuItemHandle item = simhost::MenuBar::Handle(host->menus().FindLabel("Slewline 45"));
+    auto command = [&] { host->Send("AI Menu", "AI Go", item); };
+    CallCount commandCalls = HostCalls(*host, command);
+    CallCount bareCalls = HostCalls(*host, [&] { BareHostCalls(*host); });
+    // One round of each first, so neither pays for touching the document first.
+    command();
+    BareHostCalls(*host);
+    long allocations = gPluginAllocations;
+    double pluginSeconds = 0, bareSeconds = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        command();
+        auto middle = Clock::now();
+        BareHostCalls(*host);
+        auto end = Clock::now();
+        double plugin = std::chrono::duration<double>(middle - start).count();
+        pluginSeconds += plugin;
+        bareSeconds += std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(plugin);
+    }
+    auto n = static_cast<double>(texts);
+    auto iterations = static_cast<double>(state.iterations());
+    state.counters["ns_per_object"] = pluginSeconds / iterations / n * 1e9;
+    state.counters["bare_ns_per_object"] = bareSeconds / iterations / n * 1e9;
+    state.counters["ratio_to_bare"] = pluginSeconds / bareSeconds;
+    state.counters["host_calls_per_object"] = commandCalls.perObject / n;
+    state.counters["host_calls_beside_objects"] = commandCalls.all - commandCalls.perObject;
+    state.counters["bare_calls_match"] = commandCalls.all == bareCalls.all ? 1 : 0;
+    state.counters["plugin_allocations_per_command"] = static_cast<double>(gPluginAllocations - allocations) / iterations;
+}
+BENCHMARK(Rotate)->Name("rotate_selected_text")->RangeMultiplier(10)->Range(1000, 1000000)->MinTime(2.0)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void PrintSize(const std::filesystem::path& path)
+{
+    std::error_code error;
+    auto size = std::filesystem::file_size(path, error);
+    if (error) {
+        std::printf("%s: not built\n", path.string().c_str());
+    } else {
+        std::printf("%s: %ju bytes\n", path.string().c_str(), static_cast<uintmax_t>(size));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    PrintSize(PluginPath());
+    PrintSize(std::filesystem::path(PluginPath()).parent_path().parent_path() / "win32" / "Slewline.aip");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
