@@ -8,11 +8,6 @@
 #include "host/suite_table.h"
 #include "tests/fuzz/fuzz_input.h"
 
-#define CHECK(condition) \
-    do {                 \
-        if (!(condition)) std::abort(); \
-    } while (0)
-
 namespace {
 
 struct Answers {

@@ -3,8 +3,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+
+// A property every input must keep; a broken one is a finding.
+#define CHECK(condition)                \
+    do {                                \
+        if (!(condition)) std::abort(); \
+    } while (0)
 
 class FuzzInput {
 public:

@@ -6,11 +6,6 @@
 #include "strings/four_char_code.h"
 #include "tests/fuzz/fuzz_input.h"
 
-#define CHECK(condition) \
-    do {                 \
-        if (!(condition)) std::abort(); \
-    } while (0)
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     FuzzInput input(data, size);
