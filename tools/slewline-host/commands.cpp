@@ -5,6 +5,9 @@
 #include <sstream>
 
 #include "simhost/host.h"
+#if defined(_WIN32)
+#include "simhost/dialogs_win32.h"
+#endif
 #include "simhost/resources.h"
 #include "tools/slewline-host/document_io.h"
 #include "tools/slewline-host/report.h"
@@ -13,6 +16,16 @@
 namespace slewline_host {
 
 namespace {
+
+// A host for the plug-in; on Windows, and under Wine with a display, its dialogs are real windows.
+std::unique_ptr<simhost::Host> MakeHost(const std::filesystem::path& plugin)
+{
+    auto host = std::make_unique<simhost::Host>(plugin);
+#if defined(_WIN32)
+    if (simhost::RealDialogsAvailable()) host->UseDialogs(simhost::MakeRealDialogs(host->module(), std::nullopt));
+#endif
+    return host;
+}
 
 void ApplyFailures(simhost::Host& host, const Options& options)
 {
@@ -69,7 +82,8 @@ void SelectOnly(simhost::Document& document, const std::string& selection, const
 
 int RunMenu(const Options& options, const std::filesystem::path& plugin)
 {
-    simhost::Host host(plugin);
+    std::unique_ptr<simhost::Host> owned = MakeHost(plugin);
+    simhost::Host& host = *owned;
     ApplyFailures(host, options);
     HostError result = Report(host, "Startup", host.Startup());
     PrintMenu(std::cout, host.menus());
@@ -86,7 +100,8 @@ int RunCommand(const Options& options, const std::filesystem::path& plugin)
     const std::filesystem::path document = options.arguments[0];
     std::vector<simhost::ArtSpec> objects = ReadDocument(document);
 
-    simhost::Host host(plugin);
+    std::unique_ptr<simhost::Host> owned = MakeHost(plugin);
+    simhost::Host& host = *owned;
     for (const simhost::ArtSpec& spec : objects) host.document().Add(spec);
     if (auto select = options.values.find("--select"); select != options.values.end()) {
         SelectOnly(host.document(), select->second, document.string());
@@ -122,7 +137,8 @@ int RunCommand(const Options& options, const std::filesystem::path& plugin)
 
 int RunAbout(const Options& options, const std::filesystem::path& plugin)
 {
-    simhost::Host host(plugin);
+    std::unique_ptr<simhost::Host> owned = MakeHost(plugin);
+    simhost::Host& host = *owned;
     Report(host, "Startup", host.Startup());
     ApplyFailures(host, options);
     HostError result = host.About();
@@ -140,7 +156,8 @@ int RunAbout(const Options& options, const std::filesystem::path& plugin)
 
 int RunDemo(const Options& options, const std::filesystem::path& plugin)
 {
-    simhost::Host host(plugin);
+    std::unique_ptr<simhost::Host> owned = MakeHost(plugin);
+    simhost::Host& host = *owned;
     const std::vector<std::string> angles = {"90", "60", "45", "30", "0", "-30", "-45", "-60", "-90"};
     const char* kLeftAlone[] = {"outline", "frame", "onPath", "noPath"};
     for (std::size_t i = 0; i < angles.size(); ++i) {

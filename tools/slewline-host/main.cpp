@@ -1,7 +1,9 @@
 // slewline-host: runs the Slewline plug-in in the simulated drawing host, for people.
-#include <unistd.h>
-
 #include <iostream>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include "simhost/module.h"
 #include "tools/slewline-host/commands.h"
@@ -23,8 +25,9 @@ Commands:
   demo                 run every angle on a built-in document and draw demo.svg
 
 Options for every command:
-  --plugin PATH        the plug-in module (default: Slewline.so beside this program;
-                       its resources are read from the .res file beside it)
+  --plugin PATH        the plug-in module (default: Slewline.so beside this program, its
+                       resources read from the .res file beside it; Slewline.aip for
+                       slewline-host.exe, which reads them from the DLL)
   --fail OP[:N][=CODE] make the Nth call (default 1, or "all") of host operation OP fail
                        with CODE (default -108; a number, 0x..., or four characters
                        like STOP); AcquireSuite@NAME fails the acquisition of one suite.
@@ -65,9 +68,17 @@ chooses each angle with its own text selected, and draws before and after into d
 
 std::filesystem::path DefaultPlugin()
 {
+#if defined(_WIN32)
+    wchar_t self[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::filesystem::path folder = length > 0 && length < MAX_PATH ? std::filesystem::path(self).parent_path()
+                                                                   : std::filesystem::current_path();
+    return folder / "Slewline.aip";
+#else
     std::error_code error;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     return (error ? std::filesystem::current_path() : self.parent_path()) / "Slewline.so";
+#endif
 }
 
 int Help(const std::string& command)
