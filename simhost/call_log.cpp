@@ -11,12 +11,4 @@ std::vector<Call> CallLog::Of(const std::string& operation) const
     return out;
 }
 
-std::vector<std::string> CallLog::Lines() const
-{
-    std::vector<std::string> out;
-    out.reserve(calls_.size());
-    for (const Call& call : calls_) out.push_back(call.detail.empty() ? call.operation : call.operation + " " + call.detail);
-    return out;
-}
-
 }  // namespace simhost

@@ -25,8 +25,6 @@ public:
     // The calls of one operation, in order.
     std::vector<Call> Of(const std::string& operation) const;
     std::size_t Count(const std::string& operation) const { return Of(operation).size(); }
-    // "operation detail" for each call, for readable comparisons in tests.
-    std::vector<std::string> Lines() const;
 
 private:
     std::vector<Call> calls_;

@@ -59,12 +59,4 @@ std::vector<ArtNode*> Document::Selected() const
     return out;
 }
 
-void Document::Clear()
-{
-    objects_.clear();
-    byId_.clear();
-    known_.clear();
-    nodes_.clear();
-}
-
 }  // namespace simhost

@@ -61,7 +61,6 @@ public:
     ArtNode* Resolve(Art art) const;
     static Art Reference(ArtNode* node) { return reinterpret_cast<Art>(node); }
     std::vector<ArtNode*> Selected() const;
-    void Clear();
 
 private:
     ArtNode& NewNode();

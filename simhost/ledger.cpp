@@ -17,19 +17,6 @@ int Ledger::SuitesHeld() const
     return total;
 }
 
-int Ledger::Held(const std::string& name) const
-{
-    auto found = suites_.find(name);
-    return found == suites_.end() ? 0 : found->second;
-}
-
-std::vector<std::string> Ledger::HeldNames() const
-{
-    std::vector<std::string> names;
-    for (const auto& [name, count] : suites_) names.push_back(name);
-    return names;
-}
-
 std::vector<void*> Ledger::TakeBlocks()
 {
     std::vector<void*> out;

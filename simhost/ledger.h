@@ -19,8 +19,6 @@ public:
     // False when the suite was not held: nothing changes.
     bool SuiteReleased(const std::string& name);
     int SuitesHeld() const;
-    int Held(const std::string& name) const;
-    std::vector<std::string> HeldNames() const;
 
     void BlockAllocated(void* block, Block info) { blocks_[block] = std::move(info); }
     bool BlockFreed(void* block) { return blocks_.erase(block) == 1; }
@@ -32,7 +30,6 @@ public:
     // A selection handle and the number of entries of the array behind it.
     void HandleGiven(void* handle, std::size_t entries) { handles_[handle] = entries; ++handlesGiven_; }
     bool HandleDisposed(void* handle);
-    bool IsLiveHandle(void* handle) const { return handles_.count(handle) == 1; }
     const std::map<void*, std::size_t>& Handles() const { return handles_; }
     std::size_t LiveHandles() const { return handles_.size(); }
     int HandlesGiven() const { return handlesGiven_; }

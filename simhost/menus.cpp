@@ -31,13 +31,6 @@ MenuItem* MenuBar::Resolve(MenuItemHandle handle)
     return nullptr;
 }
 
-std::vector<MenuItem*> MenuBar::Items()
-{
-    std::vector<MenuItem*> out;
-    for (MenuItem& item : items_) out.push_back(&item);
-    return out;
-}
-
 std::vector<MenuItem*> MenuBar::ItemsIn(const std::string& group)
 {
     std::vector<MenuItem*> out;

@@ -44,8 +44,7 @@ public:
     MenuItem* Resolve(MenuItemHandle handle);
     static MenuItemHandle Handle(MenuItem* item) { return reinterpret_cast<MenuItemHandle>(item); }
     static MenuGroupHandle Handle(MenuGroup* group) { return reinterpret_cast<MenuGroupHandle>(group); }
-    // Items in the order they were added; the items of one group, in order.
-    std::vector<MenuItem*> Items();
+    // The items of one group, in the order they were added.
     std::vector<MenuItem*> ItemsIn(const std::string& group);
     const std::deque<MenuGroup>& Groups() const { return groups_; }
     MenuItem* FindLabel(const std::string& label);

@@ -40,8 +40,6 @@ public:
     // The plug-in's resources: string id of its string table, the bytes of a resource by type and id.
     std::optional<std::string> String(uint32_t id) const;
     std::optional<std::vector<uint8_t>> ResourceBytes(int type, int id) const;
-    // Where the resources come from, for messages.
-    std::string ResourceOrigin() const;
     // The platform's module handle (HMODULE on Windows), for the platform's dialog manager.
     void* NativeHandle() const { return handle_; }
 

@@ -66,10 +66,4 @@ std::optional<std::vector<uint8_t>> PluginModule::ResourceBytes(int type, int id
     return resource->data;
 }
 
-std::string PluginModule::ResourceOrigin() const
-{
-    std::filesystem::path res = path_;
-    return res.replace_extension(".res").string();
-}
-
 }  // namespace simhost

@@ -81,6 +81,4 @@ std::optional<std::vector<uint8_t>> PluginModule::ResourceBytes(int type, int id
     return std::vector<uint8_t>(bytes, bytes + SizeofResource(module, found));
 }
 
-std::string PluginModule::ResourceOrigin() const { return path_.string(); }
-
 }  // namespace simhost

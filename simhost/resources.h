@@ -14,7 +14,6 @@ namespace simhost {
 inline constexpr int kStringType = 6;
 inline constexpr int kDialogType = 5;
 inline constexpr int kBitmapType = 2;
-inline constexpr int kVersionType = 16;
 
 struct Resource {
     std::string type;
@@ -35,7 +34,6 @@ public:
     static ResourceSet FromResBytes(const std::vector<uint8_t>& bytes, const std::string& origin);
 
     void Add(Resource resource) { resources_.push_back(std::move(resource)); }
-    const std::vector<Resource>& All() const { return resources_; }
     const Resource* Find(const std::string& type, const std::string& name) const;
     // String id of the string table, if present.
     std::optional<std::string> String(uint32_t id) const;
