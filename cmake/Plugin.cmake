@@ -32,9 +32,12 @@ if(WIN32)
     set_source_files_properties(${SLEWLINE_RC} PROPERTIES OBJECT_DEPENDS "${SLEWLINE_RC_DEPENDS}")
     set_target_properties(Slewline PROPERTIES SUFFIX ".aip")
     # The host may call in with a 4-byte-aligned stack; the DLL must stand alone on a user's machine.
-    target_compile_options(Slewline PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-mstackrealign>)
+    # msvcrt's own formatting (behind mingw's C99 snprintf) instead of mingw's copy: half the size.
+    target_compile_options(Slewline PRIVATE
+        $<$<COMPILE_LANGUAGE:CXX>:-mstackrealign -ffunction-sections -fdata-sections>)
+    target_compile_definitions(Slewline PRIVATE $<$<COMPILE_LANGUAGE:CXX>:__USE_MINGW_ANSI_STDIO=0>)
     target_include_directories(Slewline PRIVATE ${PROJECT_SOURCE_DIR}/resources)
-    target_link_options(Slewline PRIVATE -static -static-libgcc -Wl,--dynamicbase -Wl,--nxcompat
+    target_link_options(Slewline PRIVATE -static -static-libgcc -Wl,--dynamicbase -Wl,--nxcompat -Wl,--gc-sections
         $<$<NOT:$<CONFIG:Debug>>:-s>)
 else()
     set_target_properties(Slewline PROPERTIES SUFFIX ".so")
