@@ -11,23 +11,23 @@ ArtNode& Document::NewNode()
     return node;
 }
 
-ArtNode& Document::Add(const ArtSpec& spec)
+ArtNode& Document::Add(const ArtSpec& art)
 {
-    if (FindId(spec.id) != nullptr) throw std::invalid_argument("duplicate art id " + spec.id);
+    if (FindId(art.id) != nullptr) throw std::invalid_argument("duplicate art id " + art.id);
     ArtNode& node = NewNode();
-    node.id = spec.id;
-    node.type = spec.type;
-    node.selected = spec.selected;
-    node.text = spec.text;
+    node.id = art.id;
+    node.type = art.type;
+    node.selected = art.selected;
+    node.text = art.text;
     node.topLevel = true;
-    if (spec.textPath) {
+    if (art.textPath) {
         ArtNode& path = NewNode();
-        path.id = spec.id + "/path";
+        path.id = art.id + "/path";
         path.type = kPathArt;
-        path.matrix = spec.textPath->matrix;
-        if (spec.textPath->hasChild) {
+        path.matrix = art.textPath->matrix;
+        if (art.textPath->hasChild) {
             ArtNode& child = NewNode();
-            child.id = spec.id + "/path/child";
+            child.id = art.id + "/path/child";
             child.type = kPathArt;
             path.firstChild = &child;
         }

@@ -53,7 +53,7 @@ public:
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
-    ArtNode& Add(const ArtSpec& spec);
+    ArtNode& Add(const ArtSpec& art);
     // The top-level objects in document order.
     const std::vector<ArtNode*>& Objects() const { return objects_; }
     ArtNode* FindId(const std::string& id) const;

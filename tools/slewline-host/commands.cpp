@@ -29,11 +29,11 @@ std::unique_ptr<simhost::Host> MakeHost(const std::filesystem::path& plugin)
 
 void ApplyFailures(simhost::Host& host, const Options& options)
 {
-    for (const FailSpec& spec : options.failures) {
-        if (!spec.suite.empty()) {
-            host.faults().FailAcquire(spec.suite, spec.nth, spec.code);
+    for (const FailSpec& fault : options.failures) {
+        if (!fault.suite.empty()) {
+            host.faults().FailAcquire(fault.suite, fault.nth, fault.code);
         } else {
-            host.faults().FailNth(spec.operation, spec.nth, spec.code);
+            host.faults().FailNth(fault.operation, fault.nth, fault.code);
         }
     }
 }
@@ -102,7 +102,7 @@ int RunCommand(const Options& options, const std::filesystem::path& plugin)
 
     std::unique_ptr<simhost::Host> owned = MakeHost(plugin);
     simhost::Host& host = *owned;
-    for (const simhost::ArtSpec& spec : objects) host.document().Add(spec);
+    for (const simhost::ArtSpec& art : objects) host.document().Add(art);
     if (auto select = options.values.find("--select"); select != options.values.end()) {
         SelectOnly(host.document(), select->second, document.string());
     }

@@ -106,21 +106,21 @@ public:
         for (const auto& [key, field] : value.items()) {
             if (known.count(key) == 0) Fail(where, "unknown field \"" + key + "\"");
         }
-        simhost::ArtSpec spec;
-        spec.id = String(Field(value, where, "id"), where + ".id");
-        if (spec.id.empty()) Fail(where + ".id", "an id must not be empty");
+        simhost::ArtSpec art;
+        art.id = String(Field(value, where, "id"), where + ".id");
+        if (art.id.empty()) Fail(where + ".id", "an id must not be empty");
         std::string kind = String(Field(value, where, "kind"), where + ".kind");
         const ArtKind* found = nullptr;
         for (const ArtKind& candidate : ArtKinds()) {
             if (kind == candidate.name) found = &candidate;
         }
         if (found == nullptr) Fail(where + ".kind", "unknown kind \"" + kind + "\" (one of " + KindList() + ")");
-        spec.type = found->type;
-        spec.selected = value.contains("selected") ? Boolean(value["selected"], where + ".selected") : false;
-        if (value.contains("text")) spec.text = String(value["text"], where + ".text");
+        art.type = found->type;
+        art.selected = value.contains("selected") ? Boolean(value["selected"], where + ".selected") : false;
+        if (value.contains("text")) art.text = String(value["text"], where + ".text");
         if (value.contains("textPath") && !value["textPath"].is_null()) {
             const std::string at = where + ".textPath";
-            if (spec.type != simhost::kTextArt) Fail(at, "only text objects have a text path");
+            if (art.type != simhost::kTextArt) Fail(at, "only text objects have a text path");
             const json& path = value["textPath"];
             if (!path.is_object()) Fail(at, "expected an object or null, found " + std::string(path.type_name()));
             for (const auto& [key, field] : path.items()) {
@@ -129,9 +129,9 @@ public:
             simhost::TextPathSpec textPath;
             textPath.matrix = Matrix(Field(path, at, "matrix"), at + ".matrix");
             if (path.contains("hasChild")) textPath.hasChild = Boolean(path["hasChild"], at + ".hasChild");
-            spec.textPath = textPath;
+            art.textPath = textPath;
         }
-        return spec;
+        return art;
     }
 
 private:
@@ -167,9 +167,9 @@ std::vector<simhost::ArtSpec> ParseDocument(const std::string& text, const std::
     std::set<std::string> ids;
     for (std::size_t i = 0; i < objects.size(); ++i) {
         std::string where = "objects[" + std::to_string(i) + "]";
-        simhost::ArtSpec spec = reader.Object(objects[i], where);
-        if (!ids.insert(spec.id).second) reader.Fail(where + ".id", "duplicate id \"" + spec.id + "\"");
-        out.push_back(std::move(spec));
+        simhost::ArtSpec art = reader.Object(objects[i], where);
+        if (!ids.insert(art.id).second) reader.Fail(where + ".id", "duplicate id \"" + art.id + "\"");
+        out.push_back(std::move(art));
     }
     return out;
 }
@@ -190,9 +190,9 @@ std::vector<simhost::ArtSpec> Snapshot(const simhost::Document& document)
 {
     std::vector<simhost::ArtSpec> out;
     for (const simhost::ArtNode* node : document.Objects()) {
-        simhost::ArtSpec spec{node->id, node->type, node->selected, node->text, std::nullopt};
-        if (node->textPath != nullptr) spec.textPath = simhost::TextPathSpec{node->textPath->matrix, node->textPath->firstChild != nullptr};
-        out.push_back(std::move(spec));
+        simhost::ArtSpec art{node->id, node->type, node->selected, node->text, std::nullopt};
+        if (node->textPath != nullptr) art.textPath = simhost::TextPathSpec{node->textPath->matrix, node->textPath->firstChild != nullptr};
+        out.push_back(std::move(art));
     }
     return out;
 }
@@ -200,15 +200,15 @@ std::vector<simhost::ArtSpec> Snapshot(const simhost::Document& document)
 std::string FormatDocument(const std::vector<simhost::ArtSpec>& objects)
 {
     json list = json::array();
-    for (const simhost::ArtSpec& spec : objects) {
-        json object = {{"id", spec.id}, {"kind", KindName(spec.type)}, {"selected", spec.selected}};
-        if (!spec.text.empty()) object["text"] = spec.text;
-        if (spec.type == simhost::kTextArt) {
-            if (spec.textPath) {
-                const TextMatrix& m = spec.textPath->matrix;
+    for (const simhost::ArtSpec& art : objects) {
+        json object = {{"id", art.id}, {"kind", KindName(art.type)}, {"selected", art.selected}};
+        if (!art.text.empty()) object["text"] = art.text;
+        if (art.type == simhost::kTextArt) {
+            if (art.textPath) {
+                const TextMatrix& m = art.textPath->matrix;
                 object["textPath"] = {{"matrix", {RealValue(m.a), RealValue(m.b), RealValue(m.c), RealValue(m.d),
                                                   RealValue(m.tx), RealValue(m.ty)}},
-                                      {"hasChild", spec.textPath->hasChild}};
+                                      {"hasChild", art.textPath->hasChild}};
             } else {
                 object["textPath"] = nullptr;
             }

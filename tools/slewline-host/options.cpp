@@ -47,26 +47,26 @@ HostError ParseCode(const std::string& text)
 
 FailSpec ParseFailSpec(const std::string& text)
 {
-    FailSpec spec;
+    FailSpec fault;
     std::string rest = text;
     if (auto equals = rest.find('='); equals != std::string::npos) {
-        spec.code = ParseCode(rest.substr(equals + 1));
+        fault.code = ParseCode(rest.substr(equals + 1));
         rest = rest.substr(0, equals);
     }
     if (auto colon = rest.rfind(':'); colon != std::string::npos) {
         std::string nth = rest.substr(colon + 1);
         rest = rest.substr(0, colon);
         if (nth == "all") {
-            spec.nth = 0;
+            fault.nth = 0;
         } else {
-            auto [stop, error] = std::from_chars(nth.data(), nth.data() + nth.size(), spec.nth);
-            if (error != std::errc{} || stop != nth.data() + nth.size() || spec.nth < 1) {
+            auto [stop, error] = std::from_chars(nth.data(), nth.data() + nth.size(), fault.nth);
+            if (error != std::errc{} || stop != nth.data() + nth.size() || fault.nth < 1) {
                 throw UsageError("--fail " + text + ": N must be a whole number from 1, or \"all\"");
             }
         }
     }
     if (auto at = rest.find('@'); at != std::string::npos) {
-        spec.suite = rest.substr(at + 1);
+        fault.suite = rest.substr(at + 1);
         rest = rest.substr(0, at);
         if (rest != "AcquireSuite") throw UsageError("--fail " + text + ": only AcquireSuite takes @SUITE");
     }
@@ -76,8 +76,8 @@ FailSpec ParseFailSpec(const std::string& text)
         for (const std::string& name : known) list += (list.empty() ? "" : ", ") + name;
         throw UsageError("--fail " + text + ": unknown operation \"" + rest + "\"; one of " + list);
     }
-    spec.operation = rest;
-    return spec;
+    fault.operation = rest;
+    return fault;
 }
 
 Options ParseOptions(int argc, char** argv)

@@ -11,10 +11,10 @@ namespace slewline_host {
 
 namespace {
 
-std::string MatrixText(const simhost::ArtSpec& spec)
+std::string MatrixText(const simhost::ArtSpec& art)
 {
-    if (!spec.textPath) return "(no text path)";
-    const TextMatrix& m = spec.textPath->matrix;
+    if (!art.textPath) return "(no text path)";
+    const TextMatrix& m = art.textPath->matrix;
     char text[160];
     std::snprintf(text, sizeof text, "[%g %g %g %g | %g %g]", m.a, m.b, m.c, m.d, m.tx, m.ty);
     return text;

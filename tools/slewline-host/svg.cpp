@@ -57,23 +57,23 @@ struct Box {
     bool Empty() const { return minX > maxX; }
 };
 
-std::string Shown(const simhost::ArtSpec& spec) { return spec.text.empty() ? spec.id : spec.text; }
+std::string Shown(const simhost::ArtSpec& art) { return art.text.empty() ? art.id : art.text; }
 
-double TextWidth(const simhost::ArtSpec& spec) { return std::max(1.0, static_cast<double>(Shown(spec).size())) * kCharWidth; }
+double TextWidth(const simhost::ArtSpec& art) { return std::max(1.0, static_cast<double>(Shown(art).size())) * kCharWidth; }
 
-bool Drawn(const simhost::ArtSpec& spec) { return spec.type == simhost::kTextArt && spec.textPath.has_value(); }
+bool Drawn(const simhost::ArtSpec& art) { return art.type == simhost::kTextArt && art.textPath.has_value(); }
 
 // The page-space box of everything drawn in a panel, captions included.
 Box PanelBox(const Panel& panel)
 {
     Box box;
-    for (const simhost::ArtSpec& spec : panel.objects) {
-        if (!Drawn(spec)) continue;
-        const TextMatrix& m = spec.textPath->matrix;
-        for (double x : {0.0, TextWidth(spec)}) {
+    for (const simhost::ArtSpec& art : panel.objects) {
+        if (!Drawn(art)) continue;
+        const TextMatrix& m = art.textPath->matrix;
+        for (double x : {0.0, TextWidth(art)}) {
             for (double y : {-4.0, kFontSize}) box.Add(m.a * x + m.c * y + m.tx, m.b * x + m.d * y + m.ty);
         }
-        if (panel.captions.count(spec.id)) box.Add(m.tx - kCaptionWidth, m.ty);
+        if (panel.captions.count(art.id)) box.Add(m.tx - kCaptionWidth, m.ty);
     }
     if (box.Empty()) box.Add(0, 0);
     return box;
@@ -113,35 +113,35 @@ std::string DocumentSvg(const std::vector<Panel>& panels)
         svg << "<g>\n<text x=\"" << Number(left) << "\" y=\"30\" font-size=\"16\" font-weight=\"bold\">"
             << Escape(panel.title) << "</text>\n";
         svg << "<g transform=\"translate(" << Number(ox) << " " << Number(oy) << ") scale(1 -1)\">\n";
-        for (const simhost::ArtSpec& spec : panel.objects) {
-            if (!Drawn(spec)) continue;
-            const TextMatrix& m = spec.textPath->matrix;
-            std::string colour = spec.selected ? "#1f5fbf" : "#888888";
+        for (const simhost::ArtSpec& art : panel.objects) {
+            if (!Drawn(art)) continue;
+            const TextMatrix& m = art.textPath->matrix;
+            std::string colour = art.selected ? "#1f5fbf" : "#888888";
             svg << "<g transform=\"matrix(" << Number(m.a) << " " << Number(m.b) << " " << Number(m.c) << " "
                 << Number(m.d) << " " << Number(m.tx) << " " << Number(m.ty) << ")\">"
-                << "<rect x=\"0\" y=\"-4\" width=\"" << Number(TextWidth(spec)) << "\" height=\"" << Number(kFontSize + 4)
+                << "<rect x=\"0\" y=\"-4\" width=\"" << Number(TextWidth(art)) << "\" height=\"" << Number(kFontSize + 4)
                 << "\" fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"0.5\""
-                << (spec.textPath->hasChild ? " stroke-dasharray=\"2 2\"" : "") << "/>"
-                << "<line x1=\"0\" y1=\"0\" x2=\"" << Number(TextWidth(spec)) << "\" y2=\"0\" stroke=\"#d04020\" stroke-width=\"0.8\"/>"
+                << (art.textPath->hasChild ? " stroke-dasharray=\"2 2\"" : "") << "/>"
+                << "<line x1=\"0\" y1=\"0\" x2=\"" << Number(TextWidth(art)) << "\" y2=\"0\" stroke=\"#d04020\" stroke-width=\"0.8\"/>"
                 << "<text transform=\"scale(1 -1)\" font-size=\"" << Number(kFontSize) << "\" fill=\"" << colour << "\">"
-                << Escape(Shown(spec)) << "</text></g>\n";
+                << Escape(Shown(art)) << "</text></g>\n";
         }
         svg << "</g>\n";
-        for (const simhost::ArtSpec& spec : panel.objects) {
-            auto caption = panel.captions.find(spec.id);
-            if (!Drawn(spec) || caption == panel.captions.end()) continue;
-            const TextMatrix& m = spec.textPath->matrix;
+        for (const simhost::ArtSpec& art : panel.objects) {
+            auto caption = panel.captions.find(art.id);
+            if (!Drawn(art) || caption == panel.captions.end()) continue;
+            const TextMatrix& m = art.textPath->matrix;
             svg << "<circle cx=\"" << Number(ox + m.tx) << "\" cy=\"" << Number(oy - m.ty) << "\" r=\"2\" fill=\"#d04020\"/>"
                 << "<text x=\"" << Number(ox + m.tx - 6) << "\" y=\"" << Number(oy - m.ty + 4)
                 << "\" font-size=\"10\" text-anchor=\"end\" fill=\"#333333\">" << Escape(caption->second) << "</text>\n";
         }
         double y = listTop;
-        for (const simhost::ArtSpec& spec : panel.objects) {
-            if (Drawn(spec)) continue;
-            std::string what = spec.type == simhost::kTextArt ? "text without a path" : KindName(spec.type);
+        for (const simhost::ArtSpec& art : panel.objects) {
+            if (Drawn(art)) continue;
+            std::string what = art.type == simhost::kTextArt ? "text without a path" : KindName(art.type);
             svg << "<text x=\"" << Number(left) << "\" y=\"" << Number(y) << "\" font-size=\"11\" fill=\""
-                << (spec.selected ? "#1f5fbf" : "#888888") << "\">" << Escape(spec.id) << ": " << Escape(what)
-                << (spec.selected ? ", selected" : ", not selected") << "</text>\n";
+                << (art.selected ? "#1f5fbf" : "#888888") << "\">" << Escape(art.id) << ": " << Escape(what)
+                << (art.selected ? ", selected" : ", not selected") << "</text>\n";
             y += 18;
         }
         svg << "</g>\n";
