@@ -108,16 +108,18 @@ int RunCommand(const Options& options, const std::filesystem::path& plugin)
     }
     std::vector<simhost::ArtSpec> before = Snapshot(host.document());
 
-    HostError started = Report(host, "Startup", host.Startup());
-    ApplyFailures(host, options);
-    std::vector<std::string> labels = AngleLabels(host);
-    if (host.menus().FindLabel(choose->second) == nullptr || started != 0) {
+    if (Report(host, "Startup", host.Startup()) != 0) {
         host.Shutdown();
+        throw InputError("the plug-in did not start, so there is no item \"" + choose->second + "\" to choose");
+    }
+    if (host.menus().FindLabel(choose->second) == nullptr) {
         std::string valid;
-        for (const std::string& label : labels) valid += (valid.empty() ? "\"" : ", \"") + label + "\"";
-        if (started != 0) throw InputError("the plug-in did not start, so there is no item \"" + choose->second + "\" to choose");
+        for (const std::string& label : AngleLabels(host)) valid += (valid.empty() ? "\"" : ", \"") + label + "\"";
+        host.Shutdown();
         throw InputError("--choose: no menu item \"" + choose->second + "\"; the items are " + valid);
     }
+    // Failures count from the chosen command on.
+    ApplyFailures(host, options);
     HostError result = Report(host, choose->second, host.Choose(choose->second));
     std::vector<simhost::ArtSpec> after = Snapshot(host.document());
     PrintChanges(std::cout, before, after);
