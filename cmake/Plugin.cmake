@@ -13,7 +13,10 @@ set(SLEWLINE_PLUGIN_SOURCES
 # The warnings and language subset every plug-in source compiles with.
 add_library(SlewlinePluginOptions INTERFACE)
 target_include_directories(SlewlinePluginOptions INTERFACE ${PROJECT_SOURCE_DIR})
+# Paths in the debug information are relative to the source folder, so that every checkout builds
+# the same bytes.
 target_compile_options(SlewlinePluginOptions INTERFACE
+    $<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>
     $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics
         -Wall -Wextra -Wconversion -Wsign-conversion -Wshadow -Wcast-qual -Werror>)
 
@@ -28,17 +31,32 @@ set_target_properties(Slewline PROPERTIES
 
 if(WIN32)
     enable_language(RC)
-    target_sources(Slewline PRIVATE ${SLEWLINE_RC} ${PROJECT_SOURCE_DIR}/host/plugin.def)
+    target_sources(Slewline PRIVATE ${SLEWLINE_RC} ${PROJECT_SOURCE_DIR}/host/plugin.def
+        ${PROJECT_SOURCE_DIR}/host/dll_entry.cpp)
     set_source_files_properties(${SLEWLINE_RC} PROPERTIES OBJECT_DEPENDS "${SLEWLINE_RC_DEPENDS}")
     set_target_properties(Slewline PROPERTIES SUFFIX ".aip")
-    # The host may call in with a 4-byte-aligned stack; the DLL must stand alone on a user's machine.
-    # msvcrt's own formatting (behind mingw's C99 snprintf) instead of mingw's copy: half the size.
+    # The host may call in with a 4-byte-aligned stack. No unwind tables: nothing unwinds through
+    # the plug-in, and without them --gc-sections drops every unused function.
     target_compile_options(Slewline PRIVATE
-        $<$<COMPILE_LANGUAGE:CXX>:-mstackrealign -ffunction-sections -fdata-sections>)
+        $<$<COMPILE_LANGUAGE:CXX>:-mstackrealign -ffunction-sections -fdata-sections
+            -fno-asynchronous-unwind-tables -fno-unwind-tables>)
     target_compile_definitions(Slewline PRIVATE $<$<COMPILE_LANGUAGE:CXX>:__USE_MINGW_ANSI_STDIO=0>)
     target_include_directories(Slewline PRIVATE ${PROJECT_SOURCE_DIR}/resources)
-    target_link_options(Slewline PRIVATE -static -static-libgcc -Wl,--dynamicbase -Wl,--nxcompat -Wl,--gc-sections
+    # Only the plug-in: an entry point of its own instead of the C runtime's start-up, and the
+    # system's msvcrt.dll for the few C functions it calls. No SEH handlers, a relocatable image
+    # with a non-executable stack and heap, a GUI-subsystem DLL for Windows XP and later, and no
+    # time stamps, so that one commit always links to the same bytes.
+    target_link_options(Slewline PRIVATE -nostdlib -Wl,--entry=_SlewlineDllEntry@12
+        -Wl,--gc-sections -Wl,--no-seh -Wl,--dynamicbase -Wl,--nxcompat
+        -Wl,--subsystem,windows:5.1 -Wl,--major-os-version,5 -Wl,--minor-os-version,1
+        -Wl,--no-insert-timestamp
         $<$<NOT:$<CONFIG:Debug>>:-s>)
+    target_link_libraries(Slewline PRIVATE msvcrt)
+    # The linker marks the resources writable and leaves the checksum empty: both mended in place.
+    find_program(SLEWLINE_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+    add_custom_command(TARGET Slewline POST_BUILD
+        COMMAND ${SLEWLINE_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/seal_pe.py $<TARGET_FILE:Slewline>
+        VERBATIM)
 else()
     set_target_properties(Slewline PROPERTIES SUFFIX ".so")
     target_link_options(Slewline PRIVATE

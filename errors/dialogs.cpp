@@ -22,8 +22,10 @@ HostError HOSTCALL AboutDialogInit(DialogRef dialog)
 
 HostError HOSTCALL ErrorDialogInit(DialogRef dialog)
 {
+    // The dialog suites may be gone when the host calls back; then there is nothing to set.
     const ADMDialogSuite* dialogs = ADMDialogSuiteRef();
     const ADMItemSuite* items = ADMItemSuiteRef();
+    if (dialogs == NULL || items == NULL) return 0;
     items->SetNotifyProc(dialogs->GetItem(dialog, kOkItem), PassThroughNotify);
     const ErrorText* text = (const ErrorText*)dialogs->GetUserData(dialog);
     if (text == NULL) return 0;

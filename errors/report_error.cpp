@@ -13,7 +13,8 @@
 // integer holds (infinities and NaN among them) give 0.
 static HostError RealToKeyCode(float value)
 {
-    if (!(value >= -2147483648.0f && value < 2147483648.0f)) return 0;
+    if (value != value) return 0;  // NaN, the one value unequal to itself
+    if (value < -2147483648.0f || value >= 2147483648.0f) return 0;
     int32_t whole = (int32_t)value;
     return (HostError)(int16_t)(uint16_t)(uint32_t)whole;
 }
@@ -24,8 +25,10 @@ HostError ParseErrorKey(char* key)
     unsigned char* counted = ToCountedString(key);
     if (counted == NULL) return 0;
     if (!isNumber) return (HostError)ReadFourCharKey(counted);
+    // Without the number service the key reads as a conversion that failed: 0.
+    const UserSuite* user = UserSuiteRef();
     float value = 0.0f;
-    UserSuiteRef()->StringToReal(counted, &value);
+    if (user != NULL) user->StringToReal(counted, &value);
     return RealToKeyCode(value);
 }
 
@@ -34,11 +37,14 @@ void FormatErrorCode(HostError code, ErrorText* text)
     uint32_t upper = (uint32_t)code >> 16;
     if (upper == 0 || upper == 0xFFFF) {
         // The host writes into a buffer a counted string always fits; the code text takes at most
-        // its first 15 characters.
+        // its first 15 characters. Without the number service, or when the host writes nothing,
+        // the counted text stays empty and so does the code text.
+        const UserSuite* user = UserSuiteRef();
         unsigned char number[kCountedStringMax + 1];
-        number[0] = 0;
-        UserSuiteRef()->RealToString((float)code, 0, number);
-        size_t length = number[0] < kErrorCodeSize - 1 ? number[0] : kErrorCodeSize - 1;
+        memset(number, 0, sizeof number);
+        if (user != NULL) user->RealToString((float)code, 0, number);
+        size_t length = number[0];
+        if (length > kErrorCodeSize - 1) length = kErrorCodeSize - 1;
         memcpy(text->code, number + 1, length);
         text->code[length] = '\0';
         return;
@@ -49,9 +55,8 @@ void FormatErrorCode(HostError code, ErrorText* text)
 
 // Finds the index of the message for code: the one after its key, or when no key matches, the
 // message of the last pair (index 0 when the list has none).
-static int32_t FindMessageIndex(PluginRef self, HostError code)
+static int32_t FindMessageIndex(const ADMBasicSuite* adm, PluginRef self, HostError code)
 {
-    const ADMBasicSuite* adm = ADMBasicSuiteRef();
     int32_t index = 1;
     for (; index <= kLastErrorKeyIndex; index += 2) {
         // Cleared whole: a host that writes no terminator leaves a defined key behind.
@@ -68,13 +73,14 @@ static int32_t FindMessageIndex(PluginRef self, HostError code)
 void ReportError(HostMessage* message, HostError code)
 {
     if (code == 0 || code == kStopFailure) return;
-    if (ADMBasicSuiteRef() == NULL || ADMDialogSuiteRef() == NULL || ADMItemSuiteRef() == NULL) return;
+    const ADMBasicSuite* adm = ADMBasicSuiteRef();
+    if (adm == NULL || ADMDialogSuiteRef() == NULL || ADMItemSuiteRef() == NULL) return;
 
-    int32_t index = FindMessageIndex(message->self, code);
+    int32_t index = FindMessageIndex(adm, message->self, code);
     ErrorText text;
     memset(&text, 0, sizeof text);
-    HostError result = ADMBasicSuiteRef()->GetIndexString(message->self, kErrorMessageList, index,
-                                                          text.message, kErrorMessageSize);
+    HostError result = adm->GetIndexString(message->self, kErrorMessageList, index, text.message,
+                                           kErrorMessageSize);
     if (result != 0) return;
     text.message[kErrorMessageSize - 1] = '\0';
 

@@ -3,6 +3,8 @@
 #ifndef SLEWLINE_HOST_MESSAGES_H
 #define SLEWLINE_HOST_MESSAGES_H
 
+#include <assert.h>
+#include <stdbool.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -34,7 +36,7 @@ typedef struct DialogRecord* DialogRef;
 typedef struct DialogItemRecord* ItemRef;
 typedef struct NotifierRecord* NotifierRef;
 
-struct BasicSuite;
+typedef struct BasicSuite BasicSuite;
 
 typedef struct TextMatrix {
     float a, b, c, d, tx, ty;
@@ -45,7 +47,7 @@ typedef struct HostMessage {
     int32_t check;
     PluginRef self;
     void* globals;
-    const struct BasicSuite* basic;
+    const BasicSuite* basic;
 } HostMessage;
 
 // The record passed with "AI Menu" messages: the chosen item follows the common part.

@@ -65,7 +65,7 @@ HostError OnMenuMessage(const char* caller, const char* selector, HostMessage* m
     return 0;
 }
 
-extern "C" PLUGIN_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* selector, void* message)
+PLUGIN_LINKAGE PLUGIN_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* selector, void* message)
 {
     HostMessage* hostMessage = (HostMessage*)message;
     // Without a message record there is no basic suite to compare or acquire with.

@@ -4,6 +4,13 @@
 
 #include "host/messages.h"
 
+// C linkage for the entry point, whether the plug-in's sources are read as C++ or as C.
+#if defined(__cplusplus)
+#define PLUGIN_LINKAGE extern "C"
+#else
+#define PLUGIN_LINKAGE
+#endif
+
 #if defined(_WIN32)
 #define PLUGIN_EXPORT
 #else
@@ -13,8 +20,8 @@
 // Returned when the host passes no message record or one without a basic suite ("MSG?").
 #define kNoMessageRecord ((HostError)0x4D53473F)
 
-extern "C" PLUGIN_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* selector,
-                                                       void* message);
+PLUGIN_LINKAGE PLUGIN_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* selector,
+                                                           void* message);
 
 HostError OnStartup(HostMessage* message);
 HostError OnShutdown(HostMessage* message);

@@ -1,6 +1,15 @@
 #include "host/suite_table.h"
 
 #include <stdio.h>
+#include <string.h>
+
+// The system C runtime's own formatter on Windows, so that the DLL carries no formatter of its
+// own; it leaves a text it cuts short unterminated, which the caller mends.
+#if defined(_WIN32)
+#define FormatText _snprintf
+#else
+#define FormatText snprintf
+#endif
 
 const void* SuiteRefs[kSuiteRowCount];
 int16_t SuiteNestCount;
@@ -27,8 +36,10 @@ static void AlertAcquisitionFailure(HostError code, const SuiteEntry* entry)
     const ADMBasicSuite* adm = ADMBasicSuiteRef();
     if (adm == NULL) return;
     char text[256];
-    snprintf(text, sizeof text, "Error: %d, suite: %s, version: %d!", (int)code, entry->name,
-             (int)entry->version);
+    memset(text, 0, sizeof text);
+    FormatText(text, sizeof text, "Error: %d, suite: %s, version: %d!", (int)code, entry->name,
+               (int)entry->version);
+    text[sizeof text - 1] = '\0';
     adm->ErrorAlert(text);
 }
 

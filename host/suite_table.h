@@ -38,15 +38,15 @@ HostError AcquireSuites(const BasicSuite* basic);
 HostError ReleaseSuites(const BasicSuite* basic);
 
 // Typed views of the held references; null when the suite is not held.
-inline const BlocksSuite* BlocksSuiteRef(void) { return (const BlocksSuite*)SuiteRefs[kBlocksRow]; }
-inline const MdMemorySuite* MdMemorySuiteRef(void) { return (const MdMemorySuite*)SuiteRefs[kMdMemoryRow]; }
-inline const ArtSuite* ArtSuiteRef(void) { return (const ArtSuite*)SuiteRefs[kArtRow]; }
-inline const TextPathSuite* TextPathSuiteRef(void) { return (const TextPathSuite*)SuiteRefs[kTextPathRow]; }
-inline const UserSuite* UserSuiteRef(void) { return (const UserSuite*)SuiteRefs[kUserRow]; }
-inline const MatchingArtSuite* MatchingArtSuiteRef(void) { return (const MatchingArtSuite*)SuiteRefs[kMatchingArtRow]; }
-inline const MenuSuite* MenuSuiteRef(void) { return (const MenuSuite*)SuiteRefs[kMenuRow]; }
-inline const ADMBasicSuite* ADMBasicSuiteRef(void) { return (const ADMBasicSuite*)SuiteRefs[kADMBasicRow]; }
-inline const ADMDialogSuite* ADMDialogSuiteRef(void) { return (const ADMDialogSuite*)SuiteRefs[kADMDialogRow]; }
-inline const ADMItemSuite* ADMItemSuiteRef(void) { return (const ADMItemSuite*)SuiteRefs[kADMItemRow]; }
+static inline const BlocksSuite* BlocksSuiteRef(void) { return (const BlocksSuite*)SuiteRefs[kBlocksRow]; }
+static inline const MdMemorySuite* MdMemorySuiteRef(void) { return (const MdMemorySuite*)SuiteRefs[kMdMemoryRow]; }
+static inline const ArtSuite* ArtSuiteRef(void) { return (const ArtSuite*)SuiteRefs[kArtRow]; }
+static inline const TextPathSuite* TextPathSuiteRef(void) { return (const TextPathSuite*)SuiteRefs[kTextPathRow]; }
+static inline const UserSuite* UserSuiteRef(void) { return (const UserSuite*)SuiteRefs[kUserRow]; }
+static inline const MatchingArtSuite* MatchingArtSuiteRef(void) { return (const MatchingArtSuite*)SuiteRefs[kMatchingArtRow]; }
+static inline const MenuSuite* MenuSuiteRef(void) { return (const MenuSuite*)SuiteRefs[kMenuRow]; }
+static inline const ADMBasicSuite* ADMBasicSuiteRef(void) { return (const ADMBasicSuite*)SuiteRefs[kADMBasicRow]; }
+static inline const ADMDialogSuite* ADMDialogSuiteRef(void) { return (const ADMDialogSuite*)SuiteRefs[kADMDialogRow]; }
+static inline const ADMItemSuite* ADMItemSuiteRef(void) { return (const ADMItemSuite*)SuiteRefs[kADMItemRow]; }
 
 #endif

@@ -42,11 +42,11 @@ typedef void(HOSTCALL* SuiteSlot)(void);
 #define kArtSelectedAttr 1
 
 // Passed in the message record; string comparison and suite acquisition.
-typedef struct BasicSuite {
+struct BasicSuite {
     HostError(HOSTCALL* AcquireSuite)(const char* name, int32_t version, const void** suite);
     HostError(HOSTCALL* ReleaseSuite)(const char* name, int32_t version);
     int32_t(HOSTCALL* IsEqual)(const char* a, const char* b);  // nonzero when equal; not a code
-} BasicSuite;
+};
 
 typedef struct BlocksSuite {
     HostError(HOSTCALL* AllocateBlock)(size_t size, const char* debugName, void** block);

@@ -197,6 +197,36 @@ TEST_F(ReportErrorTest, AFailingAcquisitionShowsTheAlertThenTheErrorDialog)
     EXPECT_LT(alert, modal);
 }
 
+TEST_F(ReportErrorTest, WithoutTheNumberServiceTheFailureIsStillShown)
+{
+    // A refused release leaves every suite held; the next message cannot get the "AI User Suite"
+    // (row 7), and the dialog suites after it keep their references from before. Number keys then
+    // read as 0 and a code shown as a number has an empty text.
+    struct Case {
+        std::vector<std::string> list;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"", "-108", "matched", "zzzz", "fallback"}, "fallback"},
+        {{"header"}, "header"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        host.ReplaceList(16050, c.list);
+        host.faults().Clear();
+        host.faults().FailNth("ReleaseSuite", 1, kOrdinaryFailure);
+        EXPECT_EQ(host.Update("Slewline 0"), 0);
+        host.faults().Clear();
+        host.faults().FailAcquire("AI User Suite", 1, kOrdinaryFailure);
+        host.dialogs().ClearShown();
+        host.log().Clear();
+        EXPECT_EQ(host.Update("Slewline 0"), kOrdinaryFailure);
+        ASSERT_TRUE(Shown());
+        EXPECT_EQ(*Shown(), std::make_pair(std::string(c.message), std::string()));
+        EXPECT_EQ(host.log().Count("StringToReal") + host.log().Count("RealToString"), 0u);
+    }
+}
+
 TEST_F(ReportErrorTest, AFailingDialogRunChangesNothing)
 {
     // The plug-in looks at no dialog result.

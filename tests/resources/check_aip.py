@@ -20,6 +20,9 @@ DIALOG_STYLE = DS_MODALFRAME | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU |
 PUSH = WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP
 TEXT = WS_CHILD | WS_VISIBLE | SS_LEFT | WS_GROUP
 
+DYNAMIC_BASE, NX_COMPAT, NO_SEH = 0x0040, 0x0100, 0x0400
+MEM_EXECUTE, MEM_WRITE = 0x20000000, 0x80000000
+
 ABOUT_TEXT_LINES = 6
 
 PIPL = (struct.pack("<HII", 1, 0, 3)
@@ -141,15 +144,47 @@ class SlewlineAip(unittest.TestCase):
         names = [symbol.name for symbol in self.pe.DIRECTORY_ENTRY_EXPORT.symbols]
         self.assertEqual(names, [b"PluginMain"])
 
-    def test_imports_only_what_every_windows_has(self):
-        dlls = sorted(entry.dll.decode().lower() for entry in self.pe.DIRECTORY_ENTRY_IMPORT)
-        self.assertEqual(dlls, ["kernel32.dll", "msvcrt.dll"])
+    def test_imports_only_the_c_functions_the_plug_in_calls(self):
+        imports = {entry.dll.decode().lower(): sorted(i.name.decode() for i in entry.imports)
+                   for entry in self.pe.DIRECTORY_ENTRY_IMPORT}
+        self.assertEqual(imports, {"msvcrt.dll": ["_snprintf", "memmove"]})
 
-    def test_is_hardened_and_stripped(self):
-        flags = self.pe.OPTIONAL_HEADER.DllCharacteristics
-        self.assertTrue(flags & 0x0040, "DYNAMIC_BASE")
-        self.assertTrue(flags & 0x0100, "NX_COMPAT")
-        self.assertEqual(self.pe.FILE_HEADER.NumberOfSymbols, 0, "stripped")
+    def test_carries_no_c_runtime_start_up(self):
+        self.assertFalse(hasattr(self.pe, "DIRECTORY_ENTRY_TLS"), "no TLS directory")
+        tls = self.pe.OPTIONAL_HEADER.DATA_DIRECTORY[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_TLS"]]
+        self.assertEqual((tls.VirtualAddress, tls.Size), (0, 0))
+        # The entry point returns TRUE and does nothing else: mov eax, 1; ret 12.
+        entry = self.pe.OPTIONAL_HEADER.AddressOfEntryPoint
+        self.assertEqual(self.pe.get_data(entry, 8), bytes.fromhex("b801000000c20c00"))
+
+    def test_sections_and_their_flags(self):
+        names = [section.Name.rstrip(b"\0").decode() for section in self.pe.sections]
+        self.assertEqual(names, [".text", ".data", ".rdata", ".edata", ".idata", ".rsrc", ".reloc"])
+        for section in self.pe.sections:
+            flags = section.Characteristics
+            name = section.Name.rstrip(b"\0").decode()
+            self.assertEqual(bool(flags & MEM_WRITE), name in (".data", ".idata"), f"{name} writable")
+            self.assertEqual(bool(flags & MEM_EXECUTE), name == ".text", f"{name} executable")
+
+    def test_headers_are_honest_and_hardened(self):
+        header = self.pe.OPTIONAL_HEADER
+        self.assertEqual(header.DllCharacteristics, DYNAMIC_BASE | NX_COMPAT | NO_SEH)
+        self.assertEqual(header.Subsystem, 2, "Windows GUI")
+        self.assertEqual((header.MajorSubsystemVersion, header.MinorSubsystemVersion), (5, 1))
+        self.assertEqual((header.MajorOperatingSystemVersion, header.MinorOperatingSystemVersion), (5, 1))
+        self.assertNotEqual(header.CheckSum, 0)
+        self.assertEqual(header.CheckSum, self.pe.generate_checksum())
+
+    def test_carries_no_time_stamps(self):
+        self.assertEqual(self.pe.FILE_HEADER.TimeDateStamp, 0)
+        self.assertEqual(self.pe.DIRECTORY_ENTRY_EXPORT.struct.TimeDateStamp, 0)
+        self.assertEqual(self.pe.DIRECTORY_ENTRY_RESOURCE.struct.TimeDateStamp, 0)
+
+    def test_size(self):
+        self.assertLessEqual(len(self.pe.__data__), 22528)
+
+    def test_is_stripped(self):
+        self.assertEqual(self.pe.FILE_HEADER.NumberOfSymbols, 0)
         self.assertFalse([s for s in self.pe.sections if s.Name.startswith(b"/")], "no debug sections")
 
     def test_every_resource_is_english_us_and_nothing_else_is_there(self):

@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""Writes the release package: a zip of the given files and SHA256SUMS, their checksums in the form
+`sha256sum -c` reads. The same inputs give the same bytes: the entries in the order given, each with
+the same time, permissions and compression, and nothing of the machine or the user in them. The zip
+is written whole or not at all.
+
+The entries' time is SOURCE_DATE_EPOCH when it is set, otherwise the time of the last commit of
+SOURCE_DIR, otherwise 1980-01-01.
+Usage: make_package.py ZIP SOURCE_DIR FILE...
+"""
+import hashlib
+import io
+import os
+import subprocess
+import sys
+import time
+import zipfile
+
+from whole_file import write_whole
+
+DOS_EPOCH = 315532800  # 1980-01-01, the earliest time a zip entry can hold
+
+
+def entry(name, epoch):
+    info = zipfile.ZipInfo(name, date_time=time.gmtime(max(epoch, DOS_EPOCH))[:6])
+    info.compress_type = zipfile.ZIP_DEFLATED
+    info.create_system = 3  # Unix, so that the permissions below are read
+    info.external_attr = 0o100644 << 16
+    return info
+
+
+def source_epoch(source_dir):
+    if os.environ.get("SOURCE_DATE_EPOCH", "").isdigit():
+        return int(os.environ["SOURCE_DATE_EPOCH"])
+    try:
+        commit = subprocess.run(["git", "-C", source_dir, "log", "-1", "--format=%ct"], capture_output=True,
+                                text=True, check=True).stdout.strip()
+        return int(commit)
+    except (OSError, subprocess.CalledProcessError, ValueError):
+        return DOS_EPOCH
+
+
+def main():
+    if len(sys.argv) < 4:
+        sys.exit(__doc__)
+    target, epoch, files = sys.argv[1], source_epoch(sys.argv[2]), sys.argv[3:]
+    contents = []
+    for path in files:
+        with open(path, "rb") as source:
+            contents.append((os.path.basename(path), source.read()))
+    sums = "".join(f"{hashlib.sha256(data).hexdigest()}  {name}\n" for name, data in contents)
+    contents.append(("SHA256SUMS", sums.encode()))
+
+    packed = io.BytesIO()
+    with zipfile.ZipFile(packed, "w") as archive:
+        for name, data in contents:
+            archive.writestr(entry(name, epoch), data, compresslevel=9)
+    write_whole(target, packed.getvalue())
+
+
+if __name__ == "__main__":
+    main()
