@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <link.h>
+#include <valgrind/callgrind.h>
 
 #include <chrono>
 #include <cstdio>
@@ -202,10 +203,43 @@ void PrintSize(const std::filesystem::path& path)
     }
 }
 
+// Under callgrind: each phase's instructions in a dump of its own, named after the phase, for
+// scripts/bench to total by object file. Instructions do not vary with the machine's load.
+void InstructionPhases()
+{
+    constexpr int kUpdates = 100;
+    auto idle = StartedHost(0);
+    idle->Logging(false);
+    MenuItemHandle updateItem = simhost::MenuBar::Handle(idle->menus().FindLabel("Slewline 0"));
+    idle->Send("AI Menu", "AI Update", updateItem);
+    CALLGRIND_ZERO_STATS;
+    for (int i = 0; i < kUpdates; ++i) idle->Send("AI Menu", "AI Update", updateItem);
+    CALLGRIND_DUMP_STATS_AT("update x100");
+    idle.reset();
+
+    for (int64_t texts : {1000, 2000}) {
+        auto host = StartedHost(texts);
+        host->Logging(false);
+        MenuItemHandle item = simhost::MenuBar::Handle(host->menus().FindLabel("Slewline 45"));
+        host->Send("AI Menu", "AI Go", item);
+        BareHostCalls(*host);
+        std::string size = std::to_string(texts);
+        CALLGRIND_ZERO_STATS;
+        host->Send("AI Menu", "AI Go", item);
+        CALLGRIND_DUMP_STATS_AT(("command " + size).c_str());
+        BareHostCalls(*host);
+        CALLGRIND_DUMP_STATS_AT(("bare " + size).c_str());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--instruction-phases") {
+        InstructionPhases();
+        return 0;
+    }
     PrintSize(PluginPath());
     PrintSize(std::filesystem::path(PluginPath()).parent_path().parent_path() / "win32" / "Slewline.aip");
     benchmark::Initialize(&argc, argv);

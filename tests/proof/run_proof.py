@@ -61,7 +61,7 @@ def main():
                 f"-cpp-extra-args=-I{source_dir}"]
                + sources + [harness] + EVA_OPTIONS + ["-report-csv", report])
     with open(log, "w", encoding="utf-8") as out:
-        status = subprocess.run(command, stdout=out, stderr=subprocess.STDOUT, cwd=work_dir).returncode
+        status = subprocess.run(command, stdout=out, stderr=subprocess.STDOUT, cwd=source_dir).returncode
     if status != 0:
         sys.stdout.write(open(log, encoding="utf-8").read()[-4000:])
         sys.exit(f"frama-c failed with status {status}; its log is {log}")
