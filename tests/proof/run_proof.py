@@ -61,7 +61,9 @@ def main():
                 f"-cpp-extra-args=-I{source_dir}"]
                + sources + [harness] + EVA_OPTIONS + ["-report-csv", report])
     with open(log, "w", encoding="utf-8") as out:
-        status = subprocess.run(command, stdout=out, stderr=subprocess.STDOUT, cwd=source_dir).returncode
+        # Frama-C names files relative to $PWD, which the source folder must be.
+        status = subprocess.run(command, stdout=out, stderr=subprocess.STDOUT, cwd=source_dir,
+                                env=dict(os.environ, PWD=source_dir)).returncode
     if status != 0:
         sys.stdout.write(open(log, encoding="utf-8").read()[-4000:])
         sys.exit(f"frama-c failed with status {status}; its log is {log}")
@@ -71,7 +73,7 @@ def main():
         for row in csv.DictReader(table, delimiter="\t"):
             if row["status"] in ("Valid", "Considered valid"):
                 continue
-            relative = os.path.relpath(os.path.join(row["directory"], row["file"]), source_dir)
+            relative = os.path.relpath(os.path.join(source_dir, row["directory"], row["file"]), source_dir)
             key = (relative, row["function"], row["property kind"])
             found.setdefault(key, []).append(f"line {row['line']}: {row['status']}: {row['property']}")
 
