@@ -12,20 +12,21 @@ struct Route {
     const char* selector;
     bool holdsSuites;
     const char* handlerCall;  // a host call only that handler makes, or null for none
+    std::size_t comparisons;  // the string comparisons that recognise the pair, or find no route
 };
 
 const Route kRoutes[] = {
-    {"SP Access", "Unload", false, nullptr},
-    {"SP Access", "Reload", false, nullptr},
-    {"SP Access", "Startup", false, nullptr},
-    {"SP Interface", "Startup", true, "AllocateBlock"},
-    {"SP Interface", "About", true, "Modal"},
-    {"SP Interface", "Shutdown", true, "FreeBlock"},
-    {"SP Interface", "Unload", true, nullptr},
-    {"AI Menu", "AI Update", true, nullptr},
-    {"AI Menu", "AI Whatever", true, nullptr},
-    {"AI Tool", "AI Go", true, nullptr},
-    {"Someone Else", "Startup", true, nullptr},
+    {"SP Access", "Unload", false, nullptr, 2},
+    {"SP Access", "Reload", false, nullptr, 3},
+    {"SP Access", "Startup", false, nullptr, 3},
+    {"SP Interface", "Startup", true, "AllocateBlock", 3},
+    {"SP Interface", "About", true, "Modal", 4},
+    {"SP Interface", "Shutdown", true, "FreeBlock", 5},
+    {"SP Interface", "Unload", true, nullptr, 5},
+    {"AI Menu", "AI Update", true, nullptr, 5},
+    {"AI Menu", "AI Whatever", true, nullptr, 5},
+    {"AI Tool", "AI Go", true, nullptr, 3},
+    {"Someone Else", "Startup", true, nullptr, 3},
 };
 
 std::ostream& operator<<(std::ostream& out, const Route& route)
@@ -43,6 +44,7 @@ TEST_P(DispatchTest, ReachesItsHandlerAndHoldsSuitesAsTheTableSays)
     void* globalsBefore = host.GlobalsWord();
 
     EXPECT_EQ(host.Send(route.caller, route.selector), 0);
+    EXPECT_EQ(host.log().Count("IsEqual"), route.comparisons);
 
     std::vector<std::string> operations = OperationsBesidesIsEqual(host.log());
     if (route.holdsSuites) {

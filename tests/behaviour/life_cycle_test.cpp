@@ -93,9 +93,10 @@ TEST_F(LifeCycleTest, StartupThatCannotAllocateBuildsNoMenuAndReportsTheCode)
 
 TEST_F(LifeCycleTest, AMessageWithoutARecordIsRefused)
 {
-    EXPECT_NE(host.module().Entry()("SP Interface", "Startup", nullptr), 0);
+    constexpr HostError kNoRecord = 0x4D53473F;  // "MSG?"
+    EXPECT_EQ(host.module().Entry()("SP Interface", "Startup", nullptr), kNoRecord);
     HostMessage empty{};
-    EXPECT_NE(host.module().Entry()("SP Interface", "Startup", &empty), 0);
+    EXPECT_EQ(host.module().Entry()("SP Interface", "Startup", &empty), kNoRecord);
     EXPECT_TRUE(host.log().Calls().empty());
 }
 

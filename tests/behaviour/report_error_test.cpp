@@ -43,12 +43,16 @@ protected:
 };
 
 struct KeyCase {
-    const char* key;
+    std::string key;
     HostError code;  // the failing code
     bool matches;
+    simhost::StringAnswer strings = simhost::StringAnswer::Careful;
 };
 
-std::ostream& operator<<(std::ostream& out, const KeyCase& c) { return out << "key \"" << c.key << "\" code " << c.code; }
+std::ostream& operator<<(std::ostream& out, const KeyCase& c)
+{
+    return out << "key \"" << c.key.substr(0, 16) << "\" of " << c.key.size() << " code " << c.code;
+}
 
 const KeyCase kKeyCases[] = {
     {"-108", -108, true},
@@ -63,11 +67,21 @@ const KeyCase kKeyCases[] = {
     {"1e39", INT32_MIN, false},   // the host reads an infinity
     {"-inf", INT32_MIN, false},
     {"-nan", INT32_MIN, false},
+    {"05", 5, true},              // a leading zero is a digit like any other
+    {"9", 9, true},
+    {"7a", 0x6137, false},        // a number by its first character; the host cannot convert it
+    {"A1B2", 0x32423141, true},   // four characters, whatever the second one is
+    {"1e20", 1, false},           // no 32-bit integer holds it: 0, not 1
+    {"-inf", 1, false},
+    {"-nan", 1, false},
     {"-x", INT32_MIN, false},     // the host cannot convert it: 0
     {"abcd", 0x64636261, true},   // four characters in memory order
     {"abcdXYZ", 0x64636261, true}, // only the first four count
     {"ab", 0x6261, true},         // missing characters are zero bytes
     {"abcd", 0x61626364, false},
+    // The host cuts long keys at the 255 bytes it may write, here with no terminator after them.
+    {"-" + std::string(253, '0') + "5", -5, true, simhost::StringAnswer::Unterminated},
+    {"abcd" + std::string(296, 'x'), 0x64636261, true, simhost::StringAnswer::Unterminated},
 };
 
 class KeyTest : public ReportErrorTest, public ::testing::WithParamInterface<KeyCase> {};
@@ -76,6 +90,7 @@ TEST_P(KeyTest, ParsesNumbersAndFourCharacterCodes)
 {
     const KeyCase& c = GetParam();
     host.ReplaceList(16050, {"", c.key, "matched", "zzzz", "fallback"});
+    host.behaviour().strings = c.strings;
     ASSERT_EQ(FailCommandWith(c.code), c.code);
     ASSERT_TRUE(Shown());
     EXPECT_EQ(Shown()->first, c.matches ? "matched" : "fallback");
@@ -149,6 +164,10 @@ TEST_F(ReportErrorTest, TheShippedEmptyListShowsAnEmptyMessageWithTheCode)
     EXPECT_EQ(dialog.name, "Error Dialog");
     EXPECT_EQ(dialog.resourceId, 16051);
     EXPECT_EQ(dialog.layout.caption, "Plug-in Error");
+    EXPECT_EQ(dialog.initResult, 0);
+    // OK passes its press on to the host's default handling, once, which closes the dialog.
+    EXPECT_TRUE(dialog.items[0].hasNotifyProc);
+    EXPECT_EQ(host.log().Count("DefaultNotify"), 1u);
     EXPECT_TRUE(dialog.closedByOk);
 }
 
@@ -243,6 +262,7 @@ TEST_F(ReportErrorTest, TheAboutBoxShowsItsTemplateAndOkClosesItThroughTheDefaul
     EXPECT_EQ(about.name, "About Dialog");
     EXPECT_EQ(about.resourceId, 16050);
     EXPECT_EQ(about.layout.caption, "About Slewline");
+    EXPECT_EQ(about.initResult, 0);
     EXPECT_TRUE(about.closedByOk);
     EXPECT_EQ(about.result, 1);
     ASSERT_EQ(about.items.size(), 4u);

@@ -242,6 +242,17 @@ TEST_F(RotateTextTest, AnItemThatMatchesNoSlotChangesNothing)
     EXPECT_EQ(host.log().Count("AcquireSuite"), 26u);
 }
 
+TEST_F(RotateTextTest, TheUnusedFirstSlotIsNeverRead)
+{
+    // The block is host memory: a host may leave a chosen item's handle in slot 0.
+    host.document().Add(Text("t"));
+    StartAndClearLog();
+    auto* slots = static_cast<void**>(host.ledger().Blocks().begin()->first);
+    slots[0] = simhost::MenuBar::Handle(host.menus().FindLabel("Slewline 45"));
+    EXPECT_EQ(host.Choose("Slewline 45"), 0);
+    EXPECT_TRUE(Rotated("t", kOrientations[2]));
+}
+
 TEST_F(RotateTextTest, UpdateHoldsTheSuitesAndDoesNothingElse)
 {
     host.document().Add(Text("t"));

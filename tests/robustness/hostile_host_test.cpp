@@ -56,6 +56,41 @@ const Hostile kHostile[] = {
          EXPECT_EQ(host.Choose("Slewline 0"), -108);
          EXPECT_EQ(ShownItem(host, 1), std::string(255, 'n')) << "the message ends within its 256 bytes";
      }},
+    {"ShortErrorStringsWithNoTerminator", [](simhost::Host& host) {
+         host.document().Add({.id = "t", .textPath = simhost::TextPathSpec{}});
+         host.ReplaceList(16050, {"", "zzzz", "short"});
+         ASSERT_EQ(host.Startup(), 0);
+         host.behaviour().strings = simhost::StringAnswer::Unterminated;
+         host.faults().FailNth("GetSelectedArt", 1, -108);
+         EXPECT_EQ(host.Choose("Slewline 0"), -108);
+         EXPECT_EQ(ShownItem(host, 1), "short") << "exactly the message, nothing of what the buffer held";
+     }},
+    {"ErrorStringsReportedButNotWritten", [](simhost::Host& host) {
+         host.document().Add({.id = "t", .textPath = simhost::TextPathSpec{}});
+         host.ReplaceList(16050, {"", "zzzz", "never written"});
+         ASSERT_EQ(host.Startup(), 0);
+         host.behaviour().strings = simhost::StringAnswer::SuccessUnwritten;
+         host.faults().FailNth("GetSelectedArt", 1, -108);
+         EXPECT_EQ(host.Choose("Slewline 0"), -108);
+         EXPECT_EQ(ShownItem(host, 1), "");
+         EXPECT_EQ(ShownItem(host, 2), "-108");
+     }},
+    {"NumberTextOf16Characters", [](simhost::Host& host) {
+         host.document().Add({.id = "t", .textPath = simhost::TextPathSpec{}});
+         host.behaviour().numberText = "1234567890123456";
+         ASSERT_EQ(host.Startup(), 0);
+         host.faults().FailNth("GetSelectedArt", 1, 5);
+         EXPECT_EQ(host.Choose("Slewline 0"), 5);
+         EXPECT_EQ(ShownItem(host, 2), "123456789012345") << "15 characters and the terminator";
+     }},
+    {"NumberConversionThatFails", [](simhost::Host& host) {
+         host.document().Add({.id = "t", .textPath = simhost::TextPathSpec{}});
+         ASSERT_EQ(host.Startup(), 0);
+         host.faults().FailNth("GetSelectedArt", 1, 5);
+         host.faults().FailNth("RealToString", 1, -108);
+         EXPECT_EQ(host.Choose("Slewline 0"), 5);
+         EXPECT_EQ(ShownItem(host, 2), "") << "nothing of what the stack held";
+     }},
     {"NumberTextOf255Characters", [](simhost::Host& host) {
          host.document().Add({.id = "t", .textPath = simhost::TextPathSpec{}});
          host.behaviour().numberText = std::string(255, '9');
