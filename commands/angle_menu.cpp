@@ -28,8 +28,7 @@ HostError InstallAngleMenu(HostMessage* message)
         // Cleared whole: a host that writes no terminator leaves a defined text behind.
         char label[kLabelBufferSize];
         memset(label, 0, sizeof label);
-        result = ADMBasicSuiteRef()->GetIndexString(message->self, kAngleLabelList, i, label,
-                                                    kCountedStringMax);
+        result = ADMBasicSuiteRef()->GetIndexString(message->self, kAngleLabelList, i, label, kCountedStringMax);
         if (result != 0) return result;
         label[kLabelBufferSize - 1] = '\0';
 

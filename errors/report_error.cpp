@@ -79,8 +79,7 @@ void ReportError(HostMessage* message, HostError code)
     int32_t index = FindMessageIndex(adm, message->self, code);
     ErrorText text;
     memset(&text, 0, sizeof text);
-    HostError result = adm->GetIndexString(message->self, kErrorMessageList, index, text.message,
-                                           kErrorMessageSize);
+    HostError result = adm->GetIndexString(message->self, kErrorMessageList, index, text.message, kErrorMessageSize);
     if (result != 0) return;
     text.message[kErrorMessageSize - 1] = '\0';
 

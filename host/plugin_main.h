@@ -20,8 +20,7 @@
 // Returned when the host passes no message record or one without a basic suite ("MSG?").
 #define kNoMessageRecord ((HostError)0x4D53473F)
 
-PLUGIN_LINKAGE PLUGIN_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* selector,
-                                                           void* message);
+PLUGIN_LINKAGE PLUGIN_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* selector, void* message);
 
 HostError OnStartup(HostMessage* message);
 HostError OnShutdown(HostMessage* message);

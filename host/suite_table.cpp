@@ -37,8 +37,7 @@ static void AlertAcquisitionFailure(HostError code, const SuiteEntry* entry)
     if (adm == NULL) return;
     char text[256];
     memset(text, 0, sizeof text);
-    FormatText(text, sizeof text, "Error: %d, suite: %s, version: %d!", (int)code, entry->name,
-               (int)entry->version);
+    FormatText(text, sizeof text, "Error: %d, suite: %s, version: %d!", (int)code, entry->name, (int)entry->version);
     text[sizeof text - 1] = '\0';
     adm->ErrorAlert(text);
 }

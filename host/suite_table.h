@@ -43,7 +43,10 @@ static inline const MdMemorySuite* MdMemorySuiteRef(void) { return (const MdMemo
 static inline const ArtSuite* ArtSuiteRef(void) { return (const ArtSuite*)SuiteRefs[kArtRow]; }
 static inline const TextPathSuite* TextPathSuiteRef(void) { return (const TextPathSuite*)SuiteRefs[kTextPathRow]; }
 static inline const UserSuite* UserSuiteRef(void) { return (const UserSuite*)SuiteRefs[kUserRow]; }
-static inline const MatchingArtSuite* MatchingArtSuiteRef(void) { return (const MatchingArtSuite*)SuiteRefs[kMatchingArtRow]; }
+static inline const MatchingArtSuite* MatchingArtSuiteRef(void)
+{
+    return (const MatchingArtSuite*)SuiteRefs[kMatchingArtRow];
+}
 static inline const MenuSuite* MenuSuiteRef(void) { return (const MenuSuite*)SuiteRefs[kMenuRow]; }
 static inline const ADMBasicSuite* ADMBasicSuiteRef(void) { return (const ADMBasicSuite*)SuiteRefs[kADMBasicRow]; }
 static inline const ADMDialogSuite* ADMDialogSuiteRef(void) { return (const ADMDialogSuite*)SuiteRefs[kADMDialogRow]; }

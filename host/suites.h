@@ -85,28 +85,26 @@ typedef struct MatchingArtSuite {
 } MatchingArtSuite;
 
 typedef struct MenuSuite {
-    HostError(HOSTCALL* AddMenuItem)(PluginRef self, const char* name, const MenuItemData* data,
-                                     int32_t options, MenuItemHandle* item);
+    HostError(HOSTCALL* AddMenuItem)(PluginRef self, const char* name, const MenuItemData* data, int32_t options,
+                                     MenuItemHandle* item);
     SuiteSlot reserved2to8[7];
-    HostError(HOSTCALL* UpdateMenuItemAutomatically)(MenuItemHandle item, int32_t action, int32_t c1,
-                                                     int32_t c2, int32_t c3, int32_t c4, int32_t c5,
-                                                     int32_t c6);
+    HostError(HOSTCALL* UpdateMenuItemAutomatically)(MenuItemHandle item, int32_t action, int32_t c1, int32_t c2,
+                                                     int32_t c3, int32_t c4, int32_t c5, int32_t c6);
     SuiteSlot reserved10to18[9];
     HostError(HOSTCALL* AddMenuGroupAsSubMenu)(const char* name, int32_t options, MenuItemHandle parent,
                                                MenuGroupHandle* group);
 } MenuSuite;
 
 typedef struct ADMBasicSuite {
-    HostError(HOSTCALL* GetIndexString)(PluginRef self, int32_t listId, int32_t index, char* buffer,
-                                        int32_t maxLength);
+    HostError(HOSTCALL* GetIndexString)(PluginRef self, int32_t listId, int32_t index, char* buffer, int32_t maxLength);
     SuiteSlot reserved2to3[2];
     HostError(HOSTCALL* ErrorAlert)(const char* text);
 } ADMBasicSuite;
 
 typedef struct ADMDialogSuite {
     SuiteSlot reserved1;
-    int32_t(HOSTCALL* Modal)(PluginRef self, const char* name, int32_t dialogId, int32_t style,
-                             DialogInitProc init, void* userData);  // the dialog's result
+    int32_t(HOSTCALL* Modal)(PluginRef self, const char* name, int32_t dialogId, int32_t style, DialogInitProc init,
+                             void* userData);  // the dialog's result
     SuiteSlot reserved3to23[21];
     void*(HOSTCALL* GetUserData)(DialogRef dialog);
     SuiteSlot reserved25to68[44];

@@ -12,7 +12,7 @@ struct Call {
     std::string operation;
     std::string detail;
     HostError result = 0;
-    bool injected = false;  // the answer came from fault injection
+    bool injected = false;    // the answer came from fault injection
     std::size_t message = 0;  // which message sent by the host (counted from 1) the call belongs to
 };
 

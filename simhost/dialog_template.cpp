@@ -16,7 +16,8 @@ public:
 
     uint16_t Word()
     {
-        if (bytes_.size() - offset_ < 2) throw std::runtime_error("dialog template truncated at " + std::to_string(offset_));
+        if (bytes_.size() - offset_ < 2)
+            throw std::runtime_error("dialog template truncated at " + std::to_string(offset_));
         uint16_t value = static_cast<uint16_t>(bytes_[offset_] | bytes_[offset_ + 1] << 8);
         offset_ += 2;
         return value;

@@ -13,9 +13,9 @@ struct DialogItemTemplate {
     uint32_t exStyle = 0;
     int16_t x = 0, y = 0, cx = 0, cy = 0;
     int16_t id = 0;
-    std::string className;                 // "Button", "Static", ... for the predefined classes
-    std::string text;                      // empty when the text is an ordinal
-    std::optional<uint16_t> textOrdinal;   // a resource id, as a picture control names its bitmap
+    std::string className;                // "Button", "Static", ... for the predefined classes
+    std::string text;                     // empty when the text is an ordinal
+    std::optional<uint16_t> textOrdinal;  // a resource id, as a picture control names its bitmap
 };
 
 struct DialogTemplate {

@@ -30,7 +30,7 @@ struct ShownDialog {
     HostError initResult = 0;
     bool closedByOk = false;  // pressing OK closed it
     int32_t result = 0;
-    bool real = false;        // shown by the platform's own dialog manager
+    bool real = false;                // shown by the platform's own dialog manager
     int checked = 0;                  // checks of the real window against the template
     std::vector<std::string> checks;  // the ones that failed
     std::string screenshot;           // where its picture was saved
@@ -44,8 +44,8 @@ public:
     virtual ~DialogManager() = default;
     // Builds the dialog, calls init, presses OK as the user would; returns the dialog's result or a
     // host code when the dialog cannot be built.
-    virtual int32_t Modal(const TemplateSource& templates, const std::string& name, int32_t id,
-                          DialogInitProc init, void* userData) = 0;
+    virtual int32_t Modal(const TemplateSource& templates, const std::string& name, int32_t id, DialogInitProc init,
+                          void* userData) = 0;
     virtual void* GetUserData(DialogRef dialog) = 0;
     virtual ItemRef GetItem(DialogRef dialog, int32_t itemId) = 0;
     virtual HostError SetNotifyProc(ItemRef item, NotifyProc proc) = 0;

@@ -17,8 +17,8 @@ namespace {
 
 constexpr UINT_PTR kCheckTimer = 1;
 constexpr UINT_PTR kGiveUpTimer = 2;
-constexpr UINT kCheckDelayMs = 400;   // the window is shown and painted by then
-constexpr UINT kGiveUpMs = 10000;     // a dialog OK cannot close must not hang the host
+constexpr UINT kCheckDelayMs = 400;  // the window is shown and painted by then
+constexpr UINT kGiveUpMs = 10000;    // a dialog OK cannot close must not hang the host
 
 // The notification a real button press delivers.
 struct Notifier {
@@ -57,7 +57,8 @@ bool SameName(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::towlower(static_cast<unsigned char>(a[i])) != std::towlower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::towlower(static_cast<unsigned char>(a[i])) != std::towlower(static_cast<unsigned char>(b[i])))
+            return false;
     }
     return true;
 }
@@ -184,9 +185,11 @@ private:
         ShownDialog& shown = dialog.shown;
         auto mismatch = [&](const std::string& what) { shown.checks.push_back(what); };
         ++shown.checked;
-        if (WindowText(dialog.window) != shown.layout.caption) mismatch("caption \"" + WindowText(dialog.window) + "\"");
+        if (WindowText(dialog.window) != shown.layout.caption)
+            mismatch("caption \"" + WindowText(dialog.window) + "\"");
         std::size_t index = 0;
-        for (HWND child = GetWindow(dialog.window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT), ++index) {
+        for (HWND child = GetWindow(dialog.window, GW_CHILD); child != nullptr;
+             child = GetWindow(child, GW_HWNDNEXT), ++index) {
             if (index >= shown.layout.items.size()) {
                 mismatch("a control the template does not have");
                 break;
@@ -212,7 +215,8 @@ private:
                 expected.right = expected.left + (actual.right - actual.left);
                 expected.bottom = expected.top + (actual.bottom - actual.top);
             }
-            if (!EqualRect(&expected, &actual)) mismatch(where + "rectangle " + RectText(actual) + ", template " + RectText(expected));
+            if (!EqualRect(&expected, &actual))
+                mismatch(where + "rectangle " + RectText(actual) + ", template " + RectText(expected));
             ++shown.checked;
             if (item.textOrdinal) {
                 if (SendMessageW(child, STM_GETIMAGE, IMAGE_BITMAP, 0) == 0) mismatch(where + "shows no picture");
@@ -270,48 +274,50 @@ private:
     {
         auto* dialog = reinterpret_cast<RealDialog*>(GetWindowLongPtrW(window, DWLP_USER));
         switch (message) {
-        case WM_INITDIALOG: {
-            dialog = reinterpret_cast<RealDialog*>(lParam);
-            SetWindowLongPtrW(window, DWLP_USER, lParam);
-            dialog->window = window;
-            for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-                dialog->items.push_back({child, static_cast<int16_t>(GetDlgCtrlID(child)), nullptr, dialog});
-            }
-            if (dialog->init != nullptr) dialog->shown.initResult = dialog->init(reinterpret_cast<DialogRef>(dialog));
-            SetTimer(window, kCheckTimer, kCheckDelayMs, nullptr);
-            SetTimer(window, kGiveUpTimer, kGiveUpMs, nullptr);
-            return TRUE;
-        }
-        case WM_TIMER:
-            if (dialog == nullptr) return FALSE;
-            KillTimer(window, wParam);
-            if (wParam == kGiveUpTimer) {
-                dialog->shown.checks.push_back("pressing OK did not close the dialog");
-                EndDialog(window, -2);
-                return TRUE;
-            }
-            Check(*dialog);
-            dialog->owner->Screenshot(*dialog);
-            // The user presses OK: a real click on the real button.
-            SendMessageW(GetDlgItem(window, 1), BM_CLICK, 0, 0);
-            return TRUE;
-        case WM_COMMAND: {
-            if (dialog == nullptr || HIWORD(wParam) != BN_CLICKED) return FALSE;
-            for (RealItem& item : dialog->items) {
-                if (item.id != static_cast<int16_t>(LOWORD(wParam))) continue;
-                auto ref = reinterpret_cast<ItemRef>(&item);
-                auto notifier = reinterpret_cast<NotifierRef>(&gButtonPressed);
-                if (item.notify != nullptr) {
-                    item.notify(ref, notifier);
-                } else {
-                    dialog->owner->DefaultNotify(ref, notifier);
+            case WM_INITDIALOG: {
+                dialog = reinterpret_cast<RealDialog*>(lParam);
+                SetWindowLongPtrW(window, DWLP_USER, lParam);
+                dialog->window = window;
+                for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
+                     child = GetWindow(child, GW_HWNDNEXT)) {
+                    dialog->items.push_back({child, static_cast<int16_t>(GetDlgCtrlID(child)), nullptr, dialog});
                 }
+                if (dialog->init != nullptr)
+                    dialog->shown.initResult = dialog->init(reinterpret_cast<DialogRef>(dialog));
+                SetTimer(window, kCheckTimer, kCheckDelayMs, nullptr);
+                SetTimer(window, kGiveUpTimer, kGiveUpMs, nullptr);
                 return TRUE;
             }
-            return FALSE;
-        }
-        default:
-            return FALSE;
+            case WM_TIMER:
+                if (dialog == nullptr) return FALSE;
+                KillTimer(window, wParam);
+                if (wParam == kGiveUpTimer) {
+                    dialog->shown.checks.push_back("pressing OK did not close the dialog");
+                    EndDialog(window, -2);
+                    return TRUE;
+                }
+                Check(*dialog);
+                dialog->owner->Screenshot(*dialog);
+                // The user presses OK: a real click on the real button.
+                SendMessageW(GetDlgItem(window, 1), BM_CLICK, 0, 0);
+                return TRUE;
+            case WM_COMMAND: {
+                if (dialog == nullptr || HIWORD(wParam) != BN_CLICKED) return FALSE;
+                for (RealItem& item : dialog->items) {
+                    if (item.id != static_cast<int16_t>(LOWORD(wParam))) continue;
+                    auto ref = reinterpret_cast<ItemRef>(&item);
+                    auto notifier = reinterpret_cast<NotifierRef>(&gButtonPressed);
+                    if (item.notify != nullptr) {
+                        item.notify(ref, notifier);
+                    } else {
+                        dialog->owner->DefaultNotify(ref, notifier);
+                    }
+                    return TRUE;
+                }
+                return FALSE;
+            }
+            default:
+                return FALSE;
         }
     }
 

@@ -20,13 +20,19 @@ struct FaultRule {
 class Faults {
 public:
     // The nth call of operation (counted from 1 since the rule was made) fails with code.
-    void FailNth(const std::string& operation, int nth, HostError code) { rules_.push_back({operation, "", nth, code}); }
+    void FailNth(const std::string& operation, int nth, HostError code)
+    {
+        rules_.push_back({operation, "", nth, code});
+    }
     // The nth call of any operation that answers with a code fails: the fault sweep's knob.
     void FailCall(int nth, HostError code) { rules_.push_back({"", "", nth, code}); }
     // Every acquisition of the named suite fails: the host cannot supply it.
     void Unavailable(const std::string& suite, HostError code) { rules_.push_back({"AcquireSuite", suite, 0, code}); }
     // The nth acquisition of the named suite fails.
-    void FailAcquire(const std::string& suite, int nth, HostError code) { rules_.push_back({"AcquireSuite", suite, nth, code}); }
+    void FailAcquire(const std::string& suite, int nth, HostError code)
+    {
+        rules_.push_back({"AcquireSuite", suite, nth, code});
+    }
     void Clear()
     {
         rules_.clear();

@@ -19,8 +19,7 @@ struct PluginRecordData {
 
 }  // namespace
 
-Host::Host(const std::filesystem::path& module)
-    : module_(module), dialogs_(std::make_unique<SimulatedDialogs>())
+Host::Host(const std::filesystem::path& module) : module_(module), dialogs_(std::make_unique<SimulatedDialogs>())
 {
     if (gActive != nullptr) throw std::logic_error("one simulated host at a time");
     module_.Load();
@@ -52,7 +51,8 @@ void Host::Record(const char* operation, std::string detail, HostError result, b
 
 HostError Host::Send(const std::string& caller, const std::string& selector, MenuItemHandle item)
 {
-    if (!module_.Loaded()) throw std::logic_error("message " + caller + "/" + selector + " sent to an unloaded plug-in");
+    if (!module_.Loaded())
+        throw std::logic_error("message " + caller + "/" + selector + " sent to an unloaded plug-in");
     MenuMessage message{};
     message.d.check = 0;
     message.d.self = self_;
@@ -87,7 +87,10 @@ MenuItem& Host::ItemLabelled(const std::string& label)
     return *item;
 }
 
-HostError Host::Choose(const std::string& label) { return Send("AI Menu", "AI Go", MenuBar::Handle(&ItemLabelled(label))); }
+HostError Host::Choose(const std::string& label)
+{
+    return Send("AI Menu", "AI Go", MenuBar::Handle(&ItemLabelled(label)));
+}
 
 HostError Host::Update(const std::string& label)
 {

@@ -23,9 +23,9 @@ namespace simhost {
 // How the host answers where a careful host and a hostile one differ.
 enum class EmptySelection { NullHandle, EmptyArray };
 enum class StringAnswer {
-    Careful,         // at most maxLength - 1 bytes and a terminator
-    Unterminated,    // the string's bytes up to maxLength, and no terminator
-    SuccessUnwritten // success, but nothing written
+    Careful,          // at most maxLength - 1 bytes and a terminator
+    Unterminated,     // the string's bytes up to maxLength, and no terminator
+    SuccessUnwritten  // success, but nothing written
 };
 
 // One message the host sent and what the plug-in returned.
@@ -38,8 +38,8 @@ struct SentMessage {
 struct HostBehaviour {
     EmptySelection emptySelection = EmptySelection::NullHandle;
     StringAnswer strings = StringAnswer::Careful;
-    std::optional<int32_t> selectionCount;  // the count the selection query reports, whatever it holds
-    bool nullSelectionArray = false;        // the selection handle leads to a null array
+    std::optional<int32_t> selectionCount;      // the count the selection query reports, whatever it holds
+    bool nullSelectionArray = false;            // the selection handle leads to a null array
     std::optional<HostError> selectionFailure;  // the query hands out its handle, then fails with this
     // With selectionCount above the selection, the array has that many entries, the rest null.
     bool moveSelectionArrays = false;       // every art call moves the arrays behind live handles

@@ -28,7 +28,11 @@ public:
     const std::map<void*, Block>& Blocks() const { return blocks_; }
 
     // A selection handle and the number of entries of the array behind it.
-    void HandleGiven(void* handle, std::size_t entries) { handles_[handle] = entries; ++handlesGiven_; }
+    void HandleGiven(void* handle, std::size_t entries)
+    {
+        handles_[handle] = entries;
+        ++handlesGiven_;
+    }
     bool HandleDisposed(void* handle);
     const std::map<void*, std::size_t>& Handles() const { return handles_; }
     std::size_t LiveHandles() const { return handles_.size(); }

@@ -43,7 +43,8 @@ void Chunk(std::vector<uint8_t>& file, const char type[5], const std::vector<uin
 
 void WritePng(const std::filesystem::path& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb)
 {
-    if (rgb.size() != std::size_t{width} * height * 3) throw std::invalid_argument("pixel data does not match the size");
+    if (rgb.size() != std::size_t{width} * height * 3)
+        throw std::invalid_argument("pixel data does not match the size");
     // Each row starts with filter type 0.
     std::vector<uint8_t> raw;
     raw.reserve((std::size_t{width} * 3 + 1) * height);
@@ -66,7 +67,8 @@ void WritePng(const std::filesystem::path& path, uint32_t width, uint32_t height
         zlib.push_back(static_cast<uint8_t>(size >> 8));
         zlib.push_back(static_cast<uint8_t>(~size));
         zlib.push_back(static_cast<uint8_t>(~size >> 8));
-        zlib.insert(zlib.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + size));
+        zlib.insert(zlib.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+                    raw.begin() + static_cast<std::ptrdiff_t>(at + size));
         if (raw.empty()) break;
     }
     PutBig32(zlib, b << 16 | a);

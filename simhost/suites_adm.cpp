@@ -21,17 +21,17 @@ HostError HOSTCALL GetIndexString(PluginRef self, int32_t listId, int32_t index,
         std::string text = host.IndexString(listId, index).value_or("");
         auto limit = static_cast<std::size_t>(maxLength);
         switch (host.behaviour().strings) {
-        case StringAnswer::Careful: {
-            std::size_t length = std::min(text.size(), limit - 1);
-            std::memcpy(buffer, text.data(), length);
-            buffer[length] = '\0';
-            break;
-        }
-        case StringAnswer::Unterminated:
-            std::memcpy(buffer, text.data(), std::min(text.size(), limit));
-            break;
-        case StringAnswer::SuccessUnwritten:
-            break;
+            case StringAnswer::Careful: {
+                std::size_t length = std::min(text.size(), limit - 1);
+                std::memcpy(buffer, text.data(), length);
+                buffer[length] = '\0';
+                break;
+            }
+            case StringAnswer::Unterminated:
+                std::memcpy(buffer, text.data(), std::min(text.size(), limit));
+                break;
+            case StringAnswer::SuccessUnwritten:
+                break;
         }
         return 0;
     });

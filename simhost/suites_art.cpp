@@ -19,7 +19,7 @@ void MoveSelectionArrays(Host& host)
         if (*selection == nullptr) continue;
         auto* moved = new Art[entries];
         std::copy(*selection, *selection + entries, moved);
-        delete[] *selection;
+        delete[] * selection;
         *selection = moved;
     }
 }
@@ -48,7 +48,8 @@ HostError HOSTCALL SetArtUserAttr(Art art, int32_t which, int32_t value)
 {
     Host& host = Host::Active();
     MoveSelectionArrays(host);
-    std::string detail = host.IsLogging() ? Describe(art) + " " + std::to_string(which) + " " + std::to_string(value) : "";
+    std::string detail =
+        host.IsLogging() ? Describe(art) + " " + std::to_string(which) + " " + std::to_string(value) : "";
     return host.Serve("SetArtUserAttr", std::move(detail), [&]() -> HostError {
         ArtNode* node = host.document().Resolve(art);
         if (node == nullptr) return kUnknownReference;
@@ -147,7 +148,7 @@ HostError HOSTCALL GetSelectedArt(Art*** matches, int32_t* count)
 void FreeSelectionHandle(void* handle)
 {
     Art** selection = static_cast<Art**>(handle);
-    delete[] *selection;
+    delete[] * selection;
     delete selection;
 }
 

@@ -82,8 +82,8 @@ HostError HOSTCALL AddMenuItem(PluginRef self, const char* name, const MenuItemD
     });
 }
 
-HostError HOSTCALL UpdateMenuItemAutomatically(MenuItemHandle item, int32_t action, int32_t c1, int32_t c2,
-                                               int32_t c3, int32_t c4, int32_t c5, int32_t c6)
+HostError HOSTCALL UpdateMenuItemAutomatically(MenuItemHandle item, int32_t action, int32_t c1, int32_t c2, int32_t c3,
+                                               int32_t c4, int32_t c5, int32_t c6)
 {
     Host& host = Host::Active();
     MenuItem* found = host.menus().Resolve(item);

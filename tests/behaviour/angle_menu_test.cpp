@@ -7,7 +7,7 @@ namespace {
 
 constexpr HostError kOrdinaryFailure = -108;
 
-const std::vector<std::string> kLabels = {"Slewline 90", "Slewline 60",  "Slewline 45",  "Slewline 30", "Slewline 0",
+const std::vector<std::string> kLabels = {"Slewline 90",  "Slewline 60",  "Slewline 45",  "Slewline 30", "Slewline 0",
                                           "Slewline -30", "Slewline -45", "Slewline -60", "Slewline -90"};
 
 const simhost::AutoUpdate kAutomaticEnabling = {1, 0, 0, 0x10000, 0, 0, 0};
@@ -38,7 +38,10 @@ std::vector<std::string> ExpectedMenuCalls()
 }
 
 // The globals block's slots, as the plug-in left them.
-void* const* GlobalsSlots(simhost::Host& host) { return static_cast<void* const*>(host.ledger().Blocks().begin()->first); }
+void* const* GlobalsSlots(simhost::Host& host)
+{
+    return static_cast<void* const*>(host.ledger().Blocks().begin()->first);
+}
 
 class AngleMenuTest : public PluginHostTest {};
 

@@ -16,23 +16,15 @@ struct Route {
 };
 
 const Route kRoutes[] = {
-    {"SP Access", "Unload", false, nullptr, 2},
-    {"SP Access", "Reload", false, nullptr, 3},
-    {"SP Access", "Startup", false, nullptr, 3},
-    {"SP Interface", "Startup", true, "AllocateBlock", 3},
-    {"SP Interface", "About", true, "Modal", 4},
-    {"SP Interface", "Shutdown", true, "FreeBlock", 5},
-    {"SP Interface", "Unload", true, nullptr, 5},
-    {"AI Menu", "AI Update", true, nullptr, 5},
-    {"AI Menu", "AI Whatever", true, nullptr, 5},
-    {"AI Tool", "AI Go", true, nullptr, 3},
+    {"SP Access", "Unload", false, nullptr, 2},    {"SP Access", "Reload", false, nullptr, 3},
+    {"SP Access", "Startup", false, nullptr, 3},   {"SP Interface", "Startup", true, "AllocateBlock", 3},
+    {"SP Interface", "About", true, "Modal", 4},   {"SP Interface", "Shutdown", true, "FreeBlock", 5},
+    {"SP Interface", "Unload", true, nullptr, 5},  {"AI Menu", "AI Update", true, nullptr, 5},
+    {"AI Menu", "AI Whatever", true, nullptr, 5},  {"AI Tool", "AI Go", true, nullptr, 3},
     {"Someone Else", "Startup", true, nullptr, 3},
 };
 
-std::ostream& operator<<(std::ostream& out, const Route& route)
-{
-    return out << route.caller << "/" << route.selector;
-}
+std::ostream& operator<<(std::ostream& out, const Route& route) { return out << route.caller << "/" << route.selector; }
 
 class DispatchTest : public PluginHostTest, public ::testing::WithParamInterface<Route> {};
 
@@ -71,7 +63,8 @@ TEST_P(DispatchTest, ReachesItsHandlerAndHoldsSuitesAsTheTableSays)
 
 INSTANTIATE_TEST_SUITE_P(Routes, DispatchTest, ::testing::ValuesIn(kRoutes), [](const auto& info) {
     std::string name = std::string(info.param.caller) + "_" + info.param.selector;
-    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
     return name;
 });
 

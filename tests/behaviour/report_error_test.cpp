@@ -57,27 +57,27 @@ std::ostream& operator<<(std::ostream& out, const KeyCase& c)
 const KeyCase kKeyCases[] = {
     {"-108", -108, true},
     {"5", 5, true},
-    {"1.9", 1, true},             // truncated toward zero
+    {"1.9", 1, true},  // truncated toward zero
     {"-1.9", -1, true},
-    {"65537", 1, true},           // only the value modulo 65536 counts
-    {"40000", -25536, true},      // read as a signed 16-bit number
+    {"65537", 1, true},       // only the value modulo 65536 counts
+    {"40000", -25536, true},  // read as a signed 16-bit number
     {"98304", -32768, true},
     {"40000", 40000, false},
-    {"3e9", INT32_MIN, false},    // beyond 32 bits gives 0
-    {"1e39", INT32_MIN, false},   // the host reads an infinity
+    {"3e9", INT32_MIN, false},   // beyond 32 bits gives 0
+    {"1e39", INT32_MIN, false},  // the host reads an infinity
     {"-inf", INT32_MIN, false},
     {"-nan", INT32_MIN, false},
-    {"05", 5, true},              // a leading zero is a digit like any other
+    {"05", 5, true},  // a leading zero is a digit like any other
     {"9", 9, true},
-    {"7a", 0x6137, false},        // a number by its first character; the host cannot convert it
-    {"A1B2", 0x32423141, true},   // four characters, whatever the second one is
-    {"1e20", 1, false},           // no 32-bit integer holds it: 0, not 1
+    {"7a", 0x6137, false},       // a number by its first character; the host cannot convert it
+    {"A1B2", 0x32423141, true},  // four characters, whatever the second one is
+    {"1e20", 1, false},          // no 32-bit integer holds it: 0, not 1
     {"-inf", 1, false},
     {"-nan", 1, false},
-    {"-x", INT32_MIN, false},     // the host cannot convert it: 0
-    {"abcd", 0x64636261, true},   // four characters in memory order
-    {"abcdXYZ", 0x64636261, true}, // only the first four count
-    {"ab", 0x6261, true},         // missing characters are zero bytes
+    {"-x", INT32_MIN, false},       // the host cannot convert it: 0
+    {"abcd", 0x64636261, true},     // four characters in memory order
+    {"abcdXYZ", 0x64636261, true},  // only the first four count
+    {"ab", 0x6261, true},           // missing characters are zero bytes
     {"abcd", 0x61626364, false},
     // The host cuts long keys at the 255 bytes it may write, here with no terminator after them.
     {"-" + std::string(253, '0') + "5", -5, true, simhost::StringAnswer::Unterminated},
@@ -106,15 +106,12 @@ struct FormatCase {
 std::ostream& operator<<(std::ostream& out, const FormatCase& c) { return out << c.code; }
 
 const FormatCase kFormatCases[] = {
-    {-108, "-108"},
-    {5, "5"},
-    {32767, "32767"},
-    {65535, "65535"},          // upper half all zero: a number
-    {-1, "-1"},                // upper half all one: a number
-    {-65536, "-65536"},
-    {INT32_MIN + 0xFFFF, "\xFF\xFF"},
-    {0x41424344, "DCBA"},      // four characters, least significant byte first
-    {0x10000, ""},             // the bytes 0, 0, 1, 0 show as nothing
+    {-108, "-108"},       {5, "5"},
+    {32767, "32767"},     {65535, "65535"},  // upper half all zero: a number
+    {-1, "-1"},                              // upper half all one: a number
+    {-65536, "-65536"},   {INT32_MIN + 0xFFFF, "\xFF\xFF"},
+    {0x41424344, "DCBA"},  // four characters, least significant byte first
+    {0x10000, ""},         // the bytes 0, 0, 1, 0 show as nothing
 };
 
 class FormatTest : public ReportErrorTest, public ::testing::WithParamInterface<FormatCase> {};
@@ -156,8 +153,7 @@ TEST_F(ReportErrorTest, LookupFindsTheFirstMatchOrFallsBackToTheLastPair)
 TEST_F(ReportErrorTest, TheShippedEmptyListShowsAnEmptyMessageWithTheCode)
 {
     ASSERT_EQ(FailCommandWith(kOrdinaryFailure), kOrdinaryFailure);
-    EXPECT_EQ(Details(host.log(), "GetIndexString"),
-              (std::vector<std::string>{"16050 1 max 255", "16050 0 max 256"}));
+    EXPECT_EQ(Details(host.log(), "GetIndexString"), (std::vector<std::string>{"16050 1 max 255", "16050 0 max 256"}));
     ASSERT_TRUE(Shown());
     EXPECT_EQ(*Shown(), std::make_pair(std::string(), std::string("-108")));
     const simhost::ShownDialog& dialog = host.dialogs().Shown().back();

@@ -59,7 +59,8 @@ protected:
     {
         std::vector<std::string> out;
         for (const simhost::Call& call : host.log().Calls()) {
-            if (call.operation == "IsEqual" || call.operation == "AcquireSuite" || call.operation == "ReleaseSuite") continue;
+            if (call.operation == "IsEqual" || call.operation == "AcquireSuite" || call.operation == "ReleaseSuite")
+                continue;
             out.push_back(call.detail.empty() ? call.operation : call.operation + " " + call.detail);
         }
         return out;
@@ -78,7 +79,7 @@ TEST_P(OrientationTest, WritesTheRowsCoefficientsBitForBitAndKeepsThePosition)
     EXPECT_TRUE(Rotated("t", o));
     EXPECT_TRUE(Selected("t"));
     const std::vector<std::string> seven = {
-        "SetArtUserAttr t 1 0", "GetArtType t", "GetTextPath t", "GetArtFirstChild t/path",
+        "SetArtUserAttr t 1 0", "GetArtType t",         "GetTextPath t",        "GetArtFirstChild t/path",
         "GetTextMatrix t/path", "SetTextMatrix t/path", "SetArtUserAttr t 1 1",
     };
     std::vector<std::string> expected = {"GetSelectedArt"};

@@ -24,10 +24,10 @@ TEST_F(SuiteTableTest, EachOutermostCallHoldsEverySuiteOnceInTableOrder)
 }
 
 struct RowFailure {
-    int row;                  // 1 to 13
+    int row;  // 1 to 13
     HostError code;
-    bool alerted;             // the "ADM Basic Suite" (row 10) was held when the row failed
-    bool errorDialog;         // the dialog and item suites were held and the code is not "S!Fd"
+    bool alerted;      // the "ADM Basic Suite" (row 10) was held when the row failed
+    bool errorDialog;  // the dialog and item suites were held and the code is not "S!Fd"
 };
 
 std::ostream& operator<<(std::ostream& out, const RowFailure& failure)

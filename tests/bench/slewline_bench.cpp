@@ -73,7 +73,8 @@ std::unique_ptr<simhost::Host> StartedHost(int64_t texts)
 {
     auto host = std::make_unique<simhost::Host>(PluginPath());
     for (int64_t i = 0; i < texts; ++i) {
-        host->document().Add({.id = "t" + std::to_string(i), .textPath = simhost::TextPathSpec{{1, 0, 0, 1, 3, 4}, false}});
+        host->document().Add(
+            {.id = "t" + std::to_string(i), .textPath = simhost::TextPathSpec{{1, 0, 0, 1, 3, 4}, false}});
     }
     host->Startup();
     FindPluginRange();
@@ -89,8 +90,8 @@ struct CallCount {
 
 CallCount HostCalls(simhost::Host& host, const std::function<void()>& call)
 {
-    static const char* objectCalls[] = {"SetArtUserAttr", "GetArtType", "GetTextPath", "GetArtFirstChild",
-                                        "GetTextMatrix", "SetTextMatrix"};
+    static const char* objectCalls[] = {"SetArtUserAttr",   "GetArtType",    "GetTextPath",
+                                        "GetArtFirstChild", "GetTextMatrix", "SetTextMatrix"};
     host.Logging(true);
     host.log().Clear();
     call();
@@ -124,9 +125,9 @@ void BareHostCalls(simhost::Host& host)
     basic->IsEqual("AI Menu", "SP Access");
     const void* suites[13];
     static const std::pair<const char*, int32_t> table[13] = {
-        {kSPBlocksSuite, 2}, {kSPAccessSuite, 3}, {kAIMdMemorySuite, 1}, {kAIArtSuite, 9}, {kAIRealMathSuite, 1},
-        {kAITextPathSuite, 4}, {kAIUserSuite, 5}, {kAIMatchingArtSuite, 4}, {kAIMenuSuite, 7}, {kADMBasicSuite, 2},
-        {kADMDialogSuite, 3}, {kADMItemSuite, 4}, {kADMIconSuite, 1}};
+        {kSPBlocksSuite, 2},   {kSPAccessSuite, 3}, {kAIMdMemorySuite, 1},    {kAIArtSuite, 9},  {kAIRealMathSuite, 1},
+        {kAITextPathSuite, 4}, {kAIUserSuite, 5},   {kAIMatchingArtSuite, 4}, {kAIMenuSuite, 7}, {kADMBasicSuite, 2},
+        {kADMDialogSuite, 3},  {kADMItemSuite, 4},  {kADMIconSuite, 1}};
     for (int row = 0; row < 13; ++row) basic->AcquireSuite(table[row].first, table[row].second, &suites[row]);
     basic->IsEqual("AI Menu", "SP Interface");
     basic->IsEqual("AI Menu", "AI Menu");
@@ -188,9 +189,16 @@ void Rotate(benchmark::State& state)
     state.counters["host_calls_per_object"] = commandCalls.perObject / n;
     state.counters["host_calls_beside_objects"] = commandCalls.all - commandCalls.perObject;
     state.counters["bare_calls_match"] = commandCalls.all == bareCalls.all ? 1 : 0;
-    state.counters["plugin_allocations_per_command"] = static_cast<double>(gPluginAllocations - allocations) / iterations;
+    state.counters["plugin_allocations_per_command"] =
+        static_cast<double>(gPluginAllocations - allocations) / iterations;
 }
-BENCHMARK(Rotate)->Name("rotate_selected_text")->RangeMultiplier(10)->Range(1000, 1000000)->MinTime(2.0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Rotate)
+    ->Name("rotate_selected_text")
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->MinTime(2.0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void PrintSize(const std::filesystem::path& path)
 {

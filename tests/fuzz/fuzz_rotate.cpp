@@ -21,7 +21,7 @@ struct FakeArt {
 };
 
 struct World {
-    std::vector<FakeArt> arts;      // text objects first, then their paths at the same index + 64
+    std::vector<FakeArt> arts;  // text objects first, then their paths at the same index + 64
     FakeArt paths[64];
     FakeArt child;
     Art** handle = nullptr;

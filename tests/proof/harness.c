@@ -12,13 +12,27 @@
 #include "host/suites.h"
 
 // The host's own objects behind the opaque handles.
-struct PluginRecord { int tag; };
-struct ArtObject { int tag; };
-struct MenuItemRecord { int tag; };
-struct MenuGroupRecord { int tag; };
-struct DialogRecord { int tag; };
-struct DialogItemRecord { int tag; };
-struct NotifierRecord { int tag; };
+struct PluginRecord {
+    int tag;
+};
+struct ArtObject {
+    int tag;
+};
+struct MenuItemRecord {
+    int tag;
+};
+struct MenuGroupRecord {
+    int tag;
+};
+struct DialogRecord {
+    int tag;
+};
+struct DialogItemRecord {
+    int tag;
+};
+struct NotifierRecord {
+    int tag;
+};
 
 #define kArtCount 4
 #define kSelectionMax 3
@@ -55,15 +69,15 @@ static Art AnyArt(void) { return Any() ? NULL : &arts[Frama_C_interval(0, kArtCo
 // ---- Suites held ----------------------------------------------------------------------------
 
 static const char* const kSuiteNames[kSuiteRowCount] = {
-    kSPBlocksSuite, kSPAccessSuite, kAIMdMemorySuite, kAIArtSuite, kAIRealMathSuite,
-    kAITextPathSuite, kAIUserSuite, kAIMatchingArtSuite, kAIMenuSuite, kADMBasicSuite,
-    kADMDialogSuite, kADMItemSuite, kADMIconSuite,
+    kSPBlocksSuite,   kSPAccessSuite, kAIMdMemorySuite,    kAIArtSuite,  kAIRealMathSuite,
+    kAITextPathSuite, kAIUserSuite,   kAIMatchingArtSuite, kAIMenuSuite, kADMBasicSuite,
+    kADMDialogSuite,  kADMItemSuite,  kADMIconSuite,
 };
 static const int32_t kSuiteVersions[kSuiteRowCount] = {
-    kSPBlocksSuiteVersion, kSPAccessSuiteVersion, kAIMdMemorySuiteVersion, kAIArtSuiteVersion,
-    kAIRealMathSuiteVersion, kAITextPathSuiteVersion, kAIUserSuiteVersion,
-    kAIMatchingArtSuiteVersion, kAIMenuSuiteVersion, kADMBasicSuiteVersion,
-    kADMDialogSuiteVersion, kADMItemSuiteVersion, kADMIconSuiteVersion,
+    kSPBlocksSuiteVersion,   kSPAccessSuiteVersion,   kAIMdMemorySuiteVersion, kAIArtSuiteVersion,
+    kAIRealMathSuiteVersion, kAITextPathSuiteVersion, kAIUserSuiteVersion,     kAIMatchingArtSuiteVersion,
+    kAIMenuSuiteVersion,     kADMBasicSuiteVersion,   kADMDialogSuiteVersion,  kADMItemSuiteVersion,
+    kADMIconSuiteVersion,
 };
 static const void* suiteTables[kSuiteRowCount];
 static int held[kSuiteRowCount];  // acquisitions of each suite not yet released
@@ -290,8 +304,8 @@ static const UserSuite user = {{NULL, NULL, NULL, NULL}, RealToString, StringToR
 
 static int itemsAdded;
 
-static HostError HOSTCALL AddMenuItem(PluginRef plugin, const char* name, const MenuItemData* data,
-                                      int32_t options, MenuItemHandle* item)
+static HostError HOSTCALL AddMenuItem(PluginRef plugin, const char* name, const MenuItemData* data, int32_t options,
+                                      MenuItemHandle* item)
 {
     //@ assert plugin == &self && options == 0;
     (void)Length(name);
@@ -306,9 +320,8 @@ static HostError HOSTCALL AddMenuItem(PluginRef plugin, const char* name, const 
     return result;
 }
 
-static HostError HOSTCALL UpdateMenuItemAutomatically(MenuItemHandle item, int32_t action, int32_t c1,
-                                                      int32_t c2, int32_t c3, int32_t c4, int32_t c5,
-                                                      int32_t c6)
+static HostError HOSTCALL UpdateMenuItemAutomatically(MenuItemHandle item, int32_t action, int32_t c1, int32_t c2,
+                                                      int32_t c3, int32_t c4, int32_t c5, int32_t c6)
 {
     (void)item;
     (void)action;
@@ -331,9 +344,11 @@ static HostError HOSTCALL AddMenuGroupAsSubMenu(const char* name, int32_t option
     return AnyCode();
 }
 
-static const MenuSuite menu = {
-    AddMenuItem, {NULL, NULL, NULL, NULL, NULL, NULL, NULL}, UpdateMenuItemAutomatically,
-    {NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL}, AddMenuGroupAsSubMenu};
+static const MenuSuite menu = {AddMenuItem,
+                               {NULL, NULL, NULL, NULL, NULL, NULL, NULL},
+                               UpdateMenuItemAutomatically,
+                               {NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL},
+                               AddMenuGroupAsSubMenu};
 
 // ---- Dialogs --------------------------------------------------------------------------------
 
@@ -359,8 +374,8 @@ static const ADMBasicSuite admBasic = {GetIndexString, {NULL, NULL}, ErrorAlert}
 static void* dialogUserData;
 static NotifyProc okNotify;
 
-static int32_t HOSTCALL Modal(PluginRef plugin, const char* name, int32_t dialogId, int32_t style,
-                              DialogInitProc init, void* userData)
+static int32_t HOSTCALL Modal(PluginRef plugin, const char* name, int32_t dialogId, int32_t style, DialogInitProc init,
+                              void* userData)
 {
     //@ assert plugin == &self && style == 0;
     (void)Length(name);

@@ -29,23 +29,27 @@ void MixedDocument(simhost::Host& host)
 const std::vector<std::pair<std::string, Scenario>>& Scenarios()
 {
     static const std::vector<std::pair<std::string, Scenario>> scenarios = {
-        {"start and shut down", [](simhost::Host& host) {
+        {"start and shut down",
+         [](simhost::Host& host) {
              host.Startup();
              host.Shutdown();
          }},
-        {"rotate a mixed selection", [](simhost::Host& host) {
+        {"rotate a mixed selection",
+         [](simhost::Host& host) {
              MixedDocument(host);
              host.Startup();
              ChooseIfListed(host, "Slewline 45");
              ChooseIfListed(host, "Slewline -90");
              host.Shutdown();
          }},
-        {"about box", [](simhost::Host& host) {
+        {"about box",
+         [](simhost::Host& host) {
              host.Startup();
              host.About();
              host.Shutdown();
          }},
-        {"unload, reload and rotate", [](simhost::Host& host) {
+        {"unload, reload and rotate",
+         [](simhost::Host& host) {
              MixedDocument(host);
              host.Startup();
              host.Unload();
@@ -54,7 +58,8 @@ const std::vector<std::pair<std::string, Scenario>>& Scenarios()
              ChooseIfListed(host, "Slewline 0");
              host.Shutdown();
          }},
-        {"errors looked up in a list", [](simhost::Host& host) {
+        {"errors looked up in a list",
+         [](simhost::Host& host) {
              MixedDocument(host);
              host.ReplaceList(16050, {"", "-108", "An ordinary failure.", "dF!S", "Not found.", "7", "Last."});
              host.Startup();
@@ -69,8 +74,8 @@ const std::vector<std::pair<std::string, Scenario>>& Scenarios()
 bool TravelsBack(const simhost::Call& call)
 {
     static const std::set<std::string> handlerCalls = {
-        "AcquireSuite",   "AllocateBlock",  "AddMenuItem",      "AddMenuGroupAsSubMenu", "UpdateMenuItemAutomatically",
-        "GetSelectedArt", "SetArtUserAttr", "GetArtType",       "GetTextPath",           "GetArtFirstChild",
+        "AcquireSuite",   "AllocateBlock",  "AddMenuItem", "AddMenuGroupAsSubMenu", "UpdateMenuItemAutomatically",
+        "GetSelectedArt", "SetArtUserAttr", "GetArtType",  "GetTextPath",           "GetArtFirstChild",
         "GetTextMatrix",  "SetTextMatrix",
     };
     if (call.operation == "GetIndexString") return call.detail.starts_with("17000 ");  // a menu label
@@ -118,7 +123,8 @@ public:
             if (call.injected) failing = &call;
         }
         ASSERT_NE(failing, nullptr);
-        SCOPED_TRACE("failing " + failing->operation + " " + failing->detail + " in message " + std::to_string(failing->message));
+        SCOPED_TRACE("failing " + failing->operation + " " + failing->detail + " in message " +
+                     std::to_string(failing->message));
         const simhost::SentMessage& message = host_.Sent().at(failing->message - 1);
         const bool outerAcquisition = failing->operation == "AcquireSuite" && OuterRow(log, *failing) > 0;
         const int row = outerAcquisition ? OuterRow(log, *failing) : 0;
@@ -128,11 +134,13 @@ public:
               "no suite held between host calls unless a release failed");
         Check(static_cast<int>(log.Count("DisposeHandle")) == host_.ledger().HandlesGiven(),
               "every selection handle the host supplied was disposed");
-        bool shutdownKeepsBlock = message.selector == "Shutdown" && (failing->operation == "AcquireSuite" || failing->operation == "FreeBlock");
+        bool shutdownKeepsBlock = message.selector == "Shutdown" &&
+                                  (failing->operation == "AcquireSuite" || failing->operation == "FreeBlock");
         Check(host_.ledger().Blocks().empty() || shutdownKeepsBlock, "the globals block was freed at Shutdown");
         HostError expected = TravelsBack(*failing) ? code_ : 0;
         Check(message.result == expected, message.caller + "/" + message.selector + " returned " +
-                                              std::to_string(message.result) + ", expected " + std::to_string(expected));
+                                              std::to_string(message.result) + ", expected " +
+                                              std::to_string(expected));
 
         std::vector<std::string> alerts;
         if (row >= 11) {
@@ -142,7 +150,8 @@ public:
         }
         Check(host_.Alerts() == alerts, "the acquisition alert appears exactly when an ADM row fails");
 
-        bool reported = expected != 0 && code_ != kSilentFailure && code_ != kStopFailure && !(outerAcquisition && row <= 12);
+        bool reported =
+            expected != 0 && code_ != kSilentFailure && code_ != kStopFailure && !(outerAcquisition && row <= 12);
         std::size_t errorDialogs = 0, aboutDialogs = 0;
         for (const simhost::ShownDialog& dialog : host_.dialogs().Shown()) {
             errorDialogs += dialog.name == "Error Dialog" ? 1 : 0;

@@ -19,10 +19,14 @@ std::ostream& operator<<(std::ostream& out, const Hostile& hostile) { return out
 
 void AddTexts(simhost::Host& host, int count, TextMatrix matrix = {1, 0, 0, 1, 5, 6})
 {
-    for (int i = 0; i < count; ++i) host.document().Add({.id = "t" + std::to_string(i), .textPath = simhost::TextPathSpec{matrix, false}});
+    for (int i = 0; i < count; ++i)
+        host.document().Add({.id = "t" + std::to_string(i), .textPath = simhost::TextPathSpec{matrix, false}});
 }
 
-const TextMatrix& MatrixOf(simhost::Host& host, const std::string& id) { return host.document().FindId(id)->textPath->matrix; }
+const TextMatrix& MatrixOf(simhost::Host& host, const std::string& id)
+{
+    return host.document().FindId(id)->textPath->matrix;
+}
 
 std::string ShownItem(simhost::Host& host, std::size_t index)
 {
@@ -31,12 +35,14 @@ std::string ShownItem(simhost::Host& host, std::size_t index)
 }
 
 const Hostile kHostile[] = {
-    {"LabelsWithNoTerminator", [](simhost::Host& host) {
+    {"LabelsWithNoTerminator",
+     [](simhost::Host& host) {
          host.behaviour().strings = simhost::StringAnswer::Unterminated;
          ASSERT_EQ(host.Startup(), 0);
          EXPECT_NE(host.menus().FindLabel("Slewline -45"), nullptr) << "the cleared buffer ends the text";
      }},
-    {"LabelsLongerThanTheMaximumLength", [](simhost::Host& host) {
+    {"LabelsLongerThanTheMaximumLength",
+     [](simhost::Host& host) {
          // The host copies 255 bytes of each 400-byte label and no terminator.
          host.ReplaceList(17000, std::vector<std::string>(10, std::string(400, 'L')));
          host.behaviour().strings = simhost::StringAnswer::Unterminated;
@@ -47,7 +53,8 @@ const Hostile kHostile[] = {
              EXPECT_EQ(item->label, std::string(255, 'L'));
          }
      }},
-    {"ErrorStringsWithNoTerminator", [](simhost::Host& host) {
+    {"ErrorStringsWithNoTerminator",
+     [](simhost::Host& host) {
          host.document().Add({.id = "t", .textPath = simhost::TextPathSpec{}});
          host.ReplaceList(16050, {"", std::string(300, 'k'), std::string(300, 'm'), "zzzz", std::string(400, 'n')});
          ASSERT_EQ(host.Startup(), 0);
@@ -56,7 +63,8 @@ const Hostile kHostile[] = {
          EXPECT_EQ(host.Choose("Slewline 0"), -108);
          EXPECT_EQ(ShownItem(host, 1), std::string(255, 'n')) << "the message ends within its 256 bytes";
      }},
-    {"ShortErrorStringsWithNoTerminator", [](simhost::Host& host) {
+    {"ShortErrorStringsWithNoTerminator",
+     [](simhost::Host& host) {
          host.document().Add({.id = "t", .textPath = simhost::TextPathSpec{}});
          host.ReplaceList(16050, {"", "zzzz", "short"});
          ASSERT_EQ(host.Startup(), 0);
@@ -65,7 +73,8 @@ const Hostile kHostile[] = {
          EXPECT_EQ(host.Choose("Slewline 0"), -108);
          EXPECT_EQ(ShownItem(host, 1), "short") << "exactly the message, nothing of what the buffer held";
      }},
-    {"ErrorStringsReportedButNotWritten", [](simhost::Host& host) {
+    {"ErrorStringsReportedButNotWritten",
+     [](simhost::Host& host) {
          host.document().Add({.id = "t", .textPath = simhost::TextPathSpec{}});
          host.ReplaceList(16050, {"", "zzzz", "never written"});
          ASSERT_EQ(host.Startup(), 0);
@@ -75,7 +84,8 @@ const Hostile kHostile[] = {
          EXPECT_EQ(ShownItem(host, 1), "");
          EXPECT_EQ(ShownItem(host, 2), "-108");
      }},
-    {"NumberTextOf16Characters", [](simhost::Host& host) {
+    {"NumberTextOf16Characters",
+     [](simhost::Host& host) {
          host.document().Add({.id = "t", .textPath = simhost::TextPathSpec{}});
          host.behaviour().numberText = "1234567890123456";
          ASSERT_EQ(host.Startup(), 0);
@@ -83,7 +93,8 @@ const Hostile kHostile[] = {
          EXPECT_EQ(host.Choose("Slewline 0"), 5);
          EXPECT_EQ(ShownItem(host, 2), "123456789012345") << "15 characters and the terminator";
      }},
-    {"NumberConversionThatFails", [](simhost::Host& host) {
+    {"NumberConversionThatFails",
+     [](simhost::Host& host) {
          host.document().Add({.id = "t", .textPath = simhost::TextPathSpec{}});
          ASSERT_EQ(host.Startup(), 0);
          host.faults().FailNth("GetSelectedArt", 1, 5);
@@ -91,7 +102,8 @@ const Hostile kHostile[] = {
          EXPECT_EQ(host.Choose("Slewline 0"), 5);
          EXPECT_EQ(ShownItem(host, 2), "") << "nothing of what the stack held";
      }},
-    {"NumberTextOf255Characters", [](simhost::Host& host) {
+    {"NumberTextOf255Characters",
+     [](simhost::Host& host) {
          host.document().Add({.id = "t", .textPath = simhost::TextPathSpec{}});
          host.behaviour().numberText = std::string(255, '9');
          ASSERT_EQ(host.Startup(), 0);
@@ -99,7 +111,8 @@ const Hostile kHostile[] = {
          EXPECT_EQ(host.Choose("Slewline 0"), 5);
          EXPECT_EQ(ShownItem(host, 2), std::string(15, '9')) << "the code text holds 15 characters";
      }},
-    {"NegativeSelectionCount", [](simhost::Host& host) {
+    {"NegativeSelectionCount",
+     [](simhost::Host& host) {
          AddTexts(host, 2);
          host.behaviour().selectionCount = INT32_MIN;
          ASSERT_EQ(host.Startup(), 0);
@@ -107,7 +120,8 @@ const Hostile kHostile[] = {
          EXPECT_EQ(host.log().Count("SetArtUserAttr"), 0u);
          EXPECT_EQ(host.ledger().LiveHandles(), 0u);
      }},
-    {"HugeSelectionCount", [](simhost::Host& host) {
+    {"HugeSelectionCount",
+     [](simhost::Host& host) {
          // A million entries behind the handle, all but the first two null: the host refuses the
          // first null object and the command ends with its code.
          AddTexts(host, 2);
@@ -119,7 +133,8 @@ const Hostile kHostile[] = {
          EXPECT_EQ(host.ledger().LiveHandles(), 0u);
          EXPECT_EQ(host.dialogs().Shown().size(), 1u);
      }},
-    {"NullArrayBehindAHandle", [](simhost::Host& host) {
+    {"NullArrayBehindAHandle",
+     [](simhost::Host& host) {
          AddTexts(host, 3);
          host.behaviour().nullSelectionArray = true;
          ASSERT_EQ(host.Startup(), 0);
@@ -127,7 +142,8 @@ const Hostile kHostile[] = {
          EXPECT_EQ(host.log().Count("SetArtUserAttr"), 0u);
          EXPECT_EQ(host.log().Count("DisposeHandle"), 1u);
      }},
-    {"ArtTypesOutsideTheKnownOnes", [](simhost::Host& host) {
+    {"ArtTypesOutsideTheKnownOnes",
+     [](simhost::Host& host) {
          for (int16_t type : {int16_t{0}, int16_t{-1}, int16_t{99}, int16_t{32767}, int16_t{-32768}}) {
              host.document().Add({.id = "a" + std::to_string(type), .type = type});
          }
@@ -137,7 +153,8 @@ const Hostile kHostile[] = {
          EXPECT_EQ(host.log().Count("GetTextPath"), 0u);
          EXPECT_TRUE(host.document().Selected().empty());
      }},
-    {"MatrixOfNaNsAndInfinities", [](simhost::Host& host) {
+    {"MatrixOfNaNsAndInfinities",
+     [](simhost::Host& host) {
          const float quiet = std::bit_cast<float>(0x7FC00123u), signalling = std::bit_cast<float>(0x7F800001u);
          AddTexts(host, 1, {NAN, INFINITY, -INFINITY, quiet, signalling, -INFINITY});
          ASSERT_EQ(host.Startup(), 0);

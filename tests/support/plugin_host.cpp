@@ -18,9 +18,9 @@ std::filesystem::path PluginModulePath()
 const std::vector<std::string>& SuiteTableLines()
 {
     static const std::vector<std::string> lines = {
-        "SP Blocks Suite 2",   "SP Access Suite 3",     "AI MdMemory Suite 1", "AI Art Suite 9",
+        "SP Blocks Suite 2",    "SP Access Suite 3",    "AI MdMemory Suite 1", "AI Art Suite 9",
         "AI Real Math Suite 1", "AI Text Path Suite 4", "AI User Suite 5",     "AI Matching Art Suite 4",
-        "AI Menu Suite 7",     "ADM Basic Suite 2",     "ADM Dialog Suite 3",  "ADM Item Suite 4",
+        "AI Menu Suite 7",      "ADM Basic Suite 2",    "ADM Dialog Suite 3",  "ADM Item Suite 4",
         "ADM Icon Suite 1",
     };
     return lines;

@@ -21,10 +21,10 @@ TEST(FourCharCode, ReadsKeysInMemoryOrder)
         FourCharCode code;
     };
     const Case cases[] = {
-        {"dF!S", 0x53214664u},      // shown for "S!Fd"
-        {"POTS", 0x53544F50u},      // "STOP"
+        {"dF!S", 0x53214664u},       // shown for "S!Fd"
+        {"POTS", 0x53544F50u},       // "STOP"
         {"dF!Sextra", 0x53214664u},  // only the first four characters count
-        {"ab", 0x00006261u},        // missing characters are zero bytes
+        {"ab", 0x00006261u},         // missing characters are zero bytes
         {"", 0u},
     };
     for (const Case& c : cases) {

@@ -163,12 +163,15 @@ int RunDemo(const Options& options, const std::filesystem::path& plugin)
     const std::vector<std::string> angles = {"90", "60", "45", "30", "0", "-30", "-45", "-60", "-90"};
     const char* kLeftAlone[] = {"outline", "frame", "onPath", "noPath"};
     for (std::size_t i = 0; i < angles.size(); ++i) {
-        TextMatrix at{1, 0, 0, 1, 40.0f + 170.0f * static_cast<float>(i % 3), 300.0f - 120.0f * static_cast<float>(i / 3)};
-        host.document().Add({.id = "text" + angles[i], .text = "Slewline text", .textPath = simhost::TextPathSpec{at, false}});
+        TextMatrix at{
+            1, 0, 0, 1, 40.0f + 170.0f * static_cast<float>(i % 3), 300.0f - 120.0f * static_cast<float>(i / 3)};
+        host.document().Add(
+            {.id = "text" + angles[i], .text = "Slewline text", .textPath = simhost::TextPathSpec{at, false}});
     }
     host.document().Add({.id = "outline", .type = simhost::kPathArt});
     host.document().Add({.id = "frame", .type = simhost::kGroupArt});
-    host.document().Add({.id = "onPath", .text = "text on a path", .textPath = simhost::TextPathSpec{{1, 0, 0, 1, 210, -60}, true}});
+    host.document().Add(
+        {.id = "onPath", .text = "text on a path", .textPath = simhost::TextPathSpec{{1, 0, 0, 1, 210, -60}, true}});
     host.document().Add({.id = "noPath", .text = "text without a path"});
     std::vector<simhost::ArtSpec> before = Snapshot(host.document());
     ApplyFailures(host, options);

@@ -16,8 +16,8 @@ using nlohmann::json;
 const std::vector<ArtKind>& ArtKinds()
 {
     static const std::vector<ArtKind> kinds = {
-        {"group", simhost::kGroupArt},   {"path", simhost::kPathArt},     {"compoundPath", simhost::kCompoundPathArt},
-        {"text", simhost::kTextArt},     {"placed", simhost::kPlacedArt}, {"raster", simhost::kRasterArt},
+        {"group", simhost::kGroupArt}, {"path", simhost::kPathArt},     {"compoundPath", simhost::kCompoundPathArt},
+        {"text", simhost::kTextArt},   {"placed", simhost::kPlacedArt}, {"raster", simhost::kRasterArt},
     };
     return kinds;
 }
@@ -157,7 +157,8 @@ std::vector<simhost::ArtSpec> ParseDocument(const std::string& text, const std::
     } catch (const json::parse_error& error) {
         std::string what = error.what();
         what = what.substr(what.find(':') + 2);  // drop the library's "[json.exception.parse_error.101] "
-        throw InputError(origin + ": " + Place(text, error.byte == 0 ? 0 : error.byte - 1) + ": malformed JSON: " + what);
+        throw InputError(origin + ": " + Place(text, error.byte == 0 ? 0 : error.byte - 1) +
+                         ": malformed JSON: " + what);
     }
     Reader reader(origin);
     if (!root.is_object()) reader.Fail("top level", "expected an object with \"objects\"");
@@ -177,9 +178,11 @@ std::vector<simhost::ArtSpec> ParseDocument(const std::string& text, const std::
 std::vector<simhost::ArtSpec> ReadDocument(const std::filesystem::path& path)
 {
     std::error_code status;
-    if (std::filesystem::is_directory(path, status)) throw InputError(path.string() + ": cannot read: it is a directory");
+    if (std::filesystem::is_directory(path, status))
+        throw InputError(path.string() + ": cannot read: it is a directory");
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputError(path.string() + ": cannot read: " + std::error_code(errno, std::generic_category()).message());
+    if (!in)
+        throw InputError(path.string() + ": cannot read: " + std::error_code(errno, std::generic_category()).message());
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad()) throw InputError(path.string() + ": cannot read");
@@ -191,7 +194,8 @@ std::vector<simhost::ArtSpec> Snapshot(const simhost::Document& document)
     std::vector<simhost::ArtSpec> out;
     for (const simhost::ArtNode* node : document.Objects()) {
         simhost::ArtSpec art{node->id, node->type, node->selected, node->text, std::nullopt};
-        if (node->textPath != nullptr) art.textPath = simhost::TextPathSpec{node->textPath->matrix, node->textPath->firstChild != nullptr};
+        if (node->textPath != nullptr)
+            art.textPath = simhost::TextPathSpec{node->textPath->matrix, node->textPath->firstChild != nullptr};
         out.push_back(std::move(art));
     }
     return out;
@@ -206,8 +210,9 @@ std::string FormatDocument(const std::vector<simhost::ArtSpec>& objects)
         if (art.type == simhost::kTextArt) {
             if (art.textPath) {
                 const TextMatrix& m = art.textPath->matrix;
-                object["textPath"] = {{"matrix", {RealValue(m.a), RealValue(m.b), RealValue(m.c), RealValue(m.d),
-                                                  RealValue(m.tx), RealValue(m.ty)}},
+                object["textPath"] = {{"matrix",
+                                       {RealValue(m.a), RealValue(m.b), RealValue(m.c), RealValue(m.d), RealValue(m.tx),
+                                        RealValue(m.ty)}},
                                       {"hasChild", art.textPath->hasChild}};
             } else {
                 object["textPath"] = nullptr;
@@ -224,7 +229,9 @@ void WriteFileAtomically(const std::filesystem::path& path, const std::string& c
     temporary += ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) throw InputError(path.string() + ": cannot write: " + std::error_code(errno, std::generic_category()).message());
+        if (!out)
+            throw InputError(path.string() +
+                             ": cannot write: " + std::error_code(errno, std::generic_category()).message());
         out << content;
         out.flush();
         if (!out) {

@@ -44,7 +44,8 @@ Sends "Startup", prints the menu the plug-in built as a tree (each item's label,
 automatic-update registration), then sends "Shutdown".
 )";
 
-constexpr const char* kRunHelp = R"(Usage: slewline-host run DOC --choose LABEL [--select all|ID,...] [--out DOC] [--svg FILE]
+constexpr const char* kRunHelp =
+    R"(Usage: slewline-host run DOC --choose LABEL [--select all|ID,...] [--out DOC] [--svg FILE]
                            [--plugin PATH] [--fail ...]
 
 Loads the JSON document DOC, selects (--select; default: the document's own selection),
@@ -71,8 +72,8 @@ std::filesystem::path DefaultPlugin()
 #if defined(_WIN32)
     wchar_t self[MAX_PATH];
     DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::filesystem::path folder = length > 0 && length < MAX_PATH ? std::filesystem::path(self).parent_path()
-                                                                   : std::filesystem::current_path();
+    std::filesystem::path folder =
+        length > 0 && length < MAX_PATH ? std::filesystem::path(self).parent_path() : std::filesystem::current_path();
     return folder / "Slewline.aip";
 #else
     std::error_code error;
@@ -83,11 +84,16 @@ std::filesystem::path DefaultPlugin()
 
 int Help(const std::string& command)
 {
-    if (command == "menu") std::cout << kMenuHelp;
-    else if (command == "run") std::cout << kRunHelp;
-    else if (command == "about") std::cout << kAboutHelp;
-    else if (command == "demo") std::cout << kDemoHelp;
-    else std::cout << kUsage;
+    if (command == "menu")
+        std::cout << kMenuHelp;
+    else if (command == "run")
+        std::cout << kRunHelp;
+    else if (command == "about")
+        std::cout << kAboutHelp;
+    else if (command == "demo")
+        std::cout << kDemoHelp;
+    else
+        std::cout << kUsage;
     return 0;
 }
 

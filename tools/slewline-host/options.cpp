@@ -9,11 +9,12 @@ namespace slewline_host {
 const std::vector<std::string>& FailableOperations()
 {
     static const std::vector<std::string> operations = {
-        "AcquireSuite",   "ReleaseSuite",   "AllocateBlock",  "FreeBlock",      "DisposeHandle",
-        "GetArtType",     "SetArtUserAttr", "GetArtFirstChild", "GetTextPath",  "GetTextMatrix",
-        "SetTextMatrix",  "RealToString",   "StringToReal",   "GetSelectedArt", "AddMenuItem",
-        "UpdateMenuItemAutomatically", "AddMenuGroupAsSubMenu", "GetIndexString", "ErrorAlert",
-        "Modal",          "SetNotifyProc",  "DefaultNotify",  "SetText",
+        "AcquireSuite",          "ReleaseSuite",   "AllocateBlock",  "FreeBlock",
+        "DisposeHandle",         "GetArtType",     "SetArtUserAttr", "GetArtFirstChild",
+        "GetTextPath",           "GetTextMatrix",  "SetTextMatrix",  "RealToString",
+        "StringToReal",          "GetSelectedArt", "AddMenuItem",    "UpdateMenuItemAutomatically",
+        "AddMenuGroupAsSubMenu", "GetIndexString", "ErrorAlert",     "Modal",
+        "SetNotifyProc",         "DefaultNotify",  "SetText",
     };
     return operations;
 }
@@ -23,7 +24,8 @@ HostError ParseCode(const std::string& text)
     // Four characters in quotes or bare, as the host writes codes: 'STOP'.
     std::string body = text;
     if (body.size() == 6 && body.front() == '\'' && body.back() == '\'') body = body.substr(1, 4);
-    if (body.size() == 4 && !std::all_of(body.begin(), body.end(), [](char c) { return c == '-' || (c >= '0' && c <= '9'); })) {
+    if (body.size() == 4 &&
+        !std::all_of(body.begin(), body.end(), [](char c) { return c == '-' || (c >= '0' && c <= '9'); })) {
         uint32_t code = 0;
         for (char c : body) code = code << 8 | static_cast<unsigned char>(c);
         return static_cast<HostError>(code);

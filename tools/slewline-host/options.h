@@ -28,7 +28,7 @@ struct FailSpec {
 
 struct Options {
     std::string command;
-    std::vector<std::string> arguments;        // positional, after the subcommand
+    std::vector<std::string> arguments;         // positional, after the subcommand
     std::map<std::string, std::string> values;  // --name value
     std::vector<FailSpec> failures;
     std::optional<std::filesystem::path> plugin;

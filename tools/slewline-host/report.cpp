@@ -67,8 +67,8 @@ void PrintMenu(std::ostream& out, simhost::MenuBar& menus)
             std::vector<simhost::MenuItem*> children = menus.ItemsIn(item.submenu);
             for (std::size_t k = 0; k < children.size(); ++k) {
                 const simhost::MenuItem& child = *children[k];
-                out << indent << "    " << (k + 1 == children.size() ? "└── " : "├── ") << child.label
-                    << "   (name \"" << child.name << "\"";
+                out << indent << "    " << (k + 1 == children.size() ? "└── " : "├── ") << child.label << "   (name \""
+                    << child.name << "\"";
                 if (child.autoUpdate) {
                     const simhost::AutoUpdate& u = *child.autoUpdate;
                     char criteria[96];
@@ -106,17 +106,20 @@ void PrintShown(std::ostream& out, simhost::Host& host)
     for (const simhost::ShownDialog& dialog : host.dialogs().Shown()) PrintDialog(out, dialog);
 }
 
-void PrintChanges(std::ostream& out, const std::vector<simhost::ArtSpec>& before, const std::vector<simhost::ArtSpec>& after)
+void PrintChanges(std::ostream& out, const std::vector<simhost::ArtSpec>& before,
+                  const std::vector<simhost::ArtSpec>& after)
 {
     std::string selected;
     for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
         const simhost::ArtSpec& b = before[i];
         const simhost::ArtSpec& a = after[i];
-        std::string matrix = MatrixText(b) == MatrixText(a) ? MatrixText(a) + " unchanged" : MatrixText(b) + " -> " + MatrixText(a);
+        std::string matrix =
+            MatrixText(b) == MatrixText(a) ? MatrixText(a) + " unchanged" : MatrixText(b) + " -> " + MatrixText(a);
         std::string selection = b.selected == a.selected ? (a.selected ? "selected" : "not selected")
                                                          : (a.selected ? "newly selected" : "deselected");
-        out << "  " << a.id << " (" << KindName(a.type) << (a.textPath && a.textPath->hasChild ? ", path has a child" : "")
-            << "): " << matrix << ", " << selection << "\n";
+        out << "  " << a.id << " (" << KindName(a.type)
+            << (a.textPath && a.textPath->hasChild ? ", path has a child" : "") << "): " << matrix << ", " << selection
+            << "\n";
         if (a.selected) selected += (selected.empty() ? "" : ", ") + a.id;
     }
     out << "Selected now: " << (selected.empty() ? "nothing" : selected) << "\n";

@@ -22,17 +22,25 @@ std::string Escape(const std::string& ansi)
     std::string out;
     for (char c : AnsiToUtf8(ansi)) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default:
-            // XML 1.0 allows no control characters but tab, newline and carriage return.
-            if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-                out += '?';
-            } else {
-                out += c;
-            }
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                // XML 1.0 allows no control characters but tab, newline and carriage return.
+                if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+                    out += '?';
+                } else {
+                    out += c;
+                }
         }
     }
     return out;
@@ -59,7 +67,10 @@ struct Box {
 
 std::string Shown(const simhost::ArtSpec& art) { return art.text.empty() ? art.id : art.text; }
 
-double TextWidth(const simhost::ArtSpec& art) { return std::max(1.0, static_cast<double>(Shown(art).size())) * kCharWidth; }
+double TextWidth(const simhost::ArtSpec& art)
+{
+    return std::max(1.0, static_cast<double>(Shown(art).size())) * kCharWidth;
+}
 
 bool Drawn(const simhost::ArtSpec& art) { return art.type == simhost::kTextArt && art.textPath.has_value(); }
 
@@ -90,9 +101,9 @@ std::string DocumentSvg(const std::vector<Panel>& panels)
         boxes.push_back(PanelBox(panel));
         width += boxes.back().maxX - boxes.back().minX + kPanelMargin;
         height = std::max(height, boxes.back().maxY - boxes.back().minY);
-        listed = std::max<std::size_t>(listed, static_cast<std::size_t>(std::count_if(
-                                                   panel.objects.begin(), panel.objects.end(),
-                                                   [](const simhost::ArtSpec& s) { return !Drawn(s); })));
+        listed = std::max<std::size_t>(
+            listed, static_cast<std::size_t>(std::count_if(panel.objects.begin(), panel.objects.end(),
+                                                           [](const simhost::ArtSpec& s) { return !Drawn(s); })));
     }
     const double top = 50;
     const double listTop = top + height + 40;
@@ -119,21 +130,24 @@ std::string DocumentSvg(const std::vector<Panel>& panels)
             std::string colour = art.selected ? "#1f5fbf" : "#888888";
             svg << "<g transform=\"matrix(" << Number(m.a) << " " << Number(m.b) << " " << Number(m.c) << " "
                 << Number(m.d) << " " << Number(m.tx) << " " << Number(m.ty) << ")\">"
-                << "<rect x=\"0\" y=\"-4\" width=\"" << Number(TextWidth(art)) << "\" height=\"" << Number(kFontSize + 4)
-                << "\" fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"0.5\""
+                << "<rect x=\"0\" y=\"-4\" width=\"" << Number(TextWidth(art)) << "\" height=\""
+                << Number(kFontSize + 4) << "\" fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"0.5\""
                 << (art.textPath->hasChild ? " stroke-dasharray=\"2 2\"" : "") << "/>"
-                << "<line x1=\"0\" y1=\"0\" x2=\"" << Number(TextWidth(art)) << "\" y2=\"0\" stroke=\"#d04020\" stroke-width=\"0.8\"/>"
-                << "<text transform=\"scale(1 -1)\" font-size=\"" << Number(kFontSize) << "\" fill=\"" << colour << "\">"
-                << Escape(Shown(art)) << "</text></g>\n";
+                << "<line x1=\"0\" y1=\"0\" x2=\"" << Number(TextWidth(art))
+                << "\" y2=\"0\" stroke=\"#d04020\" stroke-width=\"0.8\"/>"
+                << "<text transform=\"scale(1 -1)\" font-size=\"" << Number(kFontSize) << "\" fill=\"" << colour
+                << "\">" << Escape(Shown(art)) << "</text></g>\n";
         }
         svg << "</g>\n";
         for (const simhost::ArtSpec& art : panel.objects) {
             auto caption = panel.captions.find(art.id);
             if (!Drawn(art) || caption == panel.captions.end()) continue;
             const TextMatrix& m = art.textPath->matrix;
-            svg << "<circle cx=\"" << Number(ox + m.tx) << "\" cy=\"" << Number(oy - m.ty) << "\" r=\"2\" fill=\"#d04020\"/>"
+            svg << "<circle cx=\"" << Number(ox + m.tx) << "\" cy=\"" << Number(oy - m.ty)
+                << "\" r=\"2\" fill=\"#d04020\"/>"
                 << "<text x=\"" << Number(ox + m.tx - 6) << "\" y=\"" << Number(oy - m.ty + 4)
-                << "\" font-size=\"10\" text-anchor=\"end\" fill=\"#333333\">" << Escape(caption->second) << "</text>\n";
+                << "\" font-size=\"10\" text-anchor=\"end\" fill=\"#333333\">" << Escape(caption->second)
+                << "</text>\n";
         }
         double y = listTop;
         for (const simhost::ArtSpec& art : panel.objects) {
@@ -160,7 +174,9 @@ double PixelsY(int units) { return units * 13.0 / 8.0; }
 void DrawBitmap(std::ostringstream& svg, const std::vector<uint8_t>& bmp, double x, double y, double w, double h)
 {
     if (bmp.size() < 40) return;
-    auto u32 = [&](std::size_t at) { return static_cast<uint32_t>(bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | bmp[at + 3] << 24); };
+    auto u32 = [&](std::size_t at) {
+        return static_cast<uint32_t>(bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | bmp[at + 3] << 24);
+    };
     auto width = static_cast<int32_t>(u32(4)), height = static_cast<int32_t>(u32(8));
     uint16_t bits = static_cast<uint16_t>(bmp[14] | bmp[15] << 8);
     std::size_t header = u32(0);
@@ -169,8 +185,8 @@ void DrawBitmap(std::ostringstream& svg, const std::vector<uint8_t>& bmp, double
     std::size_t stride = (columns * 3 + 3) & ~std::size_t{3};
     if (bmp.size() < header + stride * rows) return;
     // A static picture shows the bitmap at its own size, clipped to the control.
-    svg << "<svg x=\"" << Number(x) << "\" y=\"" << Number(y) << "\" width=\"" << Number(w) << "\" height=\"" << Number(h)
-        << "\" overflow=\"hidden\">";
+    svg << "<svg x=\"" << Number(x) << "\" y=\"" << Number(y) << "\" width=\"" << Number(w) << "\" height=\""
+        << Number(h) << "\" overflow=\"hidden\">";
     for (std::size_t row = 0; row < rows; ++row) {
         std::size_t source = height > 0 ? rows - 1 - row : row;
         const uint8_t* line = bmp.data() + header + source * stride;
@@ -179,7 +195,8 @@ void DrawBitmap(std::ostringstream& svg, const std::vector<uint8_t>& bmp, double
             bool same = column < columns && std::equal(line + column * 3, line + column * 3 + 3, line + start * 3);
             if (same) continue;
             char colour[8];
-            std::snprintf(colour, sizeof colour, "#%02x%02x%02x", line[start * 3 + 2], line[start * 3 + 1], line[start * 3]);
+            std::snprintf(colour, sizeof colour, "#%02x%02x%02x", line[start * 3 + 2], line[start * 3 + 1],
+                          line[start * 3]);
             if (std::string(colour) != "#ffffff") {
                 svg << "<rect x=\"" << start << "\" y=\"" << row << "\" width=\"" << column - start
                     << "\" height=\"1\" fill=\"" << colour << "\"/>";
@@ -200,10 +217,11 @@ std::string DialogSvg(const simhost::ShownDialog& dialog, const std::optional<st
     std::ostringstream svg;
     svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Number(width) << "\" height=\"" << Number(height)
-        << "\" viewBox=\"0 0 " << Number(width) << " " << Number(height) << "\" font-family=\"sans-serif\" font-size=\"11\">\n"
+        << "\" viewBox=\"0 0 " << Number(width) << " " << Number(height)
+        << "\" font-family=\"sans-serif\" font-size=\"11\">\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"#d4d0c8\" stroke=\"#404040\"/>\n"
-        << "<rect x=\"" << border << "\" y=\"" << border << "\" width=\"" << Number(width - 2 * border) << "\" height=\""
-        << Number(caption - border) << "\" fill=\"#0a246a\"/>\n"
+        << "<rect x=\"" << border << "\" y=\"" << border << "\" width=\"" << Number(width - 2 * border)
+        << "\" height=\"" << Number(caption - border) << "\" fill=\"#0a246a\"/>\n"
         << "<text x=\"" << border + 5 << "\" y=\"" << Number(caption - 6) << "\" fill=\"white\" font-weight=\"bold\">"
         << Escape(layout.caption) << "</text>\n";
     const double ox = border, oy = caption + border;
@@ -214,7 +232,8 @@ std::string DialogSvg(const simhost::ShownDialog& dialog, const std::optional<st
         uint32_t kind = item.style & 0x1F;
         if (item.className == "Button") {
             svg << "<rect x=\"" << Number(x) << "\" y=\"" << Number(y) << "\" width=\"" << Number(w) << "\" height=\""
-                << Number(h) << "\" fill=\"#d4d0c8\" stroke=\"black\" stroke-width=\"" << ((kind == 1) ? 2 : 1) << "\"/>"
+                << Number(h) << "\" fill=\"#d4d0c8\" stroke=\"black\" stroke-width=\"" << ((kind == 1) ? 2 : 1)
+                << "\"/>"
                 << "<text x=\"" << Number(x + w / 2) << "\" y=\"" << Number(y + h / 2 + 4)
                 << "\" text-anchor=\"middle\">" << Escape(text) << "</text>\n";
         } else if (item.className == "Static" && kind == 0x7) {
@@ -233,7 +252,8 @@ std::string DialogSvg(const simhost::ShownDialog& dialog, const std::optional<st
                 std::string part;
                 bool any = false;
                 while (std::getline(parts, part, '\n')) {
-                    svg << "<text x=\"" << Number(x) << "\" y=\"" << Number(lineY) << "\">" << Escape(part) << "</text>\n";
+                    svg << "<text x=\"" << Number(x) << "\" y=\"" << Number(lineY) << "\">" << Escape(part)
+                        << "</text>\n";
                     lineY += 13;
                     any = true;
                 }
