@@ -37,7 +37,8 @@ static void AlertAcquisitionFailure(HostError code, const SuiteEntry* entry)
     if (adm == NULL) return;
     char text[256];
     memset(text, 0, sizeof text);
-    FormatText(text, sizeof text, "Error: %d, suite: %s, version: %d!", (int)code, entry->name, (int)entry->version);
+    (void)FormatText(text, sizeof text, "Error: %d, suite: %s, version: %d!", (int)code, entry->name,
+                     (int)entry->version);
     text[sizeof text - 1] = '\0';
     adm->ErrorAlert(text);
 }

@@ -48,8 +48,8 @@ int32_t SimulatedDialogs::Modal(const TemplateSource& templates, const std::stri
     // plug-in set none.
     for (OpenItem& item : open->items) {
         if (item.layout.id != kOkItemId) continue;
-        auto ref = reinterpret_cast<ItemRef>(&item);
-        auto notifier = reinterpret_cast<NotifierRef>(&gButtonPressed);
+        auto* ref = reinterpret_cast<ItemRef>(&item);
+        auto* notifier = reinterpret_cast<NotifierRef>(&gButtonPressed);
         if (item.notify != nullptr) {
             item.notify(ref, notifier);
         } else {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <bit>
 #include <cstdlib>
 #include <cwctype>
 #include <deque>
@@ -237,7 +238,8 @@ private:
         if (!screenshots_) return;
         RECT frame;
         GetWindowRect(dialog.window, &frame);
-        int width = frame.right - frame.left, height = frame.bottom - frame.top;
+        int width = frame.right - frame.left;
+        int height = frame.bottom - frame.top;
         if (width <= 0 || height <= 0) return;
         HDC screen = GetDC(nullptr);
         HDC memory = CreateCompatibleDC(screen);
@@ -272,10 +274,10 @@ private:
 
     static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        auto* dialog = reinterpret_cast<RealDialog*>(GetWindowLongPtrW(window, DWLP_USER));
+        auto* dialog = std::bit_cast<RealDialog*>(GetWindowLongPtrW(window, DWLP_USER));
         switch (message) {
             case WM_INITDIALOG: {
-                dialog = reinterpret_cast<RealDialog*>(lParam);
+                dialog = std::bit_cast<RealDialog*>(lParam);
                 SetWindowLongPtrW(window, DWLP_USER, lParam);
                 dialog->window = window;
                 for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
@@ -305,8 +307,8 @@ private:
                 if (dialog == nullptr || HIWORD(wParam) != BN_CLICKED) return FALSE;
                 for (RealItem& item : dialog->items) {
                     if (item.id != static_cast<int16_t>(LOWORD(wParam))) continue;
-                    auto ref = reinterpret_cast<ItemRef>(&item);
-                    auto notifier = reinterpret_cast<NotifierRef>(&gButtonPressed);
+                    auto* ref = reinterpret_cast<ItemRef>(&item);
+                    auto* notifier = reinterpret_cast<NotifierRef>(&gButtonPressed);
                     if (item.notify != nullptr) {
                         item.notify(ref, notifier);
                     } else {

@@ -51,11 +51,12 @@ void WritePng(const std::filesystem::path& path, uint32_t width, uint32_t height
     for (uint32_t y = 0; y < height; ++y) {
         raw.push_back(0);
         auto row = rgb.begin() + static_cast<std::ptrdiff_t>(std::size_t{y} * width * 3);
-        raw.insert(raw.end(), row, row + static_cast<std::ptrdiff_t>(width * 3));
+        raw.insert(raw.end(), row, row + static_cast<std::ptrdiff_t>(std::size_t{width} * 3));
     }
     // A zlib stream of stored blocks.
     std::vector<uint8_t> zlib = {0x78, 0x01};
-    uint32_t a = 1, b = 0;
+    uint32_t a = 1;
+    uint32_t b = 0;
     for (uint8_t byte : raw) {
         a = (a + byte) % 65521;
         b = (b + a) % 65521;

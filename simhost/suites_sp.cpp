@@ -1,4 +1,5 @@
 // The basic suite, the blocks suite and the memory suite.
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -23,7 +24,7 @@ HostError HOSTCALL AcquireSuite(const char* name, int32_t version, const void** 
     if (std::optional<HostError> fault = host.faults().Check("AcquireSuite", name != nullptr ? name : "")) {
         host.Record("AcquireSuite", detail, *fault, true);
         // A failing host may leave anything in the slot.
-        if (suite != nullptr) *suite = reinterpret_cast<const void*>(uintptr_t{0xBADC0DE0});
+        if (suite != nullptr) *suite = std::bit_cast<const void*>(uintptr_t{0xBADC0DE0});
         return *fault;
     }
     HostError result = 0;
@@ -109,7 +110,7 @@ void HOSTCALL PlaceholderCalled()
     std::abort();
 }
 
-const BasicSuite kBasic = [] {
+constexpr BasicSuite kBasic = [] {
     BasicSuite suite{};
     suite.AcquireSuite = AcquireSuite;
     suite.ReleaseSuite = ReleaseSuite;

@@ -1,4 +1,5 @@
 // The user suite's number conversions and the menu suite.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -22,7 +23,7 @@ void Encode(const std::string& text, unsigned char* counted)
 {
     std::size_t length = std::min<std::size_t>(text.size(), 255);
     counted[0] = static_cast<unsigned char>(length);
-    std::memcpy(counted + 1, text.data(), length);
+    std::copy_n(text.data(), length, counted + 1);
 }
 
 // Decimal text of the real value: the shortest that reads back as the same value, or with

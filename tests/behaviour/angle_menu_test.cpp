@@ -91,7 +91,7 @@ TEST_P(MenuFailureTest, StopsAtTheFailingCallAndUndoesNothing)
 {
     const std::size_t step = GetParam();
     const std::vector<std::string> expected = ExpectedMenuCalls();
-    const std::string failing = expected[step];
+    const std::string& failing = expected[step];
     const std::string operation = failing.substr(0, failing.find(' '));
     int nth = 0;
     for (std::size_t i = 0; i <= step; ++i) nth += expected[i].starts_with(operation + " ") ? 1 : 0;

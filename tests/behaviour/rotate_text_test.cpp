@@ -1,7 +1,7 @@
 // The angle command on documents: matrices bit for bit, the selection it leaves, its host calls,
 // and what happens when a host call fails at each step.
+#include <array>
 #include <bit>
-#include <cstring>
 
 #include "tests/support/plugin_host.h"
 
@@ -47,7 +47,12 @@ class RotateTextTest : public PluginHostTest {
 protected:
     const TextMatrix& MatrixOf(const std::string& id) { return host.document().FindId(id)->textPath->matrix; }
     bool Selected(const std::string& id) { return host.document().FindId(id)->selected; }
-    bool Unchanged(const std::string& id) { return std::memcmp(&MatrixOf(id), &kOldMatrix, sizeof kOldMatrix) == 0; }
+    // Bit for bit: the six reals as the host holds them.
+    bool Unchanged(const std::string& id)
+    {
+        using Words = std::array<uint32_t, 6>;
+        return std::bit_cast<Words>(MatrixOf(id)) == std::bit_cast<Words>(kOldMatrix);
+    }
     bool Rotated(const std::string& id, const Orientation& o)
     {
         const TextMatrix& m = MatrixOf(id);

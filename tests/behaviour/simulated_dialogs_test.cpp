@@ -8,7 +8,7 @@ namespace {
 
 int gInitCalls = 0;
 
-HostError HOSTCALL CountingInit(DialogRef)
+HostError HOSTCALL CountingInit(DialogRef /*unused*/)
 {
     ++gInitCalls;
     return 0;

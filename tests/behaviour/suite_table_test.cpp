@@ -41,7 +41,7 @@ TEST_P(AcquisitionFailureTest, StopsAtTheRowAndGivesBackOnlyWhatWasAcquired)
 {
     const RowFailure& failure = GetParam();
     const std::vector<std::string>& table = SuiteTableLines();
-    std::string line = table[static_cast<std::size_t>(failure.row - 1)];
+    const std::string& line = table[static_cast<std::size_t>(failure.row - 1)];
     std::string name = line.substr(0, line.rfind(' '));
     std::string version = line.substr(line.rfind(' ') + 1);
     host.faults().Unavailable(name, failure.code);

@@ -1,69 +1,18 @@
-// What the plug-in costs: one outermost host call, the angle command over large selections next
-// to the same host calls made without the plug-in, and the plug-in's own heap allocations.
+// What the plug-in costs: one outermost host call, and the angle command over large selections next
+// to the same host calls made without the plug-in. That the plug-in allocates nothing is proven by
+// its imports (tests/build, tests/resources), not measured here.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
-#include <link.h>
 #include <valgrind/callgrind.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "simhost/host.h"
 #include "simhost/suites.h"
-
-namespace {
-
-// The plug-in's mapped address range, to tell its allocations from the host's.
-uintptr_t gPluginBegin = 0, gPluginEnd = 0;
-long gPluginAllocations = 0;
-
-bool InPlugin(void* address)
-{
-    auto at = reinterpret_cast<uintptr_t>(address);
-    return at >= gPluginBegin && at < gPluginEnd;
-}
-
-void FindPluginRange()
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
-            if (!name.ends_with("Slewline.so")) return 0;
-            for (int i = 0; i < info->dlpi_phnum; ++i) {
-                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
-                if (segment.p_type != PT_LOAD) continue;
-                uintptr_t begin = info->dlpi_addr + segment.p_vaddr;
-                if (gPluginBegin == 0 || begin < gPluginBegin) gPluginBegin = begin;
-                gPluginEnd = std::max<uintptr_t>(gPluginEnd, begin + segment.p_memsz);
-            }
-            return 1;
-        },
-        nullptr);
-}
-
-}  // namespace
-
-// Every heap allocation in the process passes here; those called from the plug-in are counted.
-extern "C" void* __libc_malloc(size_t size);
-extern "C" void* __libc_calloc(size_t count, size_t size);
-extern "C" void* __libc_realloc(void* block, size_t size);
-extern "C" void* malloc(size_t size)
-{
-    if (InPlugin(__builtin_return_address(0))) ++gPluginAllocations;
-    return __libc_malloc(size);
-}
-extern "C" void* calloc(size_t count, size_t size)
-{
-    if (InPlugin(__builtin_return_address(0))) ++gPluginAllocations;
-    return __libc_calloc(count, size);
-}
-extern "C" void* realloc(void* block, size_t size)
-{
-    if (InPlugin(__builtin_return_address(0))) ++gPluginAllocations;
-    return __libc_realloc(block, size);
-}
 
 namespace {
 
@@ -77,7 +26,6 @@ std::unique_ptr<simhost::Host> StartedHost(int64_t texts)
             {.id = "t" + std::to_string(i), .textPath = simhost::TextPathSpec{{1, 0, 0, 1, 3, 4}, false}});
     }
     host->Startup();
-    FindPluginRange();
     return host;
 }
 
@@ -108,11 +56,8 @@ void RoundTrip(benchmark::State& state)
     MenuItemHandle item = simhost::MenuBar::Handle(host->menus().FindLabel("Slewline 0"));
     auto update = [&] { host->Send("AI Menu", "AI Update", item); };
     double calls = HostCalls(*host, update).all;
-    long allocations = gPluginAllocations;
-    for (auto _ : state) update();
+    while (state.KeepRunning()) update();
     state.counters["host_calls"] = calls;
-    state.counters["plugin_allocations_per_call"] =
-        static_cast<double>(gPluginAllocations - allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(RoundTrip)->Name("round_trip/AI_Update")->Unit(benchmark::kNanosecond);
 
@@ -132,15 +77,16 @@ void BareHostCalls(simhost::Host& host)
     basic->IsEqual("AI Menu", "SP Interface");
     basic->IsEqual("AI Menu", "AI Menu");
     basic->IsEqual("AI Go", "AI Go");
-    auto* arts = static_cast<const ArtSuite*>(suites[3]);
-    auto* paths = static_cast<const TextPathSuite*>(suites[5]);
+    const auto* arts = static_cast<const ArtSuite*>(suites[3]);
+    const auto* paths = static_cast<const TextPathSuite*>(suites[5]);
     Art** selection = nullptr;
     int32_t count = 0;
     static_cast<const MatchingArtSuite*>(suites[7])->GetSelectedArt(&selection, &count);
     for (int32_t k = 0; k < count; ++k) {
         Art art = (*selection)[k];
         int16_t type = 0;
-        Art path = nullptr, child = nullptr;
+        Art path = nullptr;
+        Art child = nullptr;
         TextMatrix matrix;
         arts->SetArtUserAttr(art, 1, 0);
         arts->GetArtType(art, &type);
@@ -167,10 +113,10 @@ void Rotate(benchmark::State& state)
     // One round of each first, so neither pays for touching the document first.
     command();
     BareHostCalls(*host);
-    long allocations = gPluginAllocations;
-    double pluginSeconds = 0, bareSeconds = 0;
+    double pluginSeconds = 0;
+    double bareSeconds = 0;
     using Clock = std::chrono::steady_clock;
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         auto start = Clock::now();
         command();
         auto middle = Clock::now();
@@ -189,8 +135,6 @@ void Rotate(benchmark::State& state)
     state.counters["host_calls_per_object"] = commandCalls.perObject / n;
     state.counters["host_calls_beside_objects"] = commandCalls.all - commandCalls.perObject;
     state.counters["bare_calls_match"] = commandCalls.all == bareCalls.all ? 1 : 0;
-    state.counters["plugin_allocations_per_command"] =
-        static_cast<double>(gPluginAllocations - allocations) / iterations;
 }
 BENCHMARK(Rotate)
     ->Name("rotate_selected_text")

@@ -1,4 +1,5 @@
-# The native module exports PluginMain and nothing else, and needs nothing but the C library.
+# The native module exports PluginMain and nothing else, and needs nothing but the C library: of it,
+# only formatting and memory moves, and no allocator.
 execute_process(COMMAND nm -D --defined-only ${MODULE} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "nm failed on ${MODULE}")
@@ -25,4 +26,14 @@ foreach(library IN LISTS needed)
         message(FATAL_ERROR "${MODULE} needs ${library}; the plug-in uses nothing of the C++ runtime")
     endif()
 endforeach()
-message(STATUS "${MODULE}: exports ${exported}; needs ${needed}")
+if(NOT SANITIZED)
+    execute_process(COMMAND nm -D --undefined-only ${MODULE} OUTPUT_VARIABLE undefined)
+    string(REGEX MATCHALL " U [^@\n]+" calls "${undefined}")
+    foreach(call IN LISTS calls)
+        string(REPLACE " U " "" call "${call}")
+        if(NOT call MATCHES "^(snprintf|memmove|memset|memcpy)$")
+            message(FATAL_ERROR "${MODULE} calls ${call}; the plug-in calls only snprintf and the memory moves")
+        endif()
+    endforeach()
+endif()
+message(STATUS "${MODULE}: exports ${exported}; needs ${needed}; calls ${calls}")

@@ -1,5 +1,6 @@
 // Error lookup and code formatting: the input is the error list, the number conversions' answers
 // and the failing code. The Error dialog's texts must end within their buffers.
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -21,7 +22,7 @@ struct Answers {
 };
 Answers* gAnswers;
 
-HostError HOSTCALL GetIndexString(PluginRef, int32_t listId, int32_t index, char* buffer, int32_t maxLength)
+HostError HOSTCALL GetIndexString(PluginRef /*self*/, int32_t listId, int32_t index, char* buffer, int32_t maxLength)
 {
     CHECK(listId == kErrorMessageList);
     CHECK(index >= 0 && index <= kLastErrorKeyIndex + 1);
@@ -48,10 +49,10 @@ HostError HOSTCALL GetIndexString(PluginRef, int32_t listId, int32_t index, char
     return 0;
 }
 
-HostError HOSTCALL RealToString(float, int16_t, unsigned char* counted)
+HostError HOSTCALL RealToString(float /*value*/, int16_t /*precision*/, unsigned char* counted)
 {
     counted[0] = static_cast<unsigned char>(gAnswers->numberText.size());
-    std::memcpy(counted + 1, gAnswers->numberText.data(), gAnswers->numberText.size());
+    std::copy_n(gAnswers->numberText.data(), gAnswers->numberText.size(), counted + 1);
     return 0;
 }
 
@@ -65,7 +66,8 @@ HostError HOSTCALL StringToReal(const unsigned char* counted, float* value)
 int gDialog;
 int gItems[4];
 
-int32_t HOSTCALL Modal(PluginRef, const char*, int32_t id, int32_t, DialogInitProc init, void* userData)
+int32_t HOSTCALL Modal(PluginRef /*self*/, const char* /*name*/, int32_t id, int32_t /*style*/, DialogInitProc init,
+                       void* userData)
 {
     CHECK(id == kErrorDialogId);
     ++gAnswers->modalRuns;
@@ -73,9 +75,9 @@ int32_t HOSTCALL Modal(PluginRef, const char*, int32_t id, int32_t, DialogInitPr
     return init(reinterpret_cast<DialogRef>(&gDialog));
 }
 
-void* HOSTCALL GetUserData(DialogRef) { return const_cast<ErrorText*>(gAnswers->shown); }
-ItemRef HOSTCALL GetItem(DialogRef, int32_t id) { return reinterpret_cast<ItemRef>(&gItems[id & 3]); }
-HostError HOSTCALL SetNotifyProc(ItemRef, NotifyProc) { return 0; }
+void* HOSTCALL GetUserData(DialogRef /*unused*/) { return const_cast<ErrorText*>(gAnswers->shown); }
+ItemRef HOSTCALL GetItem(DialogRef /*unused*/, int32_t id) { return reinterpret_cast<ItemRef>(&gItems[id & 3]); }
+HostError HOSTCALL SetNotifyProc(ItemRef /*unused*/, NotifyProc /*unused*/) { return 0; }
 
 HostError HOSTCALL SetText(ItemRef item, const char* text)
 {

@@ -1,6 +1,7 @@
 // RotateSelectedText against a host whose every answer comes from the input: the selection, each
 // object's type, path and child, and which call fails. The handle is disposed exactly once when
 // the host gave one; every matrix written holds the row's coefficients and the old translation.
+#include <bit>
 #include <cstdlib>
 #include <vector>
 
@@ -119,7 +120,7 @@ HostError HOSTCALL SetTextMatrix(Art art, const TextMatrix* matrix)
     return 0;
 }
 
-bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
 }  // namespace
 
@@ -137,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     world.arts.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         uint8_t kind = input.Byte();
-        world.arts[i].type = (kind & 3) == 0 ? static_cast<int16_t>(input.Word()) : 4;
+        world.arts[i].type = (kind & 3) == 0 ? static_cast<int16_t>(input.Word()) : int16_t{4};
         world.arts[i].hasPath = kind & 4;
         world.paths[i].hasChild = kind & 8;
         world.paths[i].matrix = {input.Real(), input.Real(), input.Real(), input.Real(), input.Real(), input.Real()};

@@ -49,6 +49,8 @@ static struct DialogItemRecord dialogItems[kDialogItemCount];
 static struct NotifierRecord notifier;
 static struct MenuItemRecord foreignItem;
 
+// The assertions are comments to a C compiler; a (void) after one marks the value it reads as used.
+
 // Answers that any host may give.
 static int Any(void) { return Frama_C_nondet(0, 1); }
 static int honest;  // set: every answer is a success
@@ -310,8 +312,8 @@ static HostError HOSTCALL AddMenuItem(PluginRef plugin, const char* name, const 
     //@ assert plugin == &self && options == 0;
     (void)Length(name);
     (void)Length(data->groupName);
-    const unsigned char* text = data->itemText;
-    //@ assert \valid_read(text + (0 .. text[0])) && \initialized(text + (0 .. text[0]));
+    //@ assert \valid_read(data->itemText + (0 .. data->itemText[0]));
+    //@ assert \initialized(data->itemText + (0 .. data->itemText[0]));
     HostError result = AnyCode();
     if (result == 0 || Any()) {
         *item = itemsAdded < kMenuItemCount ? &menuItems[itemsAdded] : NULL;
@@ -384,6 +386,7 @@ static int32_t HOSTCALL Modal(PluginRef plugin, const char* name, int32_t dialog
     okNotify = NULL;
     HostError initResult = init(&dialog);
     //@ assert init_returns_0: initResult == 0;
+    (void)initResult;
     if (okNotify != NULL) okNotify(&dialogItems[kOkItemId], &notifier);
     return Frama_C_int_interval(INT_MIN, INT_MAX);
 }
@@ -474,9 +477,11 @@ int main(void)
     // No record, and a record without a basic suite.
     HostError result = PluginMain("SP Interface", "Startup", NULL);
     //@ assert no_record: result == kNoMessageRecord;
+    (void)result;
     HostMessage bare = {0, &self, NULL, NULL};
     result = PluginMain("SP Interface", "Startup", &bare);
     //@ assert no_basic_suite: result == kNoMessageRecord;
+    (void)result;
 
     Send("SP Interface", "Startup", NULL);
     Send("AI Menu", "AI Update", NULL);
@@ -504,6 +509,7 @@ int main(void)
         Send("SP Interface", "Shutdown", NULL);
         honest = 0;
         //@ assert freed_at_shutdown: liveBeforeShutdown ==> blockState == kBlockFreed;
+        (void)liveBeforeShutdown;
     } else {
         Send("SP Interface", "Shutdown", NULL);
     }

@@ -152,7 +152,8 @@ public:
 
         bool reported =
             expected != 0 && code_ != kSilentFailure && code_ != kStopFailure && !(outerAcquisition && row <= 12);
-        std::size_t errorDialogs = 0, aboutDialogs = 0;
+        std::size_t errorDialogs = 0;
+        std::size_t aboutDialogs = 0;
         for (const simhost::ShownDialog& dialog : host_.dialogs().Shown()) {
             errorDialogs += dialog.name == "Error Dialog" ? 1 : 0;
             aboutDialogs += dialog.name == "About Dialog" ? 1 : 0;

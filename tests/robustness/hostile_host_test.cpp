@@ -155,7 +155,8 @@ const Hostile kHostile[] = {
      }},
     {"MatrixOfNaNsAndInfinities",
      [](simhost::Host& host) {
-         const float quiet = std::bit_cast<float>(0x7FC00123u), signalling = std::bit_cast<float>(0x7F800001u);
+         const float quiet = std::bit_cast<float>(0x7FC00123u);
+         const float signalling = std::bit_cast<float>(0x7F800001u);
          AddTexts(host, 1, {NAN, INFINITY, -INFINITY, quiet, signalling, -INFINITY});
          ASSERT_EQ(host.Startup(), 0);
          EXPECT_EQ(host.Choose("Slewline -60"), 0);

@@ -72,7 +72,11 @@ void SelectOnly(simhost::Document& document, const std::string& selection, const
     std::set<std::string> ids;
     std::stringstream list(selection);
     for (std::string id; std::getline(list, id, ',');) {
-        if (document.FindId(id) == nullptr) throw InputError(origin + ": --select: no object with id \"" + id + "\"");
+        if (document.FindId(id) == nullptr) {
+            std::string message = origin;
+            message += ": --select: no object with id \"" + id + "\"";
+            throw InputError(message);
+        }
         ids.insert(id);
     }
     for (simhost::ArtNode* node : document.Objects()) node->selected = ids.count(node->id) == 1;
@@ -163,8 +167,11 @@ int RunDemo(const Options& options, const std::filesystem::path& plugin)
     const std::vector<std::string> angles = {"90", "60", "45", "30", "0", "-30", "-45", "-60", "-90"};
     const char* kLeftAlone[] = {"outline", "frame", "onPath", "noPath"};
     for (std::size_t i = 0; i < angles.size(); ++i) {
-        TextMatrix at{
-            1, 0, 0, 1, 40.0f + 170.0f * static_cast<float>(i % 3), 300.0f - 120.0f * static_cast<float>(i / 3)};
+        // Three texts a row.
+        const auto column = static_cast<float>(i % 3);
+        const std::size_t rowIndex = i / 3;
+        const auto row = static_cast<float>(rowIndex);
+        TextMatrix at{1, 0, 0, 1, 40.0f + 170.0f * column, 300.0f - 120.0f * row};
         host.document().Add(
             {.id = "text" + angles[i], .text = "Slewline text", .textPath = simhost::TextPathSpec{at, false}});
     }
@@ -194,7 +201,7 @@ int RunDemo(const Options& options, const std::filesystem::path& plugin)
     std::vector<simhost::ArtSpec> after = Snapshot(host.document());
     captions["onPath"] = "path has a child";
 
-    std::string path = options.values.count("--svg") ? options.values.at("--svg") : "demo.svg";
+    std::string path = options.values.contains("--svg") ? options.values.at("--svg") : "demo.svg";
     WriteFileAtomically(path, DocumentSvg({{"Before", before, captions}, {"After each angle", after, captions}}));
     std::cout << "Wrote " << path << " (before and after, one text per angle)\n";
     return status;

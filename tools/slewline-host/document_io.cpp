@@ -42,7 +42,8 @@ std::string KindList()
 // Line and column (from 1) of a byte offset.
 std::string Place(const std::string& text, std::size_t offset)
 {
-    std::size_t line = 1, column = 1;
+    std::size_t line = 1;
+    std::size_t column = 1;
     for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
         if (text[i] == '\n') {
             ++line;
@@ -104,7 +105,7 @@ public:
         if (!value.is_object()) Fail(where, "expected an object, found " + std::string(value.type_name()));
         static const std::set<std::string> known = {"id", "kind", "selected", "text", "textPath"};
         for (const auto& [key, field] : value.items()) {
-            if (known.count(key) == 0) Fail(where, "unknown field \"" + key + "\"");
+            if (!known.contains(key)) Fail(where, "unknown field \"" + key + "\"");
         }
         simhost::ArtSpec art;
         art.id = String(Field(value, where, "id"), where + ".id");

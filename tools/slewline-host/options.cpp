@@ -98,8 +98,8 @@ Options ParseOptions(int argc, char** argv)
             options.plugin = next();
         } else if (arg == "--fail") {
             options.failures.push_back(ParseFailSpec(next()));
-        } else if (valued.count(arg)) {
-            if (options.values.count(arg)) throw UsageError(arg + " given twice");
+        } else if (valued.contains(arg)) {
+            if (options.values.contains(arg)) throw UsageError(arg + " given twice");
             options.values[arg] = next();
         } else if (arg.starts_with("--")) {
             throw UsageError("unknown option " + arg);

@@ -16,7 +16,7 @@ std::string MatrixText(const simhost::ArtSpec& art)
     if (!art.textPath) return "(no text path)";
     const TextMatrix& m = art.textPath->matrix;
     char text[160];
-    std::snprintf(text, sizeof text, "[%g %g %g %g | %g %g]", m.a, m.b, m.c, m.d, m.tx, m.ty);
+    (void)std::snprintf(text, sizeof text, "[%g %g %g %g | %g %g]", m.a, m.b, m.c, m.d, m.tx, m.ty);
     return text;
 }
 
@@ -30,7 +30,7 @@ std::string Visible(const std::string& ansi)
             out += c;
         } else {
             char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
+            (void)std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
             out += escaped;
         }
     }
@@ -72,8 +72,8 @@ void PrintMenu(std::ostream& out, simhost::MenuBar& menus)
                 if (child.autoUpdate) {
                     const simhost::AutoUpdate& u = *child.autoUpdate;
                     char criteria[96];
-                    std::snprintf(criteria, sizeof criteria, "%d, %d, %d, 0x%X, %d, %d, %d", u[0], u[1], u[2],
-                                  static_cast<unsigned>(u[3]), u[4], u[5], u[6]);
+                    (void)std::snprintf(criteria, sizeof criteria, "%d, %d, %d, 0x%X, %d, %d, %d", u[0], u[1], u[2],
+                                        static_cast<unsigned>(u[3]), u[4], u[5], u[6]);
                     out << ", updated by the host automatically: " << criteria;
                 }
                 out << ")\n";

@@ -49,7 +49,7 @@ std::string Escape(const std::string& ansi)
 std::string Number(double value)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.4g", value);
+    (void)std::snprintf(text, sizeof text, "%.4g", value);
     return text;
 }
 
@@ -84,7 +84,7 @@ Box PanelBox(const Panel& panel)
         for (double x : {0.0, TextWidth(art)}) {
             for (double y : {-4.0, kFontSize}) box.Add(m.a * x + m.c * y + m.tx, m.b * x + m.d * y + m.ty);
         }
-        if (panel.captions.count(art.id)) box.Add(m.tx - kCaptionWidth, m.ty);
+        if (panel.captions.contains(art.id)) box.Add(m.tx - kCaptionWidth, m.ty);
     }
     if (box.Empty()) box.Add(0, 0);
     return box;
@@ -95,7 +95,8 @@ Box PanelBox(const Panel& panel)
 std::string DocumentSvg(const std::vector<Panel>& panels)
 {
     std::vector<Box> boxes;
-    double width = kPanelMargin, height = 0;
+    double width = kPanelMargin;
+    double height = 0;
     std::size_t listed = 0;
     for (const Panel& panel : panels) {
         boxes.push_back(PanelBox(panel));
@@ -120,7 +121,8 @@ std::string DocumentSvg(const std::vector<Panel>& panels)
         const Panel& panel = panels[p];
         const Box& box = boxes[p];
         // Page coordinates (y up) to the picture's (y down).
-        const double ox = left - box.minX, oy = top + box.maxY;
+        const double ox = left - box.minX;
+        const double oy = top + box.maxY;
         svg << "<g>\n<text x=\"" << Number(left) << "\" y=\"30\" font-size=\"16\" font-weight=\"bold\">"
             << Escape(panel.title) << "</text>\n";
         svg << "<g transform=\"translate(" << Number(ox) << " " << Number(oy) << ") scale(1 -1)\">\n";
@@ -177,11 +179,13 @@ void DrawBitmap(std::ostringstream& svg, const std::vector<uint8_t>& bmp, double
     auto u32 = [&](std::size_t at) {
         return static_cast<uint32_t>(bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | bmp[at + 3] << 24);
     };
-    auto width = static_cast<int32_t>(u32(4)), height = static_cast<int32_t>(u32(8));
+    auto width = static_cast<int32_t>(u32(4));
+    auto height = static_cast<int32_t>(u32(8));
     uint16_t bits = static_cast<uint16_t>(bmp[14] | bmp[15] << 8);
     std::size_t header = u32(0);
     if (bits != 24 || width <= 0 || height == 0 || width > 4096 || std::abs(height) > 4096) return;
-    std::size_t rows = static_cast<std::size_t>(std::abs(height)), columns = static_cast<std::size_t>(width);
+    std::size_t rows = static_cast<std::size_t>(std::abs(height));
+    std::size_t columns = static_cast<std::size_t>(width);
     std::size_t stride = (columns * 3 + 3) & ~std::size_t{3};
     if (bmp.size() < header + stride * rows) return;
     // A static picture shows the bitmap at its own size, clipped to the control.
@@ -195,8 +199,8 @@ void DrawBitmap(std::ostringstream& svg, const std::vector<uint8_t>& bmp, double
             bool same = column < columns && std::equal(line + column * 3, line + column * 3 + 3, line + start * 3);
             if (same) continue;
             char colour[8];
-            std::snprintf(colour, sizeof colour, "#%02x%02x%02x", line[start * 3 + 2], line[start * 3 + 1],
-                          line[start * 3]);
+            (void)std::snprintf(colour, sizeof colour, "#%02x%02x%02x", line[start * 3 + 2], line[start * 3 + 1],
+                                line[start * 3]);
             if (std::string(colour) != "#ffffff") {
                 svg << "<rect x=\"" << start << "\" y=\"" << row << "\" width=\"" << column - start
                     << "\" height=\"1\" fill=\"" << colour << "\"/>";
@@ -212,8 +216,10 @@ void DrawBitmap(std::ostringstream& svg, const std::vector<uint8_t>& bmp, double
 std::string DialogSvg(const simhost::ShownDialog& dialog, const std::optional<std::vector<uint8_t>>& picture)
 {
     const simhost::DialogTemplate& layout = dialog.layout;
-    const double caption = 22, border = 3;
-    const double width = PixelsX(layout.cx) + 2 * border, height = PixelsY(layout.cy) + caption + 2 * border;
+    const double caption = 22;
+    const double border = 3;
+    const double width = PixelsX(layout.cx) + 2 * border;
+    const double height = PixelsY(layout.cy) + caption + 2 * border;
     std::ostringstream svg;
     svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Number(width) << "\" height=\"" << Number(height)
@@ -224,11 +230,15 @@ std::string DialogSvg(const simhost::ShownDialog& dialog, const std::optional<st
         << "\" height=\"" << Number(caption - border) << "\" fill=\"#0a246a\"/>\n"
         << "<text x=\"" << border + 5 << "\" y=\"" << Number(caption - 6) << "\" fill=\"white\" font-weight=\"bold\">"
         << Escape(layout.caption) << "</text>\n";
-    const double ox = border, oy = caption + border;
+    const double ox = border;
+    const double oy = caption + border;
     for (std::size_t i = 0; i < layout.items.size() && i < dialog.items.size(); ++i) {
         const simhost::DialogItemTemplate& item = layout.items[i];
         const std::string& text = dialog.items[i].text;
-        double x = ox + PixelsX(item.x), y = oy + PixelsY(item.y), w = PixelsX(item.cx), h = PixelsY(item.cy);
+        double x = ox + PixelsX(item.x);
+        double y = oy + PixelsY(item.y);
+        double w = PixelsX(item.cx);
+        double h = PixelsY(item.cy);
         uint32_t kind = item.style & 0x1F;
         if (item.className == "Button") {
             svg << "<rect x=\"" << Number(x) << "\" y=\"" << Number(y) << "\" width=\"" << Number(w) << "\" height=\""
