@@ -72,6 +72,7 @@ const KeyCase kKeyCases[] = {
     {"7a", 0x6137, false},       // a number by its first character; the host cannot convert it
     {"A1B2", 0x32423141, true},  // four characters, whatever the second one is
     {"1e20", 1, false},          // no 32-bit integer holds it: 0, not 1
+    {"2147483648", 1, false},    // the first value past the range
     {"-inf", 1, false},
     {"-nan", 1, false},
     {"-x", INT32_MIN, false},       // the host cannot convert it: 0
