@@ -53,9 +53,8 @@ if(WIN32)
         $<$<NOT:$<CONFIG:Debug>>:-s>)
     target_link_libraries(Slewline PRIVATE msvcrt)
     # The linker marks the resources writable and leaves the checksum empty: both mended in place.
-    find_program(SLEWLINE_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
     add_custom_command(TARGET Slewline POST_BUILD
-        COMMAND ${SLEWLINE_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/seal_pe.py $<TARGET_FILE:Slewline>
+        COMMAND ${DEBIAN_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/seal_pe.py $<TARGET_FILE:Slewline>
         VERBATIM)
 else()
     set_target_properties(Slewline PROPERTIES SUFFIX ".so")

@@ -36,6 +36,7 @@ static void AlertAcquisitionFailure(HostError code, const SuiteEntry* entry)
     const ADMBasicSuite* adm = ADMBasicSuiteRef();
     if (adm == NULL) return;
     char text[256];
+    // Cleared, so that every byte the host may read is defined whatever the formatter writes.
     memset(text, 0, sizeof text);
     (void)FormatText(text, sizeof text, "Error: %d, suite: %s, version: %d!", (int)code, entry->name,
                      (int)entry->version);

@@ -27,9 +27,8 @@ def totals(path):
                 if match and not skip_next:
                     per_object[current] = per_object.get(current, 0) + int(match.group(1))
                 skip_next = False
-            elif line.startswith(("cob=", "cfn=", "cfi=", "cfl=")):
-                if line.startswith("cob="):
-                    resolve(line[4:].strip(), names)
+            elif line.startswith("cob="):
+                resolve(line[4:].strip(), names)  # a called object may name a number first
     return phase, per_object
 
 

@@ -34,6 +34,18 @@ std::string ShownItem(simhost::Host& host, std::size_t index)
     return host.dialogs().Shown().empty() ? "" : host.dialogs().Shown().back().items.at(index).text;
 }
 
+// Starts the plug-in on a document of one text, lets answer set how the host answers from then on,
+// and makes the command fail with code so that the Error dialog shows; returns the command's result.
+HostError FailTheCommand(
+    simhost::Host& host, HostError code, const std::function<void()>& answer = [] {})
+{
+    host.document().Add({.id = "t", .textPath = simhost::TextPathSpec{}});
+    EXPECT_EQ(host.Startup(), 0);
+    answer();
+    host.faults().FailNth("GetSelectedArt", 1, code);
+    return host.Choose("Slewline 0");
+}
+
 const Hostile kHostile[] = {
     {"LabelsWithNoTerminator",
      [](simhost::Host& host) {
@@ -55,60 +67,42 @@ const Hostile kHostile[] = {
      }},
     {"ErrorStringsWithNoTerminator",
      [](simhost::Host& host) {
-         host.document().Add({.id = "t", .textPath = simhost::TextPathSpec{}});
          host.ReplaceList(16050, {"", std::string(300, 'k'), std::string(300, 'm'), "zzzz", std::string(400, 'n')});
-         ASSERT_EQ(host.Startup(), 0);
-         host.behaviour().strings = simhost::StringAnswer::Unterminated;
-         host.faults().FailNth("GetSelectedArt", 1, -108);
-         EXPECT_EQ(host.Choose("Slewline 0"), -108);
+         EXPECT_EQ(FailTheCommand(host, -108, [&] { host.behaviour().strings = simhost::StringAnswer::Unterminated; }),
+                   -108);
          EXPECT_EQ(ShownItem(host, 1), std::string(255, 'n')) << "the message ends within its 256 bytes";
      }},
     {"ShortErrorStringsWithNoTerminator",
      [](simhost::Host& host) {
-         host.document().Add({.id = "t", .textPath = simhost::TextPathSpec{}});
          host.ReplaceList(16050, {"", "zzzz", "short"});
-         ASSERT_EQ(host.Startup(), 0);
-         host.behaviour().strings = simhost::StringAnswer::Unterminated;
-         host.faults().FailNth("GetSelectedArt", 1, -108);
-         EXPECT_EQ(host.Choose("Slewline 0"), -108);
+         EXPECT_EQ(FailTheCommand(host, -108, [&] { host.behaviour().strings = simhost::StringAnswer::Unterminated; }),
+                   -108);
          EXPECT_EQ(ShownItem(host, 1), "short") << "exactly the message, nothing of what the buffer held";
      }},
     {"ErrorStringsReportedButNotWritten",
      [](simhost::Host& host) {
-         host.document().Add({.id = "t", .textPath = simhost::TextPathSpec{}});
          host.ReplaceList(16050, {"", "zzzz", "never written"});
-         ASSERT_EQ(host.Startup(), 0);
-         host.behaviour().strings = simhost::StringAnswer::SuccessUnwritten;
-         host.faults().FailNth("GetSelectedArt", 1, -108);
-         EXPECT_EQ(host.Choose("Slewline 0"), -108);
+         EXPECT_EQ(
+             FailTheCommand(host, -108, [&] { host.behaviour().strings = simhost::StringAnswer::SuccessUnwritten; }),
+             -108);
          EXPECT_EQ(ShownItem(host, 1), "");
          EXPECT_EQ(ShownItem(host, 2), "-108");
      }},
     {"NumberTextOf16Characters",
      [](simhost::Host& host) {
-         host.document().Add({.id = "t", .textPath = simhost::TextPathSpec{}});
          host.behaviour().numberText = "1234567890123456";
-         ASSERT_EQ(host.Startup(), 0);
-         host.faults().FailNth("GetSelectedArt", 1, 5);
-         EXPECT_EQ(host.Choose("Slewline 0"), 5);
+         EXPECT_EQ(FailTheCommand(host, 5), 5);
          EXPECT_EQ(ShownItem(host, 2), "123456789012345") << "15 characters and the terminator";
      }},
     {"NumberConversionThatFails",
      [](simhost::Host& host) {
-         host.document().Add({.id = "t", .textPath = simhost::TextPathSpec{}});
-         ASSERT_EQ(host.Startup(), 0);
-         host.faults().FailNth("GetSelectedArt", 1, 5);
-         host.faults().FailNth("RealToString", 1, -108);
-         EXPECT_EQ(host.Choose("Slewline 0"), 5);
+         EXPECT_EQ(FailTheCommand(host, 5, [&] { host.faults().FailNth("RealToString", 1, -108); }), 5);
          EXPECT_EQ(ShownItem(host, 2), "") << "nothing of what the stack held";
      }},
     {"NumberTextOf255Characters",
      [](simhost::Host& host) {
-         host.document().Add({.id = "t", .textPath = simhost::TextPathSpec{}});
          host.behaviour().numberText = std::string(255, '9');
-         ASSERT_EQ(host.Startup(), 0);
-         host.faults().FailNth("GetSelectedArt", 1, 5);
-         EXPECT_EQ(host.Choose("Slewline 0"), 5);
+         EXPECT_EQ(FailTheCommand(host, 5), 5);
          EXPECT_EQ(ShownItem(host, 2), std::string(15, '9')) << "the code text holds 15 characters";
      }},
     {"NegativeSelectionCount",
