@@ -1,5 +1,6 @@
 #include "simhost/dialog_template.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "simhost/resources.h"
@@ -16,8 +17,7 @@ public:
 
     uint16_t Word()
     {
-        if (bytes_.size() - offset_ < 2)
-            throw std::runtime_error("dialog template truncated at " + std::to_string(offset_));
+        if (bytes_.size() - offset_ < 2) Fail("the template ends in the middle of a field");
         uint16_t value = static_cast<uint16_t>(bytes_[offset_] | bytes_[offset_ + 1] << 8);
         offset_ += 2;
         return value;
@@ -47,8 +47,20 @@ public:
         offset_ -= 2;
         return Text();
     }
-    void AlignDword() { offset_ = (offset_ + 3) & ~std::size_t{3}; }
-    void Skip(std::size_t count) { offset_ += count; }
+    // The next 32-bit boundary; the end of the bytes at most, where the next read fails.
+    void AlignDword() { offset_ = std::min((offset_ + 3) & ~std::size_t{3}, bytes_.size()); }
+    void Skip(std::size_t count)
+    {
+        if (bytes_.size() - offset_ < count) {
+            Fail("creation data of " + std::to_string(count) + " bytes runs past the end (" +
+                 std::to_string(bytes_.size() - offset_) + " bytes left)");
+        }
+        offset_ += count;
+    }
+    [[noreturn]] void Fail(const std::string& what) const
+    {
+        throw std::runtime_error("offset " + std::to_string(offset_) + ": " + what);
+    }
 
 private:
     const std::vector<uint8_t>& bytes_;
@@ -73,7 +85,8 @@ DialogTemplate ParseDialogTemplate(const std::vector<uint8_t>& bytes)
     TemplateReader in(bytes);
     DialogTemplate dialog;
     dialog.style = in.Dword();
-    if ((dialog.style & 0xFFFF0000u) == 0xFFFF0000u) throw std::runtime_error("extended dialog template");
+    if ((dialog.style & 0xFFFF0000u) == 0xFFFF0000u)
+        throw std::runtime_error("offset 0: an extended dialog template, which this host does not read");
     dialog.exStyle = in.Dword();
     uint16_t count = in.Word();
     dialog.x = in.Short();

@@ -30,7 +30,8 @@ struct DialogTemplate {
     std::vector<DialogItemTemplate> items;
 };
 
-// Throws std::runtime_error when the bytes are not a plain dialog template.
+// Throws std::runtime_error "offset N: what" when the bytes are not a plain dialog template; reads
+// nothing outside them.
 DialogTemplate ParseDialogTemplate(const std::vector<uint8_t>& bytes);
 
 }  // namespace simhost

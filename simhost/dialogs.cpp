@@ -27,7 +27,7 @@ int32_t SimulatedDialogs::Modal(const TemplateSource& templates, const std::stri
     try {
         dialog->layout = ParseDialogTemplate(*bytes);
     } catch (const std::runtime_error&) {
-        return kNoSuchResource;
+        return kBadTemplate;
     }
     dialog->name = name;
     dialog->id = id;

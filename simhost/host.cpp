@@ -1,8 +1,10 @@
 #include "simhost/host.h"
 
 #include <cstdlib>
+#include <exception>
 #include <stdexcept>
 
+#include "simhost/guard.h"
 #include "simhost/resources.h"
 #include "simhost/suites.h"
 
@@ -36,6 +38,24 @@ Host::~Host()
     for (void* handle : ledger_.TakeHandles()) FreeSelectionHandle(handle);
     delete reinterpret_cast<PluginRecordData*>(self_);
     gActive = nullptr;
+}
+
+void NoteEscapedException() noexcept
+{
+    if (gActive == nullptr) return;
+    try {
+        std::string what = "an exception that is not a std::exception";
+        try {
+            throw;
+        } catch (const std::exception& error) {
+            what = error.what();
+        } catch (...) {
+        }
+        gActive->Problem("the host failed inside a suite call, which answered " + std::to_string(kHostFailure) +
+                         " ('HOST'): " + what);
+    } catch (...) {
+        // Out of memory for the note as well: the code the plug-in gets is all there is.
+    }
 }
 
 Host& Host::Active()

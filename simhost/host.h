@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ struct HostBehaviour {
     // With selectionCount above the selection, the array has that many entries, the rest null.
     bool moveSelectionArrays = false;       // every art call moves the arrays behind live handles
     std::optional<std::string> numberText;  // what the number-to-text conversion writes, whatever the number
+    std::optional<std::string> throwIn;     // this operation throws inside the host, as one out of memory does
 };
 
 class Host {
@@ -85,6 +87,11 @@ public:
     HostBehaviour& behaviour() { return behaviour_; }
     const std::vector<std::string>& Alerts() const { return alerts_; }
     void ClearAlerts() { alerts_.clear(); }
+    // What went wrong inside the host itself while it served the plug-in: an exception a suite
+    // function caught, a dialog template that did not decode. Each is one line for people.
+    const std::vector<std::string>& Problems() const { return problems_; }
+    void Problem(std::string text) { problems_.push_back(std::move(text)); }
+    void ClearProblems() { problems_.clear(); }
     // Turns the call log off (and on): benchmarks measure the plug-in, not the log.
     void Logging(bool on) { logging_ = on; }
     bool IsLogging() const { return logging_; }
@@ -109,6 +116,7 @@ public:
         // Logged as it starts, so the calls made while it runs (a dialog's) follow it.
         std::size_t entry = log_.Calls().size();
         Record(operation, std::move(detail), 0, false);
+        if (behaviour_.throwIn == operation) throw std::runtime_error(std::string(operation) + " ran out of memory");
         HostError result = serve();
         if (logging_) log_.SetResult(entry, result);
         return result;
@@ -133,6 +141,7 @@ private:
     std::unique_ptr<DialogManager> dialogs_;
     HostBehaviour behaviour_;
     std::vector<std::string> alerts_;
+    std::vector<std::string> problems_;
     std::vector<SentMessage> sent_;
     std::map<int32_t, std::vector<std::string>> lists_;
     bool logging_ = true;

@@ -23,5 +23,9 @@ inline constexpr HostError kUnknownReference = FourChar("REF?");
 inline constexpr HostError kNotHeld = FourChar("HELD");
 inline constexpr HostError kNoSuchResource = FourChar("RSRC");
 inline constexpr HostError kNotANumber = FourChar("NUM?");
+// The host itself failed while serving the call (it ran out of memory, or its own data was bad).
+inline constexpr HostError kHostFailure = FourChar("HOST");
+// A dialog template in the plug-in's resources that does not decode.
+inline constexpr HostError kBadTemplate = FourChar("DLG?");
 
 }  // namespace simhost

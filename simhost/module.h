@@ -21,7 +21,8 @@ public:
 
 class PluginModule {
 public:
-    // Remembers the module's path; Load() loads it.
+    // Remembers the module's path, a relative one resolved against the working folder now; Load()
+    // loads it.
     explicit PluginModule(std::filesystem::path path);
     ~PluginModule();
     PluginModule(const PluginModule&) = delete;
@@ -36,6 +37,8 @@ public:
     bool Resident() const;
     PluginMainProc Entry() const { return entry_; }
     const std::filesystem::path& Path() const { return path_; }
+    // The file the resources come from, for messages: the .res beside a native module, the DLL itself.
+    std::string ResourceOrigin() const;
 
     // The plug-in's resources: string id of its string table, the bytes of a resource by type and id.
     std::optional<std::string> String(uint32_t id) const;

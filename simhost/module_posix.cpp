@@ -1,11 +1,26 @@
 // The native back end: dlopen and the compiled resource file beside the module.
 #include <dlfcn.h>
 
+#include <stdexcept>
+
+#include "simhost/file_bytes.h"
 #include "simhost/module.h"
+#include "simhost/module_image.h"
 
 namespace simhost {
 
-PluginModule::PluginModule(std::filesystem::path path) : path_(std::move(path)) {}
+namespace {
+
+// A plug-in module is tens of kilobytes; this bounds what the header check reads.
+constexpr std::size_t kLargestModule = std::size_t{256} << 20;
+
+std::filesystem::path ResPath(std::filesystem::path module) { return module.replace_extension(".res"); }
+
+}  // namespace
+
+PluginModule::PluginModule(std::filesystem::path path) : path_(std::filesystem::absolute(path)) {}
+
+std::string PluginModule::ResourceOrigin() const { return ResPath(path_).string(); }
 
 PluginModule::~PluginModule()
 {
@@ -15,6 +30,14 @@ PluginModule::~PluginModule()
 void PluginModule::Load()
 {
     if (handle_ != nullptr) return;
+    try {
+        if (std::optional<std::string> problem = ElfImageProblem(ReadRegularFile(path_, kLargestModule)))
+            throw LoadError(path_.string() + ": not a loadable module: " + *problem);
+    } catch (const LoadError&) {
+        throw;
+    } catch (const std::runtime_error& error) {
+        throw LoadError(error.what());
+    }
     dlerror();
     void* handle = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) throw LoadError(dlerror());
@@ -24,10 +47,8 @@ void PluginModule::Load()
         dlclose(handle);
         throw LoadError(reason);
     }
-    std::filesystem::path res = path_;
-    res.replace_extension(".res");
     try {
-        resources_ = ResourceSet::FromResFile(res);
+        resources_ = ResourceSet::FromResFile(ResPath(path_));
     } catch (const std::runtime_error& error) {
         dlclose(handle);
         throw LoadError(error.what());

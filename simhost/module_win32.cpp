@@ -1,13 +1,18 @@
 // The Win32 back end: the operating system's loader, and the resources inside the loaded module.
 #include <windows.h>
 
+#include <stdexcept>
+
+#include "simhost/file_bytes.h"
 #include "simhost/module.h"
+#include "simhost/module_image.h"
 
 namespace simhost {
 
 namespace {
 
-std::string LastErrorText()
+// The system's text for the last error, with the module's name where the text has an insert.
+std::string LastErrorText(const std::filesystem::path& module)
 {
     DWORD code = GetLastError();
     wchar_t* text = nullptr;
@@ -18,16 +23,24 @@ std::string LastErrorText()
         std::u16string wide(reinterpret_cast<char16_t*>(text));
         LocalFree(text);
         while (!wide.empty() && (wide.back() == u'\n' || wide.back() == u'\r' || wide.back() == u' ')) wide.pop_back();
-        out += ": " + Narrow(wide);
+        std::string message = Narrow(wide);
+        for (std::size_t at = message.find("%1"); at != std::string::npos; at = message.find("%1", at + 1))
+            message.replace(at, 2, module.filename().string());
+        out += ": " + message;
     }
     return out;
 }
 
 HMODULE Module(void* handle) { return static_cast<HMODULE>(handle); }
 
+// A plug-in module is tens of kilobytes; this bounds what the header check reads.
+constexpr std::size_t kLargestModule = std::size_t{256} << 20;
+
 }  // namespace
 
-PluginModule::PluginModule(std::filesystem::path path) : path_(std::move(path)) {}
+PluginModule::PluginModule(std::filesystem::path path) : path_(std::filesystem::absolute(path)) {}
+
+std::string PluginModule::ResourceOrigin() const { return path_.string(); }
 
 PluginModule::~PluginModule()
 {
@@ -37,11 +50,19 @@ PluginModule::~PluginModule()
 void PluginModule::Load()
 {
     if (handle_ != nullptr) return;
+    try {
+        if (std::optional<std::string> problem = PeImageProblem(ReadRegularFile(path_, kLargestModule)))
+            throw LoadError(path_.string() + ": not a loadable module: " + *problem);
+    } catch (const LoadError&) {
+        throw;
+    } catch (const std::runtime_error& error) {
+        throw LoadError(error.what());
+    }
     HMODULE module = LoadLibraryW(path_.wstring().c_str());
-    if (module == nullptr) throw LoadError(path_.string() + ": " + LastErrorText());
+    if (module == nullptr) throw LoadError(path_.string() + ": " + LastErrorText(path_));
     FARPROC entry = GetProcAddress(module, "PluginMain");
     if (entry == nullptr) {
-        std::string reason = path_.string() + ": PluginMain: " + LastErrorText();
+        std::string reason = path_.string() + ": PluginMain: " + LastErrorText(path_);
         FreeLibrary(module);
         throw LoadError(reason);
     }

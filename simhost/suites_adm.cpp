@@ -1,7 +1,10 @@
 // The dialog manager's suites: indexed strings, alerts, modal dialogs and their items.
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
+#include "simhost/dialog_template.h"
+#include "simhost/guard.h"
 #include "simhost/host.h"
 #include "simhost/host_codes.h"
 #include "simhost/resources.h"
@@ -55,6 +58,16 @@ int32_t HOSTCALL Modal(PluginRef self, const char* name, int32_t dialogId, int32
     return host.Serve("Modal", dialogName + " " + std::to_string(dialogId), [&]() -> HostError {
         if (self != host.Self()) return kUnknownReference;
         if (style != 0) return kBadParameter;
+        // A template that does not decode fails the run before any window is made.
+        if (std::optional<std::vector<uint8_t>> bytes = host.DialogTemplateBytes(dialogId)) {
+            try {
+                (void)ParseDialogTemplate(*bytes);
+            } catch (const std::runtime_error& error) {
+                host.Problem(host.module().ResourceOrigin() + ": dialog template " + std::to_string(dialogId) +
+                             " does not decode: " + error.what());
+                return kBadTemplate;
+            }
+        }
         TemplateSource templates = [&host](int32_t id) { return host.DialogTemplateBytes(id); };
         return host.dialogs().Modal(templates, dialogName, dialogId, init, userData);
     });
@@ -98,8 +111,8 @@ const ADMBasicSuite* ADMBasicSuiteTable()
 {
     static const ADMBasicSuite suite = [] {
         auto s = Placeholders<ADMBasicSuite>();
-        s.GetIndexString = GetIndexString;
-        s.ErrorAlert = ErrorAlert;
+        s.GetIndexString = Guard<GetIndexString>;
+        s.ErrorAlert = Guard<ErrorAlert>;
         return s;
     }();
     return &suite;
@@ -109,9 +122,9 @@ const ADMDialogSuite* ADMDialogSuiteTable()
 {
     static const ADMDialogSuite suite = [] {
         auto s = Placeholders<ADMDialogSuite>();
-        s.Modal = Modal;
-        s.GetUserData = GetUserData;
-        s.GetItem = GetItem;
+        s.Modal = Guard<Modal>;
+        s.GetUserData = GuardValue<GetUserData, nullptr>;
+        s.GetItem = GuardValue<GetItem, nullptr>;
         return s;
     }();
     return &suite;
@@ -121,9 +134,9 @@ const ADMItemSuite* ADMItemSuiteTable()
 {
     static const ADMItemSuite suite = [] {
         auto s = Placeholders<ADMItemSuite>();
-        s.SetNotifyProc = SetNotifyProc;
-        s.DefaultNotify = DefaultNotify;
-        s.SetText = SetText;
+        s.SetNotifyProc = Guard<SetNotifyProc>;
+        s.DefaultNotify = Guard<DefaultNotify>;
+        s.SetText = Guard<SetText>;
         return s;
     }();
     return &suite;

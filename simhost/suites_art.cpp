@@ -1,6 +1,7 @@
 // The art, text path and matching art suites: the document as the plug-in sees it.
 #include <algorithm>
 
+#include "simhost/guard.h"
 #include "simhost/host.h"
 #include "simhost/host_codes.h"
 #include "simhost/suites.h"
@@ -156,9 +157,9 @@ const ArtSuite* ArtSuiteTable()
 {
     static const ArtSuite suite = [] {
         auto s = Placeholders<ArtSuite>();
-        s.GetArtType = GetArtType;
-        s.SetArtUserAttr = SetArtUserAttr;
-        s.GetArtFirstChild = GetArtFirstChild;
+        s.GetArtType = Guard<GetArtType>;
+        s.SetArtUserAttr = Guard<SetArtUserAttr>;
+        s.GetArtFirstChild = Guard<GetArtFirstChild>;
         return s;
     }();
     return &suite;
@@ -168,9 +169,9 @@ const TextPathSuite* TextPathSuiteTable()
 {
     static const TextPathSuite suite = [] {
         auto s = Placeholders<TextPathSuite>();
-        s.GetTextPath = GetTextPath;
-        s.GetTextMatrix = GetTextMatrix;
-        s.SetTextMatrix = SetTextMatrix;
+        s.GetTextPath = Guard<GetTextPath>;
+        s.GetTextMatrix = Guard<GetTextMatrix>;
+        s.SetTextMatrix = Guard<SetTextMatrix>;
         return s;
     }();
     return &suite;
@@ -180,7 +181,7 @@ const MatchingArtSuite* MatchingArtSuiteTable()
 {
     static const MatchingArtSuite suite = [] {
         auto s = Placeholders<MatchingArtSuite>();
-        s.GetSelectedArt = GetSelectedArt;
+        s.GetSelectedArt = Guard<GetSelectedArt>;
         return s;
     }();
     return &suite;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "simhost/guard.h"
 #include "simhost/host.h"
 #include "simhost/host_codes.h"
 #include "simhost/suites.h"
@@ -104,17 +105,21 @@ HostError HOSTCALL DisposeHandle(void* handle)
 }
 
 // A position the ABI leaves unnamed: a plug-in that calls one has a bug the tests must see.
-void HOSTCALL PlaceholderCalled()
+void HOSTCALL PlaceholderCalled() noexcept
 {
-    Host::Active().ledger().Violation("a placeholder suite position was called");
+    try {
+        Host::Active().ledger().Violation("a placeholder suite position was called");
+    } catch (...) {
+        // Stopping is all that is left; nothing may unwind into the plug-in.
+    }
     std::abort();
 }
 
 constexpr BasicSuite kBasic = [] {
     BasicSuite suite{};
-    suite.AcquireSuite = AcquireSuite;
-    suite.ReleaseSuite = ReleaseSuite;
-    suite.IsEqual = IsEqual;
+    suite.AcquireSuite = Guard<AcquireSuite>;
+    suite.ReleaseSuite = Guard<ReleaseSuite>;
+    suite.IsEqual = GuardValue<IsEqual, 0>;
     return suite;
 }();
 
@@ -134,8 +139,8 @@ const BlocksSuite* BlocksSuiteTable()
 {
     static const BlocksSuite suite = [] {
         auto s = Placeholders<BlocksSuite>();
-        s.AllocateBlock = AllocateBlock;
-        s.FreeBlock = FreeBlock;
+        s.AllocateBlock = Guard<AllocateBlock>;
+        s.FreeBlock = Guard<FreeBlock>;
         return s;
     }();
     return &suite;
@@ -145,7 +150,7 @@ const MdMemorySuite* MdMemorySuiteTable()
 {
     static const MdMemorySuite suite = [] {
         auto s = Placeholders<MdMemorySuite>();
-        s.DisposeHandle = DisposeHandle;
+        s.DisposeHandle = Guard<DisposeHandle>;
         return s;
     }();
     return &suite;

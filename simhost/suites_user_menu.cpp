@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "simhost/guard.h"
 #include "simhost/host.h"
 #include "simhost/host_codes.h"
 #include "simhost/suites.h"
@@ -118,8 +119,8 @@ const UserSuite* UserSuiteTable()
 {
     static const UserSuite suite = [] {
         auto s = Placeholders<UserSuite>();
-        s.RealToString = RealToString;
-        s.StringToReal = StringToReal;
+        s.RealToString = Guard<RealToString>;
+        s.StringToReal = Guard<StringToReal>;
         return s;
     }();
     return &suite;
@@ -129,9 +130,9 @@ const MenuSuite* MenuSuiteTable()
 {
     static const MenuSuite suite = [] {
         auto s = Placeholders<MenuSuite>();
-        s.AddMenuItem = AddMenuItem;
-        s.UpdateMenuItemAutomatically = UpdateMenuItemAutomatically;
-        s.AddMenuGroupAsSubMenu = AddMenuGroupAsSubMenu;
+        s.AddMenuItem = Guard<AddMenuItem>;
+        s.UpdateMenuItemAutomatically = Guard<UpdateMenuItemAutomatically>;
+        s.AddMenuGroupAsSubMenu = Guard<AddMenuGroupAsSubMenu>;
         return s;
     }();
     return &suite;

@@ -19,9 +19,8 @@ TEST(SimulatedDialogs, AMissingOrBrokenTemplateFailsTheRunWithoutCallingInit)
     simhost::SimulatedDialogs dialogs;
     const simhost::TemplateSource missing = [](int32_t) { return std::optional<std::vector<uint8_t>>{}; };
     const simhost::TemplateSource broken = [](int32_t) { return std::optional<std::vector<uint8_t>>{{1, 2, 3}}; };
-    for (const simhost::TemplateSource& source : {missing, broken}) {
-        EXPECT_EQ(dialogs.Modal(source, "Error Dialog", 16051, CountingInit, nullptr), simhost::kNoSuchResource);
-    }
+    EXPECT_EQ(dialogs.Modal(missing, "Error Dialog", 16051, CountingInit, nullptr), simhost::kNoSuchResource);
+    EXPECT_EQ(dialogs.Modal(broken, "Error Dialog", 16051, CountingInit, nullptr), simhost::kBadTemplate);
     EXPECT_EQ(gInitCalls, 0);
     EXPECT_TRUE(dialogs.Shown().empty());
 }

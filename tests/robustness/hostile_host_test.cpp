@@ -162,6 +162,29 @@ const Hostile kHostile[] = {
          EXPECT_EQ(std::bit_cast<uint32_t>(m.tx), 0x7F800001u) << "tx is written back bit for bit";
          EXPECT_EQ(std::bit_cast<uint32_t>(m.ty), std::bit_cast<uint32_t>(-INFINITY));
      }},
+    {"HostFunctionThrowingInsideTheCommand",
+     [](simhost::Host& host) {
+         // The host's matrix read fails inside itself: the guard answers with a code, the command
+         // ends with it and shows the Error dialog, and every suite goes back.
+         AddTexts(host, 3);
+         ASSERT_EQ(host.Startup(), 0);
+         host.behaviour().throwIn = "GetTextMatrix";
+         EXPECT_EQ(host.Choose("Slewline 30"), simhost::kHostFailure);
+         host.behaviour().throwIn.reset();
+         EXPECT_EQ(host.log().Count("GetTextMatrix"), 1u);
+         EXPECT_EQ(host.ledger().LiveHandles(), 0u);
+         ASSERT_EQ(host.Problems().size(), 1u);
+         EXPECT_NE(host.Problems()[0].find("GetTextMatrix ran out of memory"), std::string::npos);
+         EXPECT_EQ(host.dialogs().Shown().size(), 1u);
+     }},
+    {"HostFunctionThrowingInsideTheErrorDialog",
+     [](simhost::Host& host) {
+         // Every string read of the error path throws: the command still ends with its own code.
+         EXPECT_EQ(FailTheCommand(host, -108, [&] { host.behaviour().throwIn = "GetIndexString"; }), -108);
+         host.behaviour().throwIn.reset();
+         EXPECT_GE(host.log().Count("GetIndexString"), 1u);
+         EXPECT_FALSE(host.Problems().empty());
+     }},
 };
 
 class HostileHostTest : public PluginHostTest, public ::testing::WithParamInterface<Hostile> {};

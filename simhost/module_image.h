@@ -1,0 +1,19 @@
+// The headers of a module file, checked before the system loader maps it: a loader trusts them, and
+// a truncated or forged file can make it read past the file's end (a bus error, not a message).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace simhost {
+
+// Why the bytes are not a 64-bit little-endian ELF shared object whose header, program headers,
+// segments, section headers and sections all lie within the file; nothing when they are.
+std::optional<std::string> ElfImageProblem(const std::vector<uint8_t>& bytes);
+
+// The same for a 32-bit x86 PE DLL: DOS and NT headers, section table, each section's raw data.
+std::optional<std::string> PeImageProblem(const std::vector<uint8_t>& bytes);
+
+}  // namespace simhost
