@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cwctype>
 #include <deque>
+#include <stdexcept>
 #include <string>
 
 #include "simhost/host_codes.h"
@@ -87,8 +88,8 @@ struct RealDialog {
 
 class RealDialogs : public DialogManager {
 public:
-    RealDialogs(PluginModule& module, std::optional<std::filesystem::path> screenshots)
-        : module_(module), screenshots_(std::move(screenshots))
+    RealDialogs(PluginModule& module, std::optional<std::filesystem::path> screenshots, bool pressOk)
+        : module_(module), screenshots_(std::move(screenshots)), pressOk_(pressOk)
     {
     }
 
@@ -106,7 +107,11 @@ public:
         dialog.shown.name = name;
         dialog.shown.resourceId = id;
         dialog.shown.real = true;
-        dialog.shown.layout = ParseDialogTemplate(*bytes);
+        try {
+            dialog.shown.layout = ParseDialogTemplate(*bytes);
+        } catch (const std::runtime_error&) {
+            return kBadTemplate;
+        }
         open_.push_back(&dialog);
         INT_PTR result = DialogBoxParamW(static_cast<HINSTANCE>(module_.NativeHandle()), MAKEINTRESOURCEW(id), nullptr,
                                          Procedure, reinterpret_cast<LPARAM>(&dialog));
@@ -272,7 +277,18 @@ private:
         WritePng(dialog.shown.screenshot, static_cast<uint32_t>(width), static_cast<uint32_t>(height), rgb);
     }
 
-    static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    // Windows calls this from inside the plug-in's Modal call: nothing may unwind out of it.
+    static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
+    {
+        try {
+            return Handle(window, message, wParam, lParam);
+        } catch (...) {
+            EndDialog(window, -1);
+            return TRUE;
+        }
+    }
+
+    static INT_PTR Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
         auto* dialog = std::bit_cast<RealDialog*>(GetWindowLongPtrW(window, DWLP_USER));
         switch (message) {
@@ -287,7 +303,7 @@ private:
                 if (dialog->init != nullptr)
                     dialog->shown.initResult = dialog->init(reinterpret_cast<DialogRef>(dialog));
                 SetTimer(window, kCheckTimer, kCheckDelayMs, nullptr);
-                SetTimer(window, kGiveUpTimer, kGiveUpMs, nullptr);
+                if (dialog->owner->pressOk_) SetTimer(window, kGiveUpTimer, kGiveUpMs, nullptr);
                 return TRUE;
             }
             case WM_TIMER:
@@ -300,11 +316,21 @@ private:
                 }
                 Check(*dialog);
                 dialog->owner->Screenshot(*dialog);
-                // The user presses OK: a real click on the real button.
-                SendMessageW(GetDlgItem(window, 1), BM_CLICK, 0, 0);
+                // For tests and demos the host presses OK: a real click on the real button.
+                if (dialog->owner->pressOk_) SendMessageW(GetDlgItem(window, 1), BM_CLICK, 0, 0);
+                return TRUE;
+            case WM_CLOSE:
+                // The person closed the window (its close box, Alt+F4): it goes, as Cancel.
+                if (dialog == nullptr) return FALSE;
+                EndDialog(window, IDCANCEL);
                 return TRUE;
             case WM_COMMAND: {
                 if (dialog == nullptr || HIWORD(wParam) != BN_CLICKED) return FALSE;
+                // Escape sends Cancel with no control behind it: the window goes.
+                if (lParam == 0 && LOWORD(wParam) == IDCANCEL) {
+                    EndDialog(window, IDCANCEL);
+                    return TRUE;
+                }
                 for (RealItem& item : dialog->items) {
                     if (item.id != static_cast<int16_t>(LOWORD(wParam))) continue;
                     auto* ref = reinterpret_cast<ItemRef>(&item);
@@ -325,6 +351,7 @@ private:
 
     PluginModule& module_;
     std::optional<std::filesystem::path> screenshots_;
+    bool pressOk_;
     std::vector<RealDialog*> open_;
 };
 
@@ -339,9 +366,10 @@ bool RealDialogsAvailable()
     return display != nullptr && *display != '\0';
 }
 
-std::unique_ptr<DialogManager> MakeRealDialogs(PluginModule& module, std::optional<std::filesystem::path> screenshots)
+std::unique_ptr<DialogManager> MakeRealDialogs(PluginModule& module, std::optional<std::filesystem::path> screenshots,
+                                               bool pressOk)
 {
-    return std::make_unique<RealDialogs>(module, std::move(screenshots));
+    return std::make_unique<RealDialogs>(module, std::move(screenshots), pressOk);
 }
 
 }  // namespace simhost

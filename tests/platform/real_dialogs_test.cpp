@@ -20,7 +20,7 @@ protected:
     {
         real_ = simhost::RealDialogsAvailable();
         if (real_) {
-            host.UseDialogs(simhost::MakeRealDialogs(host.module(), std::filesystem::path(SLEWLINE_SCREENSHOTS)));
+            host.UseDialogs(simhost::MakeRealDialogs(host.module(), std::filesystem::path(SLEWLINE_SCREENSHOTS), true));
         } else {
             std::cout << "No display: the dialogs ran in the simulated dialog manager, not as real windows.\n";
         }

@@ -1,25 +1,43 @@
 #!/usr/bin/python3
 """slewline-host as a user runs it: each subcommand's main path, bad input, the pictures it draws
-and the document round trip. Usage: slewline_host_test.py BUILD_DIR EXAMPLES_DIR"""
+and the document round trip; then a table of hostile paths, files, modules and options, each
+checked for its exit status, one line naming the file, and every file on disk unchanged.
+Usage: slewline_host_test.py BUILD_DIR EXAMPLES_DIR [--wine]
+With --wine, the table's cases that apply to Windows run against slewline-host.exe under Wine."""
+import hashlib
 import json
 import os
 import pathlib
 import shutil
+import stat
+import struct
 import subprocess
 import sys
 import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-BUILD = pathlib.Path(sys.argv[1])
-EXAMPLES = pathlib.Path(sys.argv[2])
-HOST = BUILD / "slewline-host"
+BUILD = pathlib.Path(sys.argv[1]).resolve()
+EXAMPLES = pathlib.Path(sys.argv[2]).resolve()
+WINE = "--wine" in sys.argv[3:]
+HOST = [shutil.which("wine") or "wine", str(BUILD / "slewline-host.exe")] if WINE else [str(BUILD / "slewline-host")]
+MODULE = "Slewline.aip" if WINE else "Slewline.so"
 LABELS = ["Slewline 90", "Slewline 60", "Slewline 45", "Slewline 30", "Slewline 0",
           "Slewline -30", "Slewline -45", "Slewline -60", "Slewline -90"]
 
 
 def run(*args, cwd=None):
-    return subprocess.run([str(HOST), *args], capture_output=True, text=True, cwd=cwd, timeout=60)
+    result = subprocess.run([*HOST, *args], capture_output=True, cwd=cwd, timeout=120)
+    result.raw_stderr = result.stderr
+    result.stdout = result.stdout.decode("utf-8", "replace")
+    result.stderr = "\n".join(line for line in result.stderr.decode("utf-8", "replace").splitlines()
+                              if not (WINE and is_wine_noise(line))) + ("\n" if result.stderr else "")
+    return result
+
+
+def is_wine_noise(line):
+    # Wine's own diagnostics ("0024:fixme:..."), not the program's.
+    return ":fixme:" in line or ":err:" in line or ":warn:" in line
 
 
 class HostTest(unittest.TestCase):
@@ -40,6 +58,7 @@ class HostTest(unittest.TestCase):
         return root
 
 
+@unittest.skipIf(WINE, "the native host's commands")
 class Commands(HostTest):
     def test_help_for_each_command(self):
         for command in ["", "menu", "run", "about", "demo"]:
@@ -106,13 +125,14 @@ class Commands(HostTest):
         self.assertIn("Alert: Error: 1394689636, suite: ADM Icon Suite, version: 1!", result.stdout)
 
 
+@unittest.skipIf(WINE, "the native host's messages")
 class BadInput(HostTest):
     CASES = [
         ("missing", None, "cannot read: No such file or directory"),
         ("directory", "dir", "cannot read"),
         ("malformed", '{"objects": [\n  {"id": "a",,}\n]}', "line 2, column 14: malformed JSON"),
         ("wrong type", '{"objects": [{"id": "a", "kind": "text", "selected": "yes"}]}',
-         "objects[0].selected: expected true or false, found string"),
+         "objects[0].selected: expected true or false, found a string"),
         ("unknown kind", '{"objects": [{"id": "a", "kind": "blob"}]}', 'objects[0].kind: unknown kind "blob"'),
         ("duplicate id", '{"objects": [{"id": "a", "kind": "text"}, {"id": "a", "kind": "path"}]}',
          'objects[1].id: duplicate id "a"'),
@@ -156,7 +176,7 @@ class BadInput(HostTest):
     def test_a_plugin_that_cannot_be_loaded_is_reported_with_the_loaders_reason(self):
         result = run("menu", "--plugin", str(self.dir / "missing.so"))
         self.assertEqual(result.returncode, 2)
-        self.assertIn("cannot open shared object file", result.stderr)
+        self.assertIn("missing.so: cannot read: No such file or directory", result.stderr)
         libc = subprocess.run(["gcc", "-print-file-name=libm.so.6"], capture_output=True, text=True).stdout.strip()
         result = run("menu", "--plugin", libc)
         self.assertEqual(result.returncode, 2)
@@ -165,12 +185,13 @@ class BadInput(HostTest):
     def test_bad_options(self):
         for args, message in [(["spin"], 'unknown command "spin"'), (["run", "x.json"], "--choose"),
                               (["menu", "--fail", "Nothing"], 'unknown operation "Nothing"'),
-                              (["menu", "--fail", "Modal:0"], "N must be")]:
+                              (["menu", "--fail", "Modal:0"], 'N "0" is not a whole number from 1')]:
             result = run(*args)
             self.assertEqual(result.returncode, 2, args)
             self.assertIn(message, result.stderr)
 
 
+@unittest.skipIf(WINE, "the native host's round trip")
 class RoundTrip(HostTest):
     def test_slewline_0_changes_only_the_rewritten_matrices(self):
         doc = {"objects": [
@@ -192,6 +213,356 @@ class RoundTrip(HostTest):
         again = self.dir / "again.json"
         self.assertEqual(run("run", str(out), "--choose", "Slewline 0", "--out", str(again)).returncode, 0)
         self.assertEqual(json.loads(again.read_text()), after)
+
+
+def snapshot(folder):
+    """Every entry under folder: its kind, permission bits and contents or link target."""
+    state = {}
+    for root, dirs, files in os.walk(folder):
+        for name in dirs + files:
+            path = pathlib.Path(root) / name
+            info = os.lstat(path)
+            if stat.S_ISLNK(info.st_mode):
+                state[str(path)] = ("link", os.readlink(path))
+            elif stat.S_ISREG(info.st_mode):
+                state[str(path)] = ("file", stat.S_IMODE(info.st_mode), hashlib.sha256(path.read_bytes()).hexdigest())
+            else:
+                state[str(path)] = (stat.S_IFMT(info.st_mode), stat.S_IMODE(info.st_mode))
+    return state
+
+
+def res_entries(data):
+    """(header offset, data offset, data size, type, name) of each entry of a .res file, ordinals only."""
+    entries, offset = [], 0
+    while offset < len(data):
+        size, header = struct.unpack_from("<II", data, offset)
+        kind = struct.unpack_from("<HH", data, offset + 8)
+        name = struct.unpack_from("<HH", data, offset + 12)
+        entries.append((offset, offset + header, size, kind[1] if kind[0] == 0xFFFF else None,
+                        name[1] if name[0] == 0xFFFF else None))
+        offset = (offset + header + size + 3) & ~3
+    return entries
+
+
+def patched_res(data, kind, name, at, value):
+    """The .res bytes with a 16-bit word of one resource's data replaced."""
+    data = bytearray(data)
+    for _, start, _, entry_kind, entry_name in res_entries(bytes(data)):
+        if entry_kind == kind and (name is None or entry_name == name):
+            struct.pack_into("<H", data, start + at, value)
+            return bytes(data)
+    raise AssertionError(f"no resource {kind}/{name}")
+
+
+DOC = {"objects": [{"id": "a", "kind": "text", "selected": True, "text": "A",
+                    "textPath": {"matrix": [1, 0, 0, 1, 12345.67, 54321.5], "hasChild": False}}]}
+
+
+def doc_text(**changes):
+    return json.dumps(DOC) if not changes else changes["text"]
+
+
+class Hostile(HostTest):
+    """Each case sets up files in a fresh folder and runs slewline-host there. It must end with the
+    exit status given, say one line on standard error that names the file (and holds the text
+    given), and leave every file in the folder as it was. Cases marked native only do not apply
+    to Windows (FIFOs, devices, symbolic links, ELF modules)."""
+
+    def setUp(self):
+        super().setUp()
+        (self.dir / "doc.json").write_text(json.dumps(DOC))
+        (self.dir / "kept.json").write_text("kept")
+        self.plugin = self.dir / "plugin"
+        self.plugin.mkdir()
+        shutil.copy(BUILD / MODULE, self.plugin / MODULE)
+        if not WINE:
+            shutil.copy(BUILD / "Slewline.res", self.plugin / "Slewline.res")
+
+    def module_bytes(self):
+        return (self.plugin / MODULE).read_bytes()
+
+    # Each returns (arguments, exit status, what the line names, text the line holds).
+    def out_is_a_directory(self):
+        return ["run", "doc.json", "--choose", "Slewline 0", "--out", "plugin"], 2, "plugin", "it is a directory"
+
+    def out_in_a_missing_folder(self):
+        return (["run", "doc.json", "--choose", "Slewline 0", "--out", "kept.json", "--svg", "no/such/x.svg"], 2,
+                "no/such/x.svg", "cannot make a temporary file")
+
+    def out_and_svg_the_same_file(self):
+        return (["run", "doc.json", "--choose", "Slewline 0", "--out", "kept.json", "--svg", "./kept.json"], 2,
+                "kept.json", "--out and --svg name the same file")
+
+    def svg_names_the_input(self):
+        return (["run", "doc.json", "--choose", "Slewline 0", "--svg", "doc.json"], 2, "doc.json",
+                "names the document being read")
+
+    def svg_a_directory_after_a_good_out(self):
+        return (["run", "doc.json", "--choose", "Slewline 0", "--out", "new.json", "--svg", "plugin"], 2,
+                "plugin", "it is a directory")
+
+    def out_a_fifo(self):
+        os.mkfifo(self.dir / "pipe")
+        return (["run", "doc.json", "--choose", "Slewline 0", "--out", "pipe"], 2, "pipe", "not a regular file")
+    out_a_fifo.native_only = True
+
+    def out_a_device(self):
+        return (["run", "doc.json", "--choose", "Slewline 0", "--svg", "/dev/null"], 2, "/dev/null",
+                "not a regular file")
+    out_a_device.native_only = True
+
+    def out_a_link_to_a_directory(self):
+        os.symlink("plugin", self.dir / "link")
+        return (["run", "doc.json", "--choose", "Slewline 0", "--out", "link"], 2, "link", "it is a directory")
+    out_a_link_to_a_directory.native_only = True
+
+    def svg_a_link_to_the_input(self):
+        os.symlink("doc.json", self.dir / "picture.svg")
+        return (["run", "doc.json", "--choose", "Slewline 0", "--svg", "picture.svg"], 2, "picture.svg",
+                "names the document being read")
+    svg_a_link_to_the_input.native_only = True
+
+    def input_missing(self):
+        return ["run", "none.json", "--choose", "Slewline 0"], 2, "none.json", "No such file or directory"
+
+    def input_a_fifo(self):
+        os.mkfifo(self.dir / "in.json")
+        return ["run", "in.json", "--choose", "Slewline 0"], 2, "in.json", "not a regular file"
+    input_a_fifo.native_only = True
+
+    def input_a_directory(self):
+        return ["run", "plugin", "--choose", "Slewline 0"], 2, "plugin", "it is a directory"
+
+    def write_doc(self, text):
+        (self.dir / "bad.json").write_bytes(text.encode("utf-8", "surrogateescape"))
+        return ["run", "bad.json", "--choose", "Slewline 0", "--out", "kept.json"]
+
+    def number_beyond_a_double_at_the_top(self):
+        return (self.write_doc('{"objects": [], "scale": 1e400}'), 2, "bad.json",
+                "line 1, column 30: a number beyond the range of a double")
+
+    def number_beyond_a_double_in_a_matrix(self):
+        return (self.write_doc('{"objects": [{"id": "a", "kind": "text", "textPath": {"matrix": [1, 0, 0, 1, -1e999, 0]}}]}'),
+                2, "bad.json", "a number beyond the range of a double")
+
+    def huge_integer_beyond_a_float(self):
+        return (self.write_doc('{"objects": [{"id": "a", "kind": "text", "textPath": {"matrix": [1, 0, 0, 1, ' + "9" * 60 + ', 0]}}]}'),
+                2, "bad.json", "objects[0].textPath.matrix[4]: not a finite 32-bit real")
+
+    def duplicate_top_level_key(self):
+        return self.write_doc('{"objects": [], "objects": []}'), 2, "bad.json", 'top level: duplicate field "objects"'
+
+    def duplicate_object_key(self):
+        return (self.write_doc('{"objects": [{"id": "a", "kind": "text", "id": "b"}]}'), 2, "bad.json",
+                'objects[0]: duplicate field "id"')
+
+    def duplicate_text_path_key(self):
+        return (self.write_doc('{"objects": [{"id": "a", "kind": "text", "textPath": {"hasChild": true, '
+                               '"matrix": [1, 0, 0, 1, 0, 0], "hasChild": false}}]}'), 2, "bad.json",
+                'objects[0].textPath: duplicate field "hasChild"')
+
+    def unknown_top_level_field(self):
+        return self.write_doc('{"version": 2, "objects": []}'), 2, "bad.json", 'top level: unknown field "version"'
+
+    def unknown_object_field(self):
+        return (self.write_doc('{"objects": [{"id": "a", "kind": "text", "colour": "red"}]}'), 2, "bad.json",
+                'objects[0]: unknown field "colour"')
+
+    def unknown_text_path_field(self):
+        return (self.write_doc('{"objects": [{"id": "a", "kind": "text", "textPath": {"matrix": [1, 0, 0, 1, 0, 0], '
+                               '"skew": 1}}]}'), 2, "bad.json", 'objects[0].textPath: unknown field "skew"')
+
+    def escape_sequence_in_an_id(self):
+        return (self.write_doc('{"objects": [{"id": "\\u001b]0;owned\\u0007", "kind": "path"}, '
+                               '{"id": "\\u001b]0;owned\\u0007", "kind": "path"}]}'), 2, "bad.json",
+                'duplicate id "\\x1b]0;owned\\x07"')
+
+    def invalid_utf8(self):
+        return (self.write_doc('{"objects": [{"id": "a\udcff\udcfe", "kind": "path"}]}'), 2, "bad.json",
+                "ill-formed UTF-8 byte")
+
+    def module_truncated(self):
+        data = self.module_bytes()
+        (self.plugin / MODULE).write_bytes(data[: len(data) // 2])
+        return ["menu", "--plugin", str(self.plugin / MODULE)], 2, MODULE, "not a loadable module"
+
+    def module_not_a_module(self):
+        (self.plugin / MODULE).write_text("just text, not a module\n" * 40)
+        return ["menu", "--plugin", str(self.plugin / MODULE)], 2, MODULE, "not a loadable module"
+
+    def module_empty(self):
+        (self.plugin / MODULE).write_bytes(b"")
+        return ["menu", "--plugin", str(self.plugin / MODULE)], 2, MODULE, "not a loadable module"
+
+    def res_empty(self):
+        (self.plugin / "Slewline.res").write_bytes(b"")
+        return ["menu", "--plugin", str(self.plugin / MODULE)], 2, "Slewline.res", "it is empty"
+    res_empty.native_only = True
+
+    def res_without_its_first_entry(self):
+        data = (self.plugin / "Slewline.res").read_bytes()
+        (self.plugin / "Slewline.res").write_bytes(data[32:])
+        return (["menu", "--plugin", str(self.plugin / MODULE)], 2, "Slewline.res",
+                "offset 0: not a 32-bit resource file")
+    res_without_its_first_entry.native_only = True
+
+    def res_entry_of_size_zero(self):
+        data = (self.plugin / "Slewline.res").read_bytes()
+        (self.plugin / "Slewline.res").write_bytes(data + bytes(32))
+        return (["about", "--plugin", str(self.plugin / MODULE)], 2, "Slewline.res",
+                f"offset {len(data) + 4}: header size 0 is not between 32")
+    res_entry_of_size_zero.native_only = True
+
+    def res_data_past_the_end(self):
+        data = bytearray((self.plugin / "Slewline.res").read_bytes())
+        last = res_entries(bytes(data))[-1][0]
+        struct.pack_into("<I", data, last, 0x7FFFFFFF)
+        (self.plugin / "Slewline.res").write_bytes(bytes(data))
+        return (["menu", "--plugin", str(self.plugin / MODULE)], 2, "Slewline.res",
+                f"offset {last}: data size 2147483647 runs past the end")
+    res_data_past_the_end.native_only = True
+
+    def res_string_longer_than_its_block(self):
+        data = (self.plugin / "Slewline.res").read_bytes()
+        (self.plugin / "Slewline.res").write_bytes(patched_res(data, 6, None, 0, 0xFFFF))
+        return (["menu", "--plugin", str(self.plugin / MODULE)], 2, "Slewline.res",
+                "string 0 of 65535 characters runs past the end of its block")
+    res_string_longer_than_its_block.native_only = True
+
+    def about_template_that_does_not_decode(self):
+        data = (self.plugin / "Slewline.res").read_bytes()
+        # The About template claims 65535 items.
+        (self.plugin / "Slewline.res").write_bytes(patched_res(data, 5, 16050, 8, 0xFFFF))
+        return (["about", "--plugin", str(self.plugin / MODULE)], 1, "Slewline.res",
+                "dialog template 16050 does not decode: offset")
+    about_template_that_does_not_decode.native_only = True
+
+    def fail_count_too_large(self):
+        return ["menu", "--fail", "GetTextMatrix:99999999999"], 2, "--fail", 'N "99999999999" is too large'
+
+    def fail_code_not_four_characters(self):
+        return ["menu", "--fail", "GetTextMatrix=STOPP"], 2, "--fail", "neither a number nor four characters"
+
+    def fail_two_counts(self):
+        return ["menu", "--fail", "GetTextMatrix:1:2"], 2, "--fail", 'N "1:2" is not a whole number'
+
+    def fail_no_such_suite(self):
+        return (["menu", "--fail", "AcquireSuite@No Such Suite"], 2, "--fail",
+                'no suite "No Such Suite"; the suites are "SP Blocks Suite"')
+
+    def menu_takes_no_svg(self):
+        return ["menu", "--svg", "x.svg"], 2, "x.svg", "were not expected"
+
+    def about_takes_no_out(self):
+        return ["about", "--out", "x.json"], 2, "--out", "were not expected"
+
+    def choose_an_unknown_label(self):
+        return ["run", "doc.json", "--choose=Slewline 33"], 2, "--choose", 'no menu item "Slewline 33"'
+
+    CASES = [name for name in dir() if not name.startswith(("_", "setUp", "module_bytes", "write_doc"))
+             and name not in ("CASES",)]
+
+    def test_each_case_exits_with_one_line_and_changes_nothing(self):
+        for name in self.CASES:
+            case = getattr(self, name)
+            if WINE and getattr(case, "native_only", False):
+                continue
+            with self.subTest(name):
+                shutil.rmtree(self.dir)
+                self.setUp()
+                args, status, names, text = case()
+                before = snapshot(self.dir)
+                result = run(*args, cwd=self.dir)
+                self.assertEqual(result.returncode, status, result.stderr)
+                lines = result.stderr.splitlines()
+                self.assertEqual(len(lines), 1, result.stderr)
+                self.assertIn(names, lines[0])
+                self.assertIn(text, lines[0])
+                self.assertNotIn(b"\x1b", result.raw_stderr)
+                self.assertNotIn(b"\xff", result.raw_stderr)
+                self.assertEqual(snapshot(self.dir), before)
+
+
+class SafeOutputs(HostTest):
+    """What a careful tool does with outputs that exist, links, and names it does not own."""
+
+    def run_in(self, *args):
+        result = run(*args, cwd=self.dir)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return result
+
+    def setUp(self):
+        super().setUp()
+        (self.dir / "doc.json").write_text(json.dumps(DOC))
+
+    @unittest.skipIf(WINE, "POSIX permissions and links")
+    def test_a_link_is_kept_and_its_target_replaced_with_its_permissions(self):
+        target = self.dir / "real.json"
+        target.write_text("old")
+        target.chmod(0o640)
+        os.symlink("real.json", self.dir / "out.json")
+        hard = self.dir / "other-name.json"
+        os.link(target, hard)
+        # A file with the name the old writer used as its temporary is left alone.
+        (self.dir / "out.json.tmp").write_text("mine")
+        self.run_in("run", "doc.json", "--choose", "Slewline 90", "--out", "out.json")
+        self.assertEqual(os.readlink(self.dir / "out.json"), "real.json")
+        self.assertEqual(json.loads(target.read_text())["objects"][0]["textPath"]["matrix"][:4], [0, -1, 1, 0])
+        self.assertEqual(stat.S_IMODE(target.stat().st_mode), 0o640)
+        self.assertEqual((self.dir / "out.json.tmp").read_text(), "mine")
+        self.assertEqual(hard.read_text(), "old")
+        self.assertEqual(sorted(p.name for p in self.dir.iterdir()),
+                         ["doc.json", "other-name.json", "out.json", "out.json.tmp", "real.json"])
+
+    @unittest.skipIf(WINE, "the umask")
+    def test_a_new_file_gets_what_the_umask_allows(self):
+        self.run_in("run", "doc.json", "--choose", "Slewline 0", "--out", "new.json")
+        self.assertEqual(stat.S_IMODE((self.dir / "new.json").stat().st_mode), 0o666 & ~current_umask())
+
+    def test_out_may_update_the_input_in_place(self):
+        self.run_in("run", "doc.json", "--choose", "Slewline -90", "--out", "doc.json")
+        self.assertEqual(json.loads((self.dir / "doc.json").read_text())["objects"][0]["textPath"]["matrix"],
+                         [0, 1, -1, 0, 12345.67, 54321.5])
+        self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["doc.json"])
+
+    def test_a_dash_writes_standard_output_and_the_report_goes_to_standard_error(self):
+        result = self.run_in("run", "doc.json", "--choose", "Slewline 0", "--out", "-")
+        self.assertEqual(json.loads(result.stdout)["objects"][0]["id"], "a")
+        self.assertIn("Slewline 0: 0 (done)", result.stderr)
+
+    def test_options_by_the_library(self):
+        result = self.run_in("run", "--choose=Slewline 45", "--svg=pic.svg", "--", "doc.json")
+        self.assertIn("Wrote pic.svg", result.stdout)
+        self.assertEqual(self.run_in("--version").stdout.strip(), "slewline-host 1.0.0")
+
+    def test_the_picture_keeps_full_precision_and_marks_origins_ids_and_a_stop(self):
+        result = run("run", "doc.json", "--choose", "Slewline 30", "--svg", "pic.svg", "--fail", "SetTextMatrix=STOP",
+                     cwd=self.dir)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        svg = (self.dir / "pic.svg").read_text()
+        self.assertIn("matrix(1 0 0 1 12345.67 54321.5)", svg)
+        root = ElementTree.fromstring(svg)
+        texts = [t.text for t in root.iter("{http://www.w3.org/2000/svg}text")]
+        self.assertIn("After Slewline 30 (the command stopped with 1398034256 ('STOP'))", texts)
+        self.assertEqual(texts.count("a"), 2, "the id at the origin, before and after")
+        self.assertEqual(len(list(root.iter("{http://www.w3.org/2000/svg}circle"))), 3, "two origins and the legend's")
+        self.assertIn("a selected text's box", texts)
+
+
+def current_umask():
+    mask = os.umask(0)
+    os.umask(mask)
+    return mask
+
+
+@unittest.skipIf(WINE, "a module found by the dynamic loader")
+class RelativePlugin(HostTest):
+    def test_a_bare_module_name_is_taken_from_the_working_folder(self):
+        shutil.copy(BUILD / "Slewline.so", self.dir / "Slewline.so")
+        shutil.copy(BUILD / "Slewline.res", self.dir / "Slewline.res")
+        result = run("menu", "--plugin", "Slewline.so", cwd=self.dir)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("Slewline 90", result.stdout)
 
 
 if __name__ == "__main__":

@@ -10,19 +10,29 @@
 #endif
 #include "simhost/resources.h"
 #include "tools/slewline-host/document_io.h"
+#include "tools/slewline-host/output_files.h"
 #include "tools/slewline-host/report.h"
 #include "tools/slewline-host/svg.h"
+#include "tools/slewline-host/text.h"
 
 namespace slewline_host {
 
 namespace {
 
 // A host for the plug-in; on Windows, and under Wine with a display, its dialogs are real windows.
-std::unique_ptr<simhost::Host> MakeHost(const std::filesystem::path& plugin)
+std::unique_ptr<simhost::Host> MakeHost(const std::filesystem::path& plugin, const Options& options,
+                                        std::ostream& report)
 {
     auto host = std::make_unique<simhost::Host>(plugin);
 #if defined(_WIN32)
-    if (simhost::RealDialogsAvailable()) host->UseDialogs(simhost::MakeRealDialogs(host->module(), std::nullopt));
+    if (simhost::RealDialogsAvailable()) {
+        host->UseDialogs(simhost::MakeRealDialogs(host->module(), std::nullopt, options.pressOk));
+    } else {
+        report << "Dialogs are simulated: there is no display (DISPLAY is not set).\n";
+    }
+#else
+    (void)options;
+    (void)report;
 #endif
     return host;
 }
@@ -38,13 +48,16 @@ void ApplyFailures(simhost::Host& host, const Options& options)
     }
 }
 
-// Sends one message and tells what it returned and what the plug-in showed.
-HostError Report(simhost::Host& host, const std::string& what, HostError result)
+// Tells what one message returned and what the plug-in showed; what went wrong inside the host
+// goes to the error stream, one line each.
+HostError Report(std::ostream& out, simhost::Host& host, const std::string& what, HostError result)
 {
-    std::cout << what << ": " << (result == 0 ? "0 (done)" : CodeText(result)) << "\n";
-    PrintShown(std::cout, host);
+    out << what << ": " << (result == 0 ? "0 (done)" : CodeText(result)) << "\n";
+    PrintShown(out, host);
+    for (const std::string& problem : host.Problems()) std::cerr << "slewline-host: " << Printable(problem) << "\n";
     host.dialogs().ClearShown();
     host.ClearAlerts();
+    host.ClearProblems();
     return result;
 }
 
@@ -56,113 +69,150 @@ std::optional<std::vector<uint8_t>> Picture(simhost::Host& host, const simhost::
     return std::nullopt;
 }
 
-std::vector<std::string> AngleLabels(simhost::Host& host)
+std::vector<std::string> MenuLabels(simhost::Host& host)
 {
     std::vector<std::string> labels;
     for (simhost::MenuItem* item : host.menus().ItemsIn("Slewline")) labels.push_back(item->label);
     return labels;
 }
 
-void SelectOnly(simhost::Document& document, const std::string& selection, const std::string& origin)
+void SelectOnly(std::vector<simhost::ArtSpec>& objects, const std::string& selection, const std::string& origin)
 {
     if (selection == "all") {
-        for (simhost::ArtNode* node : document.Objects()) node->selected = true;
+        for (simhost::ArtSpec& art : objects) art.selected = true;
         return;
     }
     std::set<std::string> ids;
     std::stringstream list(selection);
-    for (std::string id; std::getline(list, id, ',');) {
-        if (document.FindId(id) == nullptr) {
-            std::string message = origin;
-            message += ": --select: no object with id \"" + id + "\"";
-            throw InputError(message);
-        }
-        ids.insert(id);
+    for (std::string id; std::getline(list, id, ',');) ids.insert(id);
+    std::set<std::string> found;
+    for (simhost::ArtSpec& art : objects) {
+        art.selected = ids.contains(art.id);
+        if (art.selected) found.insert(art.id);
     }
-    for (simhost::ArtNode* node : document.Objects()) node->selected = ids.count(node->id) == 1;
+    for (const std::string& id : ids) {
+        if (!found.contains(id)) throw InputError(origin + ": --select: no object with id \"" + id + "\"");
+    }
+}
+
+// The outputs of a command that draws a picture, checked and opened before the plug-in runs.
+struct Outputs {
+    OutputFiles files;
+    std::optional<std::size_t> document;
+    std::optional<std::size_t> svg;
+
+    // Where the report goes: the error stream when an output takes standard output.
+    std::ostream& ReportStream() const
+    {
+        bool taken = (document && files.ToStandardOutput(*document)) || (svg && files.ToStandardOutput(*svg));
+        return taken ? std::cerr : std::cout;
+    }
+    void Wrote(std::ostream& report, const std::optional<std::string>& path, const char* what = "") const
+    {
+        if (path && *path != "-") report << "Wrote " << Printable(*path) << what << "\n";
+    }
+};
+
+Outputs OpenOutputs(const Options& options, const std::optional<std::filesystem::path>& input)
+{
+    Outputs outputs;
+    if (options.out) outputs.document = outputs.files.Add("--out", *options.out);
+    if (options.svg) outputs.svg = outputs.files.Add("--svg", *options.svg);
+    if (outputs.document && outputs.svg && outputs.files.Writes(*outputs.document, *options.svg))
+        throw InputError(*options.svg + ": --out and --svg name the same file");
+    if (input && outputs.svg && outputs.files.Writes(*outputs.svg, *input))
+        throw InputError(*options.svg + ": --svg names the document being read; the picture would replace it");
+    return outputs;
 }
 
 }  // namespace
 
 int RunMenu(const Options& options, const std::filesystem::path& plugin)
 {
-    std::unique_ptr<simhost::Host> owned = MakeHost(plugin);
+    std::ostream& out = std::cout;
+    std::unique_ptr<simhost::Host> owned = MakeHost(plugin, options, out);
     simhost::Host& host = *owned;
     ApplyFailures(host, options);
-    HostError result = Report(host, "Startup", host.Startup());
-    PrintMenu(std::cout, host.menus());
+    HostError result = Report(out, host, "Startup", host.Startup());
+    PrintMenu(out, host.menus());
     host.faults().Clear();
-    Report(host, "Shutdown", host.Shutdown());
+    Report(out, host, "Shutdown", host.Shutdown());
     return result == 0 ? 0 : 1;
 }
 
 int RunCommand(const Options& options, const std::filesystem::path& plugin)
 {
-    if (options.arguments.size() != 1) throw UsageError("run takes one document");
-    auto choose = options.values.find("--choose");
-    if (choose == options.values.end()) throw UsageError("run needs --choose LABEL");
-    const std::filesystem::path document = options.arguments[0];
-    std::vector<simhost::ArtSpec> objects = ReadDocument(document);
+    const std::filesystem::path document = options.document;
+    std::vector<simhost::ArtSpec> before = ReadDocument(document);
+    if (options.select) SelectOnly(before, *options.select, document.string());
+    Outputs outputs = OpenOutputs(options, document);
+    std::ostream& out = outputs.ReportStream();
 
-    std::unique_ptr<simhost::Host> owned = MakeHost(plugin);
+    std::unique_ptr<simhost::Host> owned = MakeHost(plugin, options, out);
     simhost::Host& host = *owned;
-    for (const simhost::ArtSpec& art : objects) host.document().Add(art);
-    if (auto select = options.values.find("--select"); select != options.values.end()) {
-        SelectOnly(host.document(), select->second, document.string());
-    }
-    std::vector<simhost::ArtSpec> before = Snapshot(host.document());
+    for (const simhost::ArtSpec& art : before) host.document().Add(art);
 
-    if (Report(host, "Startup", host.Startup()) != 0) {
+    if (Report(out, host, "Startup", host.Startup()) != 0) {
         host.Shutdown();
-        throw InputError("the plug-in did not start, so there is no item \"" + choose->second + "\" to choose");
+        throw InputError("the plug-in did not start, so there is no item \"" + options.choose + "\" to choose");
     }
-    if (host.menus().FindLabel(choose->second) == nullptr) {
+    if (host.menus().FindLabel(options.choose) == nullptr) {
         std::string valid;
-        for (const std::string& label : AngleLabels(host)) valid += (valid.empty() ? "\"" : ", \"") + label + "\"";
+        for (const std::string& label : MenuLabels(host)) valid += (valid.empty() ? "\"" : ", \"") + label + "\"";
         host.Shutdown();
-        throw InputError("--choose: no menu item \"" + choose->second + "\"; the items are " + valid);
+        throw InputError(plugin.string() + ": the plug-in built no menu item \"" + options.choose +
+                         "\"; its items are " + valid);
     }
     // Failures count from the chosen command on.
     ApplyFailures(host, options);
-    HostError result = Report(host, choose->second, host.Choose(choose->second));
-    std::vector<simhost::ArtSpec> after = Snapshot(host.document());
-    PrintChanges(std::cout, before, after);
+    const HostError result = Report(out, host, options.choose, host.Choose(options.choose));
+    const std::vector<simhost::ArtSpec> after = Snapshot(host.document());
+    PrintChanges(out, before, after);
     host.faults().Clear();
-    Report(host, "Shutdown", host.Shutdown());
+    Report(out, host, "Shutdown", host.Shutdown());
 
-    if (auto out = options.values.find("--out"); out != options.values.end()) {
-        WriteFileAtomically(out->second, FormatDocument(after));
-        std::cout << "Wrote " << out->second << "\n";
+    if (outputs.document) WriteDocument(outputs.files.Stream(*outputs.document), after);
+    if (outputs.svg) {
+        std::string title = "After " + options.choose;
+        if (result != 0) title += " (the command stopped with " + CodeText(result) + ")";
+        WriteDocumentSvg(outputs.files.Stream(*outputs.svg),
+                         {{"Before", before, {}, true}, {std::move(title), after, {}, true}});
     }
-    if (auto svg = options.values.find("--svg"); svg != options.values.end()) {
-        WriteFileAtomically(svg->second, DocumentSvg({{"Before", before, {}}, {"After " + choose->second, after, {}}}));
-        std::cout << "Wrote " << svg->second << "\n";
-    }
+    outputs.files.Commit();
+    outputs.Wrote(out, options.out);
+    outputs.Wrote(out, options.svg);
     return result == 0 ? 0 : 1;
 }
 
 int RunAbout(const Options& options, const std::filesystem::path& plugin)
 {
-    std::unique_ptr<simhost::Host> owned = MakeHost(plugin);
+    Outputs outputs = OpenOutputs(options, std::nullopt);
+    std::ostream& out = outputs.ReportStream();
+    std::unique_ptr<simhost::Host> owned = MakeHost(plugin, options, out);
     simhost::Host& host = *owned;
-    Report(host, "Startup", host.Startup());
+    Report(out, host, "Startup", host.Startup());
     ApplyFailures(host, options);
     HostError result = host.About();
     std::vector<simhost::ShownDialog> shown = host.dialogs().Shown();
-    Report(host, "About", result);
+    Report(out, host, "About", result);
     host.faults().Clear();
-    Report(host, "Shutdown", host.Shutdown());
-    if (auto svg = options.values.find("--svg"); svg != options.values.end()) {
-        if (shown.empty()) throw InputError("the About box was not shown, so there is nothing to draw");
-        WriteFileAtomically(svg->second, DialogSvg(shown.front(), Picture(host, shown.front())));
-        std::cout << "Wrote " << svg->second << "\n";
+    Report(out, host, "Shutdown", host.Shutdown());
+    if (outputs.svg) {
+        if (shown.empty()) throw InputError(*options.svg + ": the About box was not shown, so there is nothing to draw");
+        WriteDialogSvg(outputs.files.Stream(*outputs.svg), shown.front(), Picture(host, shown.front()));
     }
-    return result == 0 ? 0 : 1;
+    outputs.files.Commit();
+    outputs.Wrote(out, options.svg);
+    return result == 0 && !shown.empty() ? 0 : 1;
 }
 
 int RunDemo(const Options& options, const std::filesystem::path& plugin)
 {
-    std::unique_ptr<simhost::Host> owned = MakeHost(plugin);
+    Options withPicture = options;
+    if (!withPicture.svg) withPicture.svg = "demo.svg";
+    Outputs outputs = OpenOutputs(withPicture, std::nullopt);
+    std::ostream& out = outputs.ReportStream();
+    std::unique_ptr<simhost::Host> owned = MakeHost(plugin, options, out);
     simhost::Host& host = *owned;
     const std::vector<std::string> angles = {"90", "60", "45", "30", "0", "-30", "-45", "-60", "-90"};
     const char* kLeftAlone[] = {"outline", "frame", "onPath", "noPath"};
@@ -180,10 +230,10 @@ int RunDemo(const Options& options, const std::filesystem::path& plugin)
     host.document().Add(
         {.id = "onPath", .text = "text on a path", .textPath = simhost::TextPathSpec{{1, 0, 0, 1, 210, -60}, true}});
     host.document().Add({.id = "noPath", .text = "text without a path"});
-    std::vector<simhost::ArtSpec> before = Snapshot(host.document());
+    const std::vector<simhost::ArtSpec> before = Snapshot(host.document());
     ApplyFailures(host, options);
 
-    int status = Report(host, "Startup", host.Startup()) == 0 ? 0 : 1;
+    int status = Report(out, host, "Startup", host.Startup()) == 0 ? 0 : 1;
     std::map<std::string, std::string> captions;
     for (const std::string& angle : angles) {
         const std::string label = "Slewline " + angle;
@@ -193,17 +243,18 @@ int RunDemo(const Options& options, const std::filesystem::path& plugin)
         host.document().FindId("text" + angle)->selected = true;
         for (const char* id : kLeftAlone) host.document().FindId(id)->selected = true;
         std::vector<simhost::ArtSpec> step = Snapshot(host.document());
-        if (Report(host, label, host.Choose(label)) != 0) status = 1;
-        PrintChanges(std::cout, step, Snapshot(host.document()));
+        if (Report(out, host, label, host.Choose(label)) != 0) status = 1;
+        PrintChanges(out, step, Snapshot(host.document()));
     }
     host.faults().Clear();
-    Report(host, "Shutdown", host.Shutdown());
-    std::vector<simhost::ArtSpec> after = Snapshot(host.document());
+    Report(out, host, "Shutdown", host.Shutdown());
+    const std::vector<simhost::ArtSpec> after = Snapshot(host.document());
     captions["onPath"] = "path has a child";
 
-    std::string path = options.values.contains("--svg") ? options.values.at("--svg") : "demo.svg";
-    WriteFileAtomically(path, DocumentSvg({{"Before", before, captions}, {"After each angle", after, captions}}));
-    std::cout << "Wrote " << path << " (before and after, one text per angle)\n";
+    WriteDocumentSvg(outputs.files.Stream(*outputs.svg),
+                     {{"Before", before, captions}, {"After each angle", after, captions}});
+    outputs.files.Commit();
+    outputs.Wrote(out, withPicture.svg, " (before and after, one text per angle)");
     return status;
 }
 

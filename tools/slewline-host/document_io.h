@@ -2,8 +2,10 @@
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "simhost/document.h"
@@ -24,15 +26,16 @@ struct ArtKind {
 const std::vector<ArtKind>& ArtKinds();
 std::string KindName(int16_t type);
 
-// Reads a document; throws InputError.
+// Reads a document, streaming its JSON into the objects without a tree of it in between; throws
+// InputError for anything but the format: malformed JSON, a number beyond a double, a duplicate
+// key, an unknown field at any level, a wrong type, a duplicate id.
 std::vector<simhost::ArtSpec> ReadDocument(const std::filesystem::path& path);
-std::vector<simhost::ArtSpec> ParseDocument(const std::string& text, const std::string& origin);
+std::vector<simhost::ArtSpec> ParseDocument(std::string_view text, const std::string& origin);
 
 // The document's current state, as the file format writes it.
 std::vector<simhost::ArtSpec> Snapshot(const simhost::Document& document);
-std::string FormatDocument(const std::vector<simhost::ArtSpec>& objects);
-
-// Writes a file whole or not at all: a temporary file beside it, renamed over it.
-void WriteFileAtomically(const std::filesystem::path& path, const std::string& content);
+// Writes the document, one object a line; matrices as the shortest decimals that read back as
+// the same 32-bit reals.
+void WriteDocument(std::ostream& out, const std::vector<simhost::ArtSpec>& objects);
 
 }  // namespace slewline_host

@@ -1,8 +1,13 @@
 #include "tools/slewline-host/options.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
-#include <set>
+#include <iostream>
+
+#include "host/suites.h"
+#include "tools/slewline-host/help.h"
+#include "tools/slewline-host/text.h"
 
 namespace slewline_host {
 
@@ -19,31 +24,75 @@ const std::vector<std::string>& FailableOperations()
     return operations;
 }
 
+const std::vector<std::string>& SuiteNames()
+{
+    static const std::vector<std::string> names = {
+        kSPBlocksSuite,   kSPAccessSuite, kAIMdMemorySuite,    kAIArtSuite,    kAIRealMathSuite,
+        kAITextPathSuite, kAIUserSuite,   kAIMatchingArtSuite, kAIMenuSuite,   kADMBasicSuite,
+        kADMDialogSuite,  kADMItemSuite,  kADMIconSuite,
+    };
+    return names;
+}
+
+const std::vector<std::string>& AngleLabels()
+{
+    static const std::vector<std::string> labels = {
+        "Slewline 90", "Slewline 60",  "Slewline 45",  "Slewline 30", "Slewline 0",
+        "Slewline -30", "Slewline -45", "Slewline -60", "Slewline -90",
+    };
+    return labels;
+}
+
+namespace {
+
+std::string QuotedList(const std::vector<std::string>& names)
+{
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "\"" : ", \"") + name + "\"";
+    return list;
+}
+
+}  // namespace
+
 HostError ParseCode(const std::string& text)
 {
     // Four characters in quotes or bare, as the host writes codes: 'STOP'.
     std::string body = text;
-    if (body.size() == 6 && body.front() == '\'' && body.back() == '\'') body = body.substr(1, 4);
-    if (body.size() == 4 &&
-        !std::all_of(body.begin(), body.end(), [](char c) { return c == '-' || (c >= '0' && c <= '9'); })) {
+    if (body.size() >= 2 && body.front() == '\'' && body.back() == '\'') {
+        body = body.substr(1, body.size() - 2);
+        if (body.size() != 4) {
+            throw UsageError("CODE '" + body + "' is not four characters: it has " + std::to_string(body.size()));
+        }
+    }
+    const bool numeric = !body.empty() && std::all_of(body.begin(), body.end(), [](char c) {
+        return c == '-' || c == 'x' || c == 'X' || std::isxdigit(static_cast<unsigned char>(c));
+    });
+    const bool looksNumeric = numeric && (std::isdigit(static_cast<unsigned char>(body[0])) || body[0] == '-');
+    if (body.size() == 4 && !looksNumeric) {
         uint32_t code = 0;
         for (char c : body) code = code << 8 | static_cast<unsigned char>(c);
         return static_cast<HostError>(code);
     }
+    if (!looksNumeric) {
+        throw UsageError("CODE \"" + text + "\" is neither a number nor four characters (it has " +
+                         std::to_string(body.size()) + ")");
+    }
     int64_t value = 0;
     int base = 10;
-    const char* begin = text.data();
-    const char* end = text.data() + text.size();
-    bool negative = begin != end && *begin == '-';
+    const char* begin = body.data();
+    const char* end = body.data() + body.size();
+    const bool negative = *begin == '-';
     if (negative) ++begin;
     if (end - begin > 2 && begin[0] == '0' && (begin[1] == 'x' || begin[1] == 'X')) {
         begin += 2;
         base = 16;
     }
     auto [stop, error] = std::from_chars(begin, end, value, base);
-    if (error != std::errc{} || stop != end || begin == end) throw UsageError("not a code: \"" + text + "\"");
+    if (error == std::errc::result_out_of_range || (error == std::errc{} && stop == end && value > UINT32_MAX))
+        throw UsageError("CODE \"" + text + "\" is too large for 32 bits");
+    if (error != std::errc{} || stop != end || begin == end) throw UsageError("CODE \"" + text + "\" is not a number");
     if (negative) value = -value;
-    if (value < INT32_MIN || value > UINT32_MAX) throw UsageError("code out of 32-bit range: \"" + text + "\"");
+    if (value < INT32_MIN) throw UsageError("CODE \"" + text + "\" is too small for 32 bits");
     return static_cast<HostError>(static_cast<uint32_t>(value));
 }
 
@@ -55,61 +104,143 @@ FailSpec ParseFailSpec(const std::string& text)
         fault.code = ParseCode(rest.substr(equals + 1));
         rest = rest.substr(0, equals);
     }
-    if (auto colon = rest.rfind(':'); colon != std::string::npos) {
-        std::string nth = rest.substr(colon + 1);
+    if (auto colon = rest.find(':'); colon != std::string::npos) {
+        const std::string nth = rest.substr(colon + 1);
         rest = rest.substr(0, colon);
         if (nth == "all") {
             fault.nth = 0;
         } else {
             auto [stop, error] = std::from_chars(nth.data(), nth.data() + nth.size(), fault.nth);
-            if (error != std::errc{} || stop != nth.data() + nth.size() || fault.nth < 1) {
-                throw UsageError("--fail " + text + ": N must be a whole number from 1, or \"all\"");
-            }
+            const bool whole = stop == nth.data() + nth.size() && !nth.empty() && nth[0] != '-';
+            if (error == std::errc::result_out_of_range && whole)
+                throw UsageError("N \"" + nth + "\" is too large (at most 2147483647)");
+            if (error != std::errc{} || !whole || fault.nth < 1)
+                throw UsageError("N \"" + nth + "\" is not a whole number from 1, nor \"all\"");
         }
     }
     if (auto at = rest.find('@'); at != std::string::npos) {
         fault.suite = rest.substr(at + 1);
         rest = rest.substr(0, at);
-        if (rest != "AcquireSuite") throw UsageError("--fail " + text + ": only AcquireSuite takes @SUITE");
+        if (rest != "AcquireSuite") throw UsageError("only AcquireSuite takes @SUITE, not \"" + rest + "\"");
+        const auto& suites = SuiteNames();
+        if (std::find(suites.begin(), suites.end(), fault.suite) == suites.end())
+            throw UsageError("no suite \"" + fault.suite + "\"; the suites are " + QuotedList(suites));
     }
     const auto& known = FailableOperations();
     if (std::find(known.begin(), known.end(), rest) == known.end()) {
         std::string list;
         for (const std::string& name : known) list += (list.empty() ? "" : ", ") + name;
-        throw UsageError("--fail " + text + ": unknown operation \"" + rest + "\"; one of " + list);
+        throw UsageError("unknown operation \"" + rest + "\"; one of " + list);
     }
     fault.operation = rest;
     return fault;
 }
 
-Options ParseOptions(int argc, char** argv)
+namespace {
+
+// A CLI11 check that runs a parser of ours and reports its UsageError as the option's error.
+template <class Parse>
+CLI::Validator Checked(const char* description, Parse parse)
 {
-    static const std::set<std::string> valued = {"--choose", "--select", "--out", "--svg", "--dialog-svg"};
+    return CLI::Validator(
+        [parse](std::string& value) -> std::string {
+            try {
+                parse(value);
+                return {};
+            } catch (const UsageError& error) {
+                return error.what();
+            }
+        },
+        description);
+}
+
+void AddCommonOptions(CLI::App& command, Options& options, std::vector<std::string>& failures)
+{
+    command.add_option("--plugin", options.plugin,
+                       "the plug-in module (default: Slewline.so beside this program, or Slewline.aip for "
+                       "slewline-host.exe); a relative path is taken from the working folder")
+        ->type_name("PATH");
+    command
+        .add_option("--fail", failures,
+                    "make the Nth call (default 1, or \"all\") of host operation OP fail with CODE (default -108; "
+                    "a number, 0x..., or four characters like STOP); AcquireSuite@NAME fails the acquisition of "
+                    "one suite")
+        ->type_name("OP[:N][=CODE]")
+        ->check(Checked("", [](const std::string& text) { (void)ParseFailSpec(text); }));
+    command.add_flag("--press-ok", options.pressOk,
+                     "press OK in each real dialog at once, for tests and demos (by default a real dialog stays "
+                     "open until a person presses OK or closes it)");
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(int argc, char** argv)
+{
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto next = [&]() -> std::string {
-            if (i + 1 >= argc) throw UsageError(arg + " needs a value");
-            return argv[++i];
-        };
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--plugin") {
-            options.plugin = next();
-        } else if (arg == "--fail") {
-            options.failures.push_back(ParseFailSpec(next()));
-        } else if (valued.contains(arg)) {
-            if (options.values.contains(arg)) throw UsageError(arg + " given twice");
-            options.values[arg] = next();
-        } else if (arg.starts_with("--")) {
-            throw UsageError("unknown option " + arg);
-        } else if (options.command.empty()) {
-            options.command = arg;
-        } else {
-            options.arguments.push_back(arg);
+    std::vector<std::string> failures;
+    CLI::App app(kProgramDescription, "slewline-host");
+    app.set_version_flag("--version", std::string("slewline-host ") + SLEWLINE_VERSION);
+    app.require_subcommand(1, 1);
+    app.footer(std::string(kAngles) + kProgramFooter);
+
+    CLI::App* menu = app.add_subcommand("menu", kMenuDescription);
+    AddCommonOptions(*menu, options, failures);
+
+    CLI::App* run = app.add_subcommand("run", kRunDescription);
+    run->add_option("DOC", options.document, "the JSON document")->required();
+    run->add_option("--choose", options.choose, "the angle to choose: one of " + QuotedList(AngleLabels()))
+        ->required()
+        ->type_name("LABEL")
+        ->check(Checked("", [](const std::string& label) {
+            const auto& labels = AngleLabels();
+            if (std::find(labels.begin(), labels.end(), label) == labels.end())
+                throw UsageError("no menu item \"" + label + "\"; the items are " + QuotedList(labels));
+        }));
+    run->add_option("--select", options.select, "select these objects first: \"all\", or ids separated by commas")
+        ->type_name("all|ID,...");
+    run->add_option("--out", options.out, "write the resulting document here (\"-\": standard output)")
+        ->type_name("DOC");
+    run->add_option("--svg", options.svg, "draw the document before and after here (\"-\": standard output)")
+        ->type_name("FILE");
+    AddCommonOptions(*run, options, failures);
+    run->footer(std::string(kAngles) + kPictureLegend);
+
+    CLI::App* about = app.add_subcommand("about", kAboutDescription);
+    about->add_option("--svg", options.svg, "draw the About box here (\"-\": standard output)")->type_name("FILE");
+    AddCommonOptions(*about, options, failures);
+
+    CLI::App* demo = app.add_subcommand("demo", kDemoDescription);
+    demo->add_option("--svg", options.svg, "the picture to write (default demo.svg)")->type_name("FILE");
+    AddCommonOptions(*demo, options, failures);
+
+    // A first word that is no command gets its own message, not the library's "a subcommand is
+    // required".
+    if (argc > 1 && argv[1][0] != '-') {
+        const std::string word = argv[1];
+        if (word != "menu" && word != "run" && word != "about" && word != "demo") {
+            std::cerr << "slewline-host: unknown command \"" << Printable(word)
+                      << "\"; the commands are menu, run, about and demo (see slewline-host --help)\n";
+            return {std::nullopt, 2};
         }
     }
-    return options;
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return {std::nullopt, app.exit(help)};
+    } catch (const CLI::CallForAllHelp& help) {
+        return {std::nullopt, app.exit(help)};
+    } catch (const CLI::CallForVersion& version) {
+        return {std::nullopt, app.exit(version)};
+    } catch (const CLI::ParseError& error) {
+        std::string command;
+        for (const CLI::App* sub : app.get_subcommands()) command = sub->get_name();
+        std::cerr << "slewline-host: " << Printable(error.what()) << " (see slewline-host "
+                  << (command.empty() ? "" : command + " ") << "--help)\n";
+        return {std::nullopt, 2};
+    }
+    for (const CLI::App* sub : app.get_subcommands()) options.command = sub->get_name();
+    for (const std::string& text : failures) options.failures.push_back(ParseFailSpec(text));
+    return {options, 0};
 }
 
 }  // namespace slewline_host

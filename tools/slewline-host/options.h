@@ -1,8 +1,7 @@
-// The command line: subcommand, its arguments, and the options every subcommand takes.
+// The command line: the subcommand and the options it takes, parsed by CLI11.
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -28,18 +27,35 @@ struct FailSpec {
 
 struct Options {
     std::string command;
-    std::vector<std::string> arguments;         // positional, after the subcommand
-    std::map<std::string, std::string> values;  // --name value
-    std::vector<FailSpec> failures;
     std::optional<std::filesystem::path> plugin;
-    bool help = false;
+    std::vector<FailSpec> failures;
+    bool pressOk = false;  // real dialogs: OK pressed at once instead of by a person
+    // run
+    std::string document;
+    std::string choose;
+    std::optional<std::string> select;
+    std::optional<std::string> out;
+    // run, about, demo
+    std::optional<std::string> svg;
 };
 
 // The operations a --fail may name: every suite call that answers with a code.
 const std::vector<std::string>& FailableOperations();
+// The thirteen suites the plug-in acquires, by name: what AcquireSuite@NAME may name.
+const std::vector<std::string>& SuiteNames();
+// The nine labels of the angle menu, as --choose takes them.
+const std::vector<std::string>& AngleLabels();
 
+// Both throw UsageError saying exactly what is wrong.
 FailSpec ParseFailSpec(const std::string& text);
 HostError ParseCode(const std::string& text);
-Options ParseOptions(int argc, char** argv);
+
+// What parsing the command line asks for: run the command, or exit at once with a status after
+// printing help, the version or one line of error.
+struct ParsedCommandLine {
+    std::optional<Options> options;
+    int exitStatus = 0;
+};
+ParsedCommandLine ParseCommandLine(int argc, char** argv);
 
 }  // namespace slewline_host

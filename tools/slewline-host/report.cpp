@@ -20,21 +20,19 @@ std::string MatrixText(const simhost::ArtSpec& art)
     return text;
 }
 
+// One of the plug-in's 8-bit texts on one line of a terminal: line breaks as " / ", every other
+// control character escaped.
 std::string Visible(const std::string& ansi)
 {
     std::string out;
-    for (char c : AnsiToUtf8(ansi)) {
+    for (char c : ansi) {
         if (c == '\r' || c == '\n') {
             out += " / ";
-        } else if (std::isprint(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80) {
-            out += c;
         } else {
-            char escaped[8];
-            (void)std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
-            out += escaped;
+            out += c;
         }
     }
-    return out;
+    return Printable(AnsiToUtf8(out));
 }
 
 }  // namespace
@@ -55,20 +53,20 @@ void PrintMenu(std::ostream& out, simhost::MenuBar& menus)
 {
     for (const simhost::MenuGroup& group : menus.Groups()) {
         if (group.parent != nullptr) continue;
-        out << group.name << "\n";
+        out << Visible(group.name) << "\n";
         std::vector<simhost::MenuItem*> items = menus.ItemsIn(group.name);
         for (std::size_t i = 0; i < items.size(); ++i) {
             const simhost::MenuItem& item = *items[i];
             bool last = i + 1 == items.size();
-            out << (last ? "└── " : "├── ") << item.label << "   (name \"" << item.name << "\")\n";
+            out << (last ? "└── " : "├── ") << Visible(item.label) << "   (name \"" << Visible(item.name) << "\")\n";
             if (item.submenu.empty()) continue;
             std::string indent = last ? "    " : "│   ";
-            out << indent << "└── submenu group \"" << item.submenu << "\"\n";
+            out << indent << "└── submenu group \"" << Visible(item.submenu) << "\"\n";
             std::vector<simhost::MenuItem*> children = menus.ItemsIn(item.submenu);
             for (std::size_t k = 0; k < children.size(); ++k) {
                 const simhost::MenuItem& child = *children[k];
-                out << indent << "    " << (k + 1 == children.size() ? "└── " : "├── ") << child.label << "   (name \""
-                    << child.name << "\"";
+                out << indent << "    " << (k + 1 == children.size() ? "└── " : "├── ") << Visible(child.label)
+                    << "   (name \"" << Visible(child.name) << "\"";
                 if (child.autoUpdate) {
                     const simhost::AutoUpdate& u = *child.autoUpdate;
                     char criteria[96];
@@ -84,7 +82,7 @@ void PrintMenu(std::ostream& out, simhost::MenuBar& menus)
 
 void PrintDialog(std::ostream& out, const simhost::ShownDialog& dialog)
 {
-    out << "Dialog \"" << dialog.layout.caption << "\" (" << dialog.name << ", template " << dialog.resourceId
+    out << "Dialog \"" << Visible(dialog.layout.caption) << "\" (" << dialog.name << ", template " << dialog.resourceId
         << (dialog.real ? ", a real window" : "") << ")\n";
     for (std::size_t i = 0; i < dialog.items.size(); ++i) {
         const simhost::ShownItem& item = dialog.items[i];
@@ -102,7 +100,7 @@ void PrintDialog(std::ostream& out, const simhost::ShownDialog& dialog)
 
 void PrintShown(std::ostream& out, simhost::Host& host)
 {
-    for (const std::string& alert : host.Alerts()) out << "Alert: " << alert << "\n";
+    for (const std::string& alert : host.Alerts()) out << "Alert: " << Visible(alert) << "\n";
     for (const simhost::ShownDialog& dialog : host.dialogs().Shown()) PrintDialog(out, dialog);
 }
 
@@ -117,10 +115,10 @@ void PrintChanges(std::ostream& out, const std::vector<simhost::ArtSpec>& before
             MatrixText(b) == MatrixText(a) ? MatrixText(a) + " unchanged" : MatrixText(b) + " -> " + MatrixText(a);
         std::string selection = b.selected == a.selected ? (a.selected ? "selected" : "not selected")
                                                          : (a.selected ? "newly selected" : "deselected");
-        out << "  " << a.id << " (" << KindName(a.type)
+        out << "  " << Printable(a.id) << " (" << KindName(a.type)
             << (a.textPath && a.textPath->hasChild ? ", path has a child" : "") << "): " << matrix << ", " << selection
             << "\n";
-        if (a.selected) selected += (selected.empty() ? "" : ", ") + a.id;
+        if (a.selected) selected += (selected.empty() ? "" : ", ") + Printable(a.id);
     }
     out << "Selected now: " << (selected.empty() ? "nothing" : selected) << "\n";
 }

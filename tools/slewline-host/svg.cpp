@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <charconv>
 #include <cstdio>
 #include <sstream>
+#include <string_view>
 
 #include "tools/slewline-host/document_io.h"
 #include "tools/slewline-host/text.h"
@@ -17,10 +19,11 @@ constexpr double kCharWidth = 7;  // a generous average width at that size
 constexpr double kPanelMargin = 40;
 constexpr double kCaptionWidth = 90;  // captions stand left of a text's origin, where no text reaches
 
-std::string Escape(const std::string& ansi)
+// Text for XML: the markup characters escaped, control characters XML does not allow as '?'.
+std::string Escape(std::string_view utf8)
 {
     std::string out;
-    for (char c : AnsiToUtf8(ansi)) {
+    for (char c : utf8) {
         switch (c) {
             case '&':
                 out += "&amp;";
@@ -46,11 +49,18 @@ std::string Escape(const std::string& ansi)
     return out;
 }
 
+// The plug-in's 8-bit texts, for XML.
+std::string EscapeAnsi(const std::string& ansi) { return Escape(AnsiToUtf8(ansi)); }
+
+// The shortest decimal that reads back as the same 32-bit real; a value beyond the 32-bit range
+// as the shortest that reads back as the same double.
 std::string Number(double value)
 {
     char text[32];
-    (void)std::snprintf(text, sizeof text, "%.4g", value);
-    return text;
+    const auto real = static_cast<float>(value);
+    auto [end, error] = std::isfinite(real) || !std::isfinite(value) ? std::to_chars(text, text + sizeof text, real)
+                                                                      : std::to_chars(text, text + sizeof text, value);
+    return error == std::errc{} ? std::string(text, end) : std::string("0");
 }
 
 struct Box {
@@ -84,15 +94,47 @@ Box PanelBox(const Panel& panel)
         for (double x : {0.0, TextWidth(art)}) {
             for (double y : {-4.0, kFontSize}) box.Add(m.a * x + m.c * y + m.tx, m.b * x + m.d * y + m.ty);
         }
-        if (panel.captions.contains(art.id)) box.Add(m.tx - kCaptionWidth, m.ty);
+        if (panel.idCaptions || panel.captions.contains(art.id)) box.Add(m.tx - kCaptionWidth, m.ty);
     }
     if (box.Empty()) box.Add(0, 0);
     return box;
 }
 
+const std::string* Caption(const Panel& panel, const simhost::ArtSpec& art)
+{
+    auto caption = panel.captions.find(art.id);
+    if (caption != panel.captions.end()) return &caption->second;
+    return panel.idCaptions ? &art.id : nullptr;
+}
+
+// What the colours and strokes mean, one entry a line under the panels.
+void WriteLegend(std::ostream& svg, double left, double top)
+{
+    struct Entry {
+        const char* mark;
+        const char* meaning;
+    };
+    const Entry entries[] = {
+        {R"(<rect x="0" y="-9" width="24" height="12" fill="none" stroke="#1f5fbf"/>)", "a selected text's box"},
+        {R"(<rect x="0" y="-9" width="24" height="12" fill="none" stroke="#888888"/>)", "a text that is not selected"},
+        {R"(<rect x="0" y="-9" width="24" height="12" fill="none" stroke="#888888" stroke-dasharray="2 2"/>)",
+         "a text whose path has a child (the command leaves it alone)"},
+        {R"(<line x1="0" y1="0" x2="24" y2="0" stroke="#d04020" stroke-width="0.8"/>)", "its baseline"},
+        {R"(<circle cx="0" cy="0" r="2" fill="#d04020"/>)", "its origin, with its id; y points up, positive angles turn clockwise"},
+    };
+    double y = top;
+    for (const Entry& entry : entries) {
+        svg << "<g transform=\"translate(" << Number(left) << " " << Number(y) << ")\">" << entry.mark
+            << "<text x=\"32\" y=\"2\" font-size=\"11\" fill=\"#333333\">" << entry.meaning << "</text></g>\n";
+        y += 18;
+    }
+}
+
+constexpr double kLegendHeight = 5 * 18;
+
 }  // namespace
 
-std::string DocumentSvg(const std::vector<Panel>& panels)
+void WriteDocumentSvg(std::ostream& svg, const std::vector<Panel>& panels)
 {
     std::vector<Box> boxes;
     double width = kPanelMargin;
@@ -106,11 +148,12 @@ std::string DocumentSvg(const std::vector<Panel>& panels)
             listed, static_cast<std::size_t>(std::count_if(panel.objects.begin(), panel.objects.end(),
                                                            [](const simhost::ArtSpec& s) { return !Drawn(s); })));
     }
+    width = std::max(width, 520.0);  // room for the legend
     const double top = 50;
     const double listTop = top + height + 40;
-    const double totalHeight = listTop + 18.0 * static_cast<double>(listed) + 30;
+    const double legendTop = listTop + 18.0 * static_cast<double>(listed) + 20;
+    const double totalHeight = legendTop + kLegendHeight + 10;
 
-    std::ostringstream svg;
     svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Number(width) << "\" height=\""
         << Number(totalHeight) << "\" viewBox=\"0 0 " << Number(width) << " " << Number(totalHeight)
@@ -129,7 +172,7 @@ std::string DocumentSvg(const std::vector<Panel>& panels)
         for (const simhost::ArtSpec& art : panel.objects) {
             if (!Drawn(art)) continue;
             const TextMatrix& m = art.textPath->matrix;
-            std::string colour = art.selected ? "#1f5fbf" : "#888888";
+            const char* colour = art.selected ? "#1f5fbf" : "#888888";
             svg << "<g transform=\"matrix(" << Number(m.a) << " " << Number(m.b) << " " << Number(m.c) << " "
                 << Number(m.d) << " " << Number(m.tx) << " " << Number(m.ty) << ")\">"
                 << "<rect x=\"0\" y=\"-4\" width=\"" << Number(TextWidth(art)) << "\" height=\""
@@ -142,14 +185,13 @@ std::string DocumentSvg(const std::vector<Panel>& panels)
         }
         svg << "</g>\n";
         for (const simhost::ArtSpec& art : panel.objects) {
-            auto caption = panel.captions.find(art.id);
-            if (!Drawn(art) || caption == panel.captions.end()) continue;
+            const std::string* caption = Drawn(art) ? Caption(panel, art) : nullptr;
+            if (caption == nullptr) continue;
             const TextMatrix& m = art.textPath->matrix;
             svg << "<circle cx=\"" << Number(ox + m.tx) << "\" cy=\"" << Number(oy - m.ty)
                 << "\" r=\"2\" fill=\"#d04020\"/>"
                 << "<text x=\"" << Number(ox + m.tx - 6) << "\" y=\"" << Number(oy - m.ty + 4)
-                << "\" font-size=\"10\" text-anchor=\"end\" fill=\"#333333\">" << Escape(caption->second)
-                << "</text>\n";
+                << "\" font-size=\"10\" text-anchor=\"end\" fill=\"#333333\">" << Escape(*caption) << "</text>\n";
         }
         double y = listTop;
         for (const simhost::ArtSpec& art : panel.objects) {
@@ -163,8 +205,8 @@ std::string DocumentSvg(const std::vector<Panel>& panels)
         svg << "</g>\n";
         left += box.maxX - box.minX + kPanelMargin;
     }
+    WriteLegend(svg, kPanelMargin, legendTop);
     svg << "</svg>\n";
-    return svg.str();
 }
 
 namespace {
@@ -173,7 +215,7 @@ double PixelsX(int units) { return units * 6.0 / 4.0; }
 double PixelsY(int units) { return units * 13.0 / 8.0; }
 
 // Draws a 24-bit bitmap as runs of same-coloured pixels.
-void DrawBitmap(std::ostringstream& svg, const std::vector<uint8_t>& bmp, double x, double y, double w, double h)
+void DrawBitmap(std::ostream& svg, const std::vector<uint8_t>& bmp, double x, double y, double w, double h)
 {
     if (bmp.size() < 40) return;
     auto u32 = [&](std::size_t at) {
@@ -187,7 +229,7 @@ void DrawBitmap(std::ostringstream& svg, const std::vector<uint8_t>& bmp, double
     std::size_t rows = static_cast<std::size_t>(std::abs(height));
     std::size_t columns = static_cast<std::size_t>(width);
     std::size_t stride = (columns * 3 + 3) & ~std::size_t{3};
-    if (bmp.size() < header + stride * rows) return;
+    if (header > bmp.size() || (bmp.size() - header) / stride < rows) return;
     // A static picture shows the bitmap at its own size, clipped to the control.
     svg << "<svg x=\"" << Number(x) << "\" y=\"" << Number(y) << "\" width=\"" << Number(w) << "\" height=\""
         << Number(h) << "\" overflow=\"hidden\">";
@@ -213,14 +255,14 @@ void DrawBitmap(std::ostringstream& svg, const std::vector<uint8_t>& bmp, double
 
 }  // namespace
 
-std::string DialogSvg(const simhost::ShownDialog& dialog, const std::optional<std::vector<uint8_t>>& picture)
+void WriteDialogSvg(std::ostream& svg, const simhost::ShownDialog& dialog,
+                    const std::optional<std::vector<uint8_t>>& picture)
 {
     const simhost::DialogTemplate& layout = dialog.layout;
     const double caption = 22;
     const double border = 3;
     const double width = PixelsX(layout.cx) + 2 * border;
     const double height = PixelsY(layout.cy) + caption + 2 * border;
-    std::ostringstream svg;
     svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Number(width) << "\" height=\"" << Number(height)
         << "\" viewBox=\"0 0 " << Number(width) << " " << Number(height)
@@ -229,7 +271,7 @@ std::string DialogSvg(const simhost::ShownDialog& dialog, const std::optional<st
         << "<rect x=\"" << border << "\" y=\"" << border << "\" width=\"" << Number(width - 2 * border)
         << "\" height=\"" << Number(caption - border) << "\" fill=\"#0a246a\"/>\n"
         << "<text x=\"" << border + 5 << "\" y=\"" << Number(caption - 6) << "\" fill=\"white\" font-weight=\"bold\">"
-        << Escape(layout.caption) << "</text>\n";
+        << EscapeAnsi(layout.caption) << "</text>\n";
     const double ox = border;
     const double oy = caption + border;
     for (std::size_t i = 0; i < layout.items.size() && i < dialog.items.size(); ++i) {
@@ -245,7 +287,7 @@ std::string DialogSvg(const simhost::ShownDialog& dialog, const std::optional<st
                 << Number(h) << "\" fill=\"#d4d0c8\" stroke=\"black\" stroke-width=\"" << ((kind == 1) ? 2 : 1)
                 << "\"/>"
                 << "<text x=\"" << Number(x + w / 2) << "\" y=\"" << Number(y + h / 2 + 4)
-                << "\" text-anchor=\"middle\">" << Escape(text) << "</text>\n";
+                << "\" text-anchor=\"middle\">" << EscapeAnsi(text) << "</text>\n";
         } else if (item.className == "Static" && kind == 0x7) {
             svg << "<rect x=\"" << Number(x) << "\" y=\"" << Number(y) << "\" width=\"" << Number(w) << "\" height=\""
                 << Number(h) << "\" fill=\"none\" stroke=\"black\"/>\n";
@@ -262,7 +304,7 @@ std::string DialogSvg(const simhost::ShownDialog& dialog, const std::optional<st
                 std::string part;
                 bool any = false;
                 while (std::getline(parts, part, '\n')) {
-                    svg << "<text x=\"" << Number(x) << "\" y=\"" << Number(lineY) << "\">" << Escape(part)
+                    svg << "<text x=\"" << Number(x) << "\" y=\"" << Number(lineY) << "\">" << EscapeAnsi(part)
                         << "</text>\n";
                     lineY += 13;
                     any = true;
@@ -272,7 +314,6 @@ std::string DialogSvg(const simhost::ShownDialog& dialog, const std::optional<st
         }
     }
     svg << "</svg>\n";
-    return svg.str();
 }
 
 }  // namespace slewline_host

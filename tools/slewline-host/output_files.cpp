@@ -1,0 +1,238 @@
+#include "tools/slewline-host/output_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <streambuf>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "tools/slewline-host/document_io.h"
+
+namespace slewline_host {
+
+namespace {
+
+std::string Reason(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+#if defined(_WIN32)
+long WriteSome(int fd, const char* data, std::size_t size)
+{
+    return _write(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+}
+int FlushToDisk(int fd) { return _commit(fd); }
+int CloseFile(int fd) { return _close(fd); }
+// Replaces the target in one step, as rename does on POSIX.
+int ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    if (MoveFileExW(from.wstring().c_str(), to.wstring().c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    errno = EACCES;
+    return -1;
+}
+#else
+long WriteSome(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
+int FlushToDisk(int fd) { return ::fsync(fd); }
+int CloseFile(int fd) { return ::close(fd); }
+int ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    return std::rename(from.c_str(), to.c_str());
+}
+#endif
+
+// A stream buffer that writes to a file descriptor, remembering the first error.
+class FileBuffer : public std::streambuf {
+public:
+    explicit FileBuffer(int fd) : fd_(fd), buffer_(std::size_t{1} << 16)
+    {
+        setp(buffer_.data(), buffer_.data() + buffer_.size());
+    }
+    int Error() const { return error_; }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (!Drain()) return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override { return Drain() ? 0 : -1; }
+
+private:
+    bool Drain()
+    {
+        if (error_ != 0) return false;
+        const char* at = pbase();
+        while (at < pptr()) {
+            long written = WriteSome(fd_, at, static_cast<std::size_t>(pptr() - at));
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) {
+                error_ = written < 0 ? errno : ENOSPC;
+                return false;
+            }
+            at += written;
+        }
+        setp(buffer_.data(), buffer_.data() + buffer_.size());
+        return true;
+    }
+
+    int fd_;
+    std::vector<char> buffer_;
+    int error_ = 0;
+};
+
+// The file a path writes: symbolic links followed to the end, the folder made canonical.
+std::filesystem::path Resolve(const std::string& given)
+{
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(given, error);
+    if (error) throw InputError(given + ": cannot write: " + error.message());
+    for (int hops = 0; std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)); ++hops) {
+        if (hops == 40) throw InputError(given + ": cannot write: " + Reason(ELOOP));
+        std::filesystem::path target = std::filesystem::read_symlink(path, error);
+        if (error) throw InputError(given + ": cannot write: " + error.message());
+        path = (target.is_absolute() ? target : path.parent_path() / target).lexically_normal();
+    }
+    std::filesystem::path folder = std::filesystem::canonical(path.parent_path(), error);
+    return error ? path : folder / path.filename();
+}
+
+#if !defined(_WIN32)
+mode_t CurrentUmask()
+{
+    // The mask is read by setting it; this runs before any thread starts.
+    mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+#endif
+
+}  // namespace
+
+struct OutputFiles::Target {
+    std::string option;
+    std::string given;
+    bool standardOutput = false;
+    std::filesystem::path file;       // what is replaced
+    std::filesystem::path temporary;  // made exclusively in the same folder
+    int fd = -1;
+    std::unique_ptr<FileBuffer> buffer;
+    std::unique_ptr<std::ostream> stream;
+    bool renamed = false;
+
+    [[noreturn]] void Fail(const std::string& what, int error) const
+    {
+        throw InputError(given + ": " + what + ": " + Reason(error));
+    }
+};
+
+OutputFiles::OutputFiles() = default;
+OutputFiles::OutputFiles(OutputFiles&&) noexcept = default;
+
+OutputFiles::~OutputFiles()
+{
+    for (const auto& target : targets_) {
+        if (target->fd >= 0) (void)CloseFile(target->fd);
+        if (!target->temporary.empty() && !target->renamed) {
+            std::error_code ignored;
+            std::filesystem::remove(target->temporary, ignored);
+        }
+    }
+}
+
+std::size_t OutputFiles::Add(const std::string& option, const std::string& path)
+{
+    auto target = std::make_unique<Target>();
+    target->option = option;
+    target->given = path;
+    if (path == "-") {
+        target->standardOutput = true;
+        targets_.push_back(std::move(target));
+        return targets_.size() - 1;
+    }
+    if (path.empty()) throw InputError(option + ": an empty path");
+    target->file = Resolve(path);
+    if (target->file.filename().empty() || target->file.filename() == "." || target->file.filename() == "..")
+        throw InputError(path + ": will not write: it names a folder, not a file");
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(target->file, error);
+    const bool exists = std::filesystem::exists(status);
+    if (exists && std::filesystem::is_directory(status)) throw InputError(path + ": will not write: it is a directory");
+    if (exists && !std::filesystem::is_regular_file(status))
+        throw InputError(path + ": will not write: it is not a regular file (a device, FIFO or socket)");
+
+    std::string name = (target->file.parent_path() / ("." + target->file.filename().string() + ".XXXXXX")).string();
+    std::vector<char> pattern(name.begin(), name.end());
+    pattern.push_back('\0');
+    target->fd = ::mkstemp(pattern.data());
+    if (target->fd < 0) target->Fail("cannot make a temporary file in " + target->file.parent_path().string(), errno);
+    target->temporary = pattern.data();
+#if !defined(_WIN32)
+    // An existing file keeps its permission bits; a new one gets what the umask allows.
+    struct stat existing {};
+    mode_t mode = exists && ::stat(target->file.c_str(), &existing) == 0 ? existing.st_mode & 07777
+                                                                        : 0666 & ~CurrentUmask();
+    if (::fchmod(target->fd, mode) != 0) target->Fail("cannot set the permissions of a temporary file", errno);
+#endif
+    target->buffer = std::make_unique<FileBuffer>(target->fd);
+    target->stream = std::make_unique<std::ostream>(target->buffer.get());
+    targets_.push_back(std::move(target));
+    return targets_.size() - 1;
+}
+
+std::ostream& OutputFiles::Stream(std::size_t index)
+{
+    Target& target = *targets_.at(index);
+    return target.standardOutput ? std::cout : *target.stream;
+}
+
+bool OutputFiles::ToStandardOutput(std::size_t index) const { return targets_.at(index)->standardOutput; }
+
+bool OutputFiles::Writes(std::size_t index, const std::filesystem::path& path) const
+{
+    const Target& target = *targets_.at(index);
+    if (target.standardOutput) return path == "-";
+    std::error_code error;
+    if (std::filesystem::equivalent(target.file, path, error)) return true;
+    return Resolve(path.string()) == target.file;
+}
+
+void OutputFiles::Commit()
+{
+    for (const auto& target : targets_) {
+        if (target->standardOutput) {
+            std::cout.flush();
+            if (!std::cout) throw InputError(target->option + " -: cannot write to standard output");
+            continue;
+        }
+        target->stream->flush();
+        if (target->buffer->Error() != 0) target->Fail("cannot write", target->buffer->Error());
+        if (FlushToDisk(target->fd) != 0) target->Fail("cannot write", errno);
+        const int fd = target->fd;
+        target->fd = -1;
+        if (CloseFile(fd) != 0) target->Fail("cannot write", errno);
+    }
+    // Every output is complete on disk before the first one replaces its target.
+    for (const auto& target : targets_) {
+        if (target->standardOutput) continue;
+        if (ReplaceFile(target->temporary, target->file) != 0) target->Fail("cannot replace the file", errno);
+        target->renamed = true;
+    }
+}
+
+}  // namespace slewline_host

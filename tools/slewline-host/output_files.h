@@ -1,0 +1,44 @@
+// The files a command writes, each whole or not at all: a temporary file made exclusively beside
+// the target when the command starts, written, flushed to disk and renamed over the target at the
+// end; on any failure the temporary files go and no target is touched.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace slewline_host {
+
+class OutputFiles {
+public:
+    OutputFiles();
+    ~OutputFiles();
+    OutputFiles(const OutputFiles&) = delete;
+    OutputFiles& operator=(const OutputFiles&) = delete;
+    OutputFiles(OutputFiles&&) noexcept;
+    OutputFiles& operator=(OutputFiles&&) = delete;
+
+    // Checks the target of an option and makes its temporary file now, so that a path that cannot
+    // be written fails before the plug-in runs; "-" is standard output. Following a symbolic link,
+    // the file it leads to is written and the link stays. A target that exists must be a regular
+    // file; its permission bits are kept. Throws InputError naming the path. Returns the index.
+    std::size_t Add(const std::string& option, const std::string& path);
+
+    std::ostream& Stream(std::size_t index);
+    bool ToStandardOutput(std::size_t index) const;
+    // Whether the output at index would write the file at path (the same file, or the same name
+    // once links are followed).
+    bool Writes(std::size_t index, const std::filesystem::path& path) const;
+
+    // Flushes every temporary file to disk, then renames each over its target. Throws InputError.
+    void Commit();
+
+private:
+    struct Target;
+    std::vector<std::unique_ptr<Target>> targets_;
+};
+
+}  // namespace slewline_host
