@@ -11,6 +11,13 @@ ArtNode& Document::NewNode()
     return node;
 }
 
+void Document::Reserve(std::size_t objects)
+{
+    objects_.reserve(objects_.size() + objects);
+    byId_.reserve(byId_.size() + objects);
+    known_.reserve(known_.size() + 2 * objects);
+}
+
 ArtNode& Document::Add(const ArtSpec& art)
 {
     if (FindId(art.id) != nullptr) throw std::invalid_argument("duplicate art id " + art.id);

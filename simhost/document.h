@@ -54,6 +54,8 @@ public:
     Document& operator=(const Document&) = delete;
 
     ArtNode& Add(const ArtSpec& art);
+    // Room for that many more objects, each with a text path, before the tables grow.
+    void Reserve(std::size_t objects);
     // The top-level objects in document order.
     const std::vector<ArtNode*>& Objects() const { return objects_; }
     ArtNode* FindId(const std::string& id) const;

@@ -4,7 +4,7 @@ file(MAKE_DIRECTORY ${WORK} ${ARTIFACTS})
 file(GLOB seeds ${SEEDS}/*)
 file(COPY ${seeds} DESTINATION ${WORK})
 execute_process(
-    COMMAND ${FUZZER} -runs=${RUNS} -max_len=4096 -artifact_prefix=${ARTIFACTS} -print_final_stats=1 ${WORK}
+    COMMAND ${FUZZER} -runs=${RUNS} -max_len=${MAX_LEN} -artifact_prefix=${ARTIFACTS} -print_final_stats=1 ${WORK}
     RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${FUZZER} found a failing input; it is in ${ARTIFACTS}")

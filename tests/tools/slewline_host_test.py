@@ -266,7 +266,8 @@ class Hostile(HostTest):
     """Each case sets up files in a fresh folder and runs slewline-host there. It must end with the
     exit status given, say one line on standard error that names the file (and holds the text
     given), and leave every file in the folder as it was. Cases marked native only do not apply
-    to Windows (FIFOs, devices, symbolic links, ELF modules)."""
+    to Windows (FIFOs, devices, symbolic links, ELF modules), those marked Windows only run under
+    Wine alone."""
 
     def setUp(self):
         super().setUp()
@@ -390,6 +391,16 @@ class Hostile(HostTest):
         (self.plugin / MODULE).write_text("just text, not a module\n" * 40)
         return ["menu", "--plugin", str(self.plugin / MODULE)], 2, MODULE, "not a loadable module"
 
+    def module_the_system_loader_refuses(self):
+        # Headers that fit the file, but a section alignment no loader accepts: Windows' own
+        # message, with the file's name where its text has an insert.
+        data = bytearray(self.module_bytes())
+        optional = struct.unpack_from("<I", data, 0x3C)[0] + 24
+        struct.pack_into("<I", data, optional + 32, 3)
+        (self.plugin / MODULE).write_bytes(bytes(data))
+        return ["menu", "--plugin", str(self.plugin / MODULE)], 2, MODULE, "Bad EXE format for Slewline.aip."
+    module_the_system_loader_refuses.windows_only = True
+
     def module_empty(self):
         (self.plugin / MODULE).write_bytes(b"")
         return ["menu", "--plugin", str(self.plugin / MODULE)], 2, MODULE, "not a loadable module"
@@ -465,7 +476,7 @@ class Hostile(HostTest):
     def test_each_case_exits_with_one_line_and_changes_nothing(self):
         for name in self.CASES:
             case = getattr(self, name)
-            if WINE and getattr(case, "native_only", False):
+            if getattr(case, "native_only" if WINE else "windows_only", False):
                 continue
             with self.subTest(name):
                 shutil.rmtree(self.dir)
@@ -478,6 +489,7 @@ class Hostile(HostTest):
                 self.assertEqual(len(lines), 1, result.stderr)
                 self.assertIn(names, lines[0])
                 self.assertIn(text, lines[0])
+                self.assertNotIn("%1", lines[0])
                 self.assertNotIn(b"\x1b", result.raw_stderr)
                 self.assertNotIn(b"\xff", result.raw_stderr)
                 self.assertEqual(snapshot(self.dir), before)

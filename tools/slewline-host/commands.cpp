@@ -1,5 +1,6 @@
 #include "tools/slewline-host/commands.h"
 
+#include <future>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -24,6 +25,8 @@ std::unique_ptr<simhost::Host> MakeHost(const std::filesystem::path& plugin, con
                                         std::ostream& report)
 {
     auto host = std::make_unique<simhost::Host>(plugin);
+    // Nothing here reads the call log, and on a big document it would outgrow the document.
+    host->Logging(false);
 #if defined(_WIN32)
     if (simhost::RealDialogsAvailable()) {
         host->UseDialogs(simhost::MakeRealDialogs(host->module(), std::nullopt, options.pressOk));
@@ -150,6 +153,7 @@ int RunCommand(const Options& options, const std::filesystem::path& plugin)
 
     std::unique_ptr<simhost::Host> owned = MakeHost(plugin, options, out);
     simhost::Host& host = *owned;
+    host.document().Reserve(before.size());
     for (const simhost::ArtSpec& art : before) host.document().Add(art);
 
     if (Report(out, host, "Startup", host.Startup()) != 0) {
@@ -167,17 +171,32 @@ int RunCommand(const Options& options, const std::filesystem::path& plugin)
     ApplyFailures(host, options);
     const HostError result = Report(out, host, options.choose, host.Choose(options.choose));
     const std::vector<simhost::ArtSpec> after = Snapshot(host.document());
-    PrintChanges(out, before, after);
     host.faults().Clear();
-    Report(out, host, "Shutdown", host.Shutdown());
+    const HostError shutdown = host.Shutdown();
 
-    if (outputs.document) WriteDocument(outputs.files.Stream(*outputs.document), after);
-    if (outputs.svg) {
-        std::string title = "After " + options.choose;
-        if (result != 0) title += " (the command stopped with " + CodeText(result) + ")";
-        WriteDocumentSvg(outputs.files.Stream(*outputs.svg),
-                         {{"Before", before, {}, true}, {std::move(title), after, {}, true}});
+    // The report, the document and the picture go to three streams: each is written by a thread of
+    // its own, and each output is on disk before any replaces its target.
+    std::vector<std::future<void>> writers;
+    if (outputs.document) {
+        writers.push_back(std::async(std::launch::async, [&] {
+            WriteDocument(outputs.files.Stream(*outputs.document), after);
+            outputs.files.Finish(*outputs.document);
+        }));
     }
+    if (outputs.svg) {
+        writers.push_back(std::async(std::launch::async, [&] {
+            std::string title = "After " + options.choose;
+            if (result != 0) title += " (the command stopped with " + CodeText(result) + ")";
+            WriteDocumentSvg(outputs.files.Stream(*outputs.svg),
+                             {{"Before", before, {}, true}, {std::move(title), after, {}, true}});
+            outputs.files.Finish(*outputs.svg);
+        }));
+    }
+    PrintChanges(out, before, after);
+    Report(out, host, "Shutdown", shutdown);
+    // The host and its copy of the document are done with: they go while the outputs are written.
+    owned.reset();
+    for (std::future<void>& writer : writers) writer.get();
     outputs.files.Commit();
     outputs.Wrote(out, options.out);
     outputs.Wrote(out, options.svg);

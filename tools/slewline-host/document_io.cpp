@@ -86,7 +86,45 @@ private:
     const char** furthest_;
 };
 
-// The document's grammar as a state machine over the parser's events.
+// A fault the grammar found: at which of the parser's events, and what. The place in the text is
+// found afterwards, so that the fast pass reads plain pointers.
+struct GrammarError {
+    std::size_t event;
+    std::string message;
+};
+
+// Reads the text again up to the given event and says how far the parser had read by then.
+class EventLocator {
+public:
+    using json = nlohmann::json;
+
+    explicit EventLocator(std::size_t target) : target_(target) {}
+    const char** Furthest() { return &furthest_; }
+
+    bool null() { return Next(); }
+    bool boolean(bool) { return Next(); }
+    bool number_integer(json::number_integer_t) { return Next(); }
+    bool number_unsigned(json::number_unsigned_t) { return Next(); }
+    bool number_float(json::number_float_t, const json::string_t&) { return Next(); }
+    bool string(json::string_t&) { return Next(); }
+    bool binary(json::binary_t&) { return Next(); }
+    bool start_object(std::size_t) { return Next(); }
+    bool key(json::string_t&) { return Next(); }
+    bool end_object() { return Next(); }
+    bool start_array(std::size_t) { return Next(); }
+    bool end_array() { return Next(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    bool Next() { return ++events_ < target_; }
+
+    std::size_t target_;
+    std::size_t events_ = 0;
+    const char* furthest_ = nullptr;
+};
+
+// The document's grammar as a state machine over the parser's events. Each event counts, from 1,
+// so that a fault's place can be found again.
 class DocumentReader {
 public:
     using json = nlohmann::json;
@@ -96,9 +134,17 @@ public:
     using string_t = json::string_t;
     using binary_t = json::binary_t;
 
-    DocumentReader(std::string_view text, std::string origin) : text_(text), origin_(std::move(origin)) {}
+    DocumentReader(std::string_view text, std::string origin) : text_(text), origin_(std::move(origin))
+    {
+        // Every object names its kind: counting the names is much faster than growing the tables
+        // a million times, and an over-count only reserves.
+        std::size_t estimate = 0;
+        for (std::size_t at = text.find("\"kind\""); at != std::string_view::npos; at = text.find("\"kind\"", at + 6))
+            ++estimate;
+        objects_.reserve(estimate);
+        ids_.reserve(estimate);
+    }
 
-    const char** Furthest() { return &furthest_; }
     std::vector<simhost::ArtSpec> Take() { return std::move(objects_); }
 
     bool null() { return Value(Kind::Null, "null"); }
@@ -112,15 +158,24 @@ public:
     bool number_float(number_float_t value, const string_t&) { return Number(value); }
     bool string(string_t& value)
     {
-        string_ = std::move(value);
+        // A copy: the parser's buffer keeps its capacity for the next string, and so does this.
+        string_ = value;
         return Value(Kind::String, "a string");
     }
     bool binary(binary_t&) { return Value(Kind::Other, "binary data"); }
     bool start_object(std::size_t) { return Value(Kind::Object, "an object"); }
     bool start_array(std::size_t) { return Value(Kind::Array, "an array"); }
     bool key(string_t& name);
-    bool end_object();
-    bool end_array();
+    bool end_object()
+    {
+        ++events_;
+        return EndObject();
+    }
+    bool end_array()
+    {
+        ++events_;
+        return EndArray();
+    }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error)
     {
         // The library's message begins with its own name for the error and the place, which ours
@@ -140,9 +195,8 @@ private:
 
     [[noreturn]] void Fail(const std::string& where, const std::string& what) const
     {
-        throw InputError(origin_ + ": " + Place(text_, Offset()) + ": " + where + ": " + what);
+        throw GrammarError{events_, where + ": " + what};
     }
-    std::size_t Offset() const { return static_cast<std::size_t>(furthest_ - text_.data()); }
     std::string ArtPlace() const { return "objects[" + std::to_string(objects_.size()) + "]"; }
     std::string FieldPlace() const
     {
@@ -164,14 +218,17 @@ private:
     void ArtField(Kind kind, const char* name);
     void TextPathField(Kind kind, const char* name);
     void FinishArt();
+    bool EndObject();
+    bool EndArray();
 
     std::string_view text_;
     std::string origin_;
-    const char* furthest_ = nullptr;
+    std::size_t events_ = 0;
     State state_ = State::Top;
     std::string key_;
-    // The fields seen so far: at the top level, in the current object and in its text path.
-    std::unordered_set<std::string> topKeys_, artKeys_, pathKeys_;
+    // The known fields seen so far, one bit each: at the top level, in the current object and in
+    // its text path.
+    unsigned topKeys_ = 0, artKeys_ = 0, pathKeys_ = 0;
     bool boolean_ = false;
     double number_ = 0;
     std::string string_;
@@ -185,11 +242,30 @@ private:
     float matrix_[6] = {};
 };
 
+// The bit of a known field of an object in that state; 0 for a field the format does not have.
+unsigned FieldBit(bool top, bool art, const std::string& key)
+{
+    static constexpr std::string_view kTop[] = {"objects"};
+    static constexpr std::string_view kArt[] = {"id", "kind", "selected", "text", "textPath"};
+    static constexpr std::string_view kPath[] = {"matrix", "hasChild"};
+    auto find = [&key](const auto& names) {
+        for (unsigned i = 0; i < std::size(names); ++i) {
+            if (key == names[i]) return 1u << i;
+        }
+        return 0u;
+    };
+    return top ? find(kTop) : art ? find(kArt) : find(kPath);
+}
+
 bool DocumentReader::key(string_t& name)
 {
+    ++events_;
     key_ = std::move(name);
-    auto& seen = state_ == State::TopObject ? topKeys_ : state_ == State::Art ? artKeys_ : pathKeys_;
-    if (!seen.insert(key_).second) {
+    unsigned& seen = state_ == State::TopObject ? topKeys_ : state_ == State::Art ? artKeys_ : pathKeys_;
+    const unsigned bit = FieldBit(state_ == State::TopObject, state_ == State::Art, key_);
+    const bool again = (seen & bit) != 0;
+    seen |= bit;
+    if (again) {
         const std::string where = state_ == State::TopObject ? "top level"
                                   : state_ == State::Art     ? ArtPlace()
                                                              : ArtPlace() + ".textPath";
@@ -200,6 +276,7 @@ bool DocumentReader::key(string_t& name)
 
 bool DocumentReader::Value(Kind kind, const char* name)
 {
+    ++events_;
     switch (state_) {
         case State::Top:
             if (kind != Kind::Object) Fail("top level", "expected an object with \"objects\", found " + std::string(name));
@@ -213,7 +290,7 @@ bool DocumentReader::Value(Kind kind, const char* name)
         case State::Objects:
             if (kind != Kind::Object) Fail(ArtPlace(), "expected an object, found " + std::string(name));
             state_ = State::Art;
-            artKeys_.clear();
+            artKeys_ = 0;
             art_ = simhost::ArtSpec{};
             art_.selected = false;
             hasId_ = hasKind_ = hasTextPath_ = false;
@@ -244,14 +321,13 @@ bool DocumentReader::Value(Kind kind, const char* name)
 
 void DocumentReader::ArtField(Kind kind, const char* name)
 {
-    const std::string where = FieldPlace();
     auto expect = [&](Kind wanted, const char* what) {
-        if (kind != wanted) Fail(where, std::string("expected ") + what + ", found " + name);
+        if (kind != wanted) Fail(FieldPlace(), std::string("expected ") + what + ", found " + name);
     };
     if (key_ == "id") {
         expect(Kind::String, "a string");
-        if (string_.empty()) Fail(where, "an id must not be empty");
-        art_.id = std::move(string_);
+        if (string_.empty()) Fail(FieldPlace(), "an id must not be empty");
+        art_.id = string_;
         hasId_ = true;
     } else if (key_ == "kind") {
         expect(Kind::String, "a string");
@@ -259,7 +335,7 @@ void DocumentReader::ArtField(Kind kind, const char* name)
         for (const ArtKind& candidate : ArtKinds()) {
             if (string_ == candidate.name) found = &candidate;
         }
-        if (found == nullptr) Fail(where, "unknown kind \"" + string_ + "\" (one of " + KindList() + ")");
+        if (found == nullptr) Fail(FieldPlace(), "unknown kind \"" + string_ + "\" (one of " + KindList() + ")");
         art_.type = found->type;
         hasKind_ = true;
     } else if (key_ == "selected") {
@@ -267,14 +343,14 @@ void DocumentReader::ArtField(Kind kind, const char* name)
         art_.selected = boolean_;
     } else if (key_ == "text") {
         expect(Kind::String, "a string");
-        art_.text = std::move(string_);
+        art_.text = string_;
     } else if (key_ == "textPath") {
         if (kind == Kind::Null) return;
-        if (kind != Kind::Object) Fail(where, std::string("expected an object or null, found ") + name);
+        if (kind != Kind::Object) Fail(FieldPlace(), std::string("expected an object or null, found ") + name);
         hasTextPath_ = true;
         textPath_ = simhost::TextPathSpec{};
         matrixCount_ = 0;
-        pathKeys_.clear();
+        pathKeys_ = 0;
         state_ = State::TextPath;
     } else {
         Fail(ArtPlace(), "unknown field \"" + key_ + "\"");
@@ -283,19 +359,18 @@ void DocumentReader::ArtField(Kind kind, const char* name)
 
 void DocumentReader::TextPathField(Kind kind, const char* name)
 {
-    const std::string where = FieldPlace();
     if (key_ == "matrix") {
-        if (kind != Kind::Array) Fail(where, "expected six numbers [a, b, c, d, tx, ty]");
+        if (kind != Kind::Array) Fail(FieldPlace(), "expected six numbers [a, b, c, d, tx, ty]");
         state_ = State::Matrix;
     } else if (key_ == "hasChild") {
-        if (kind != Kind::Boolean) Fail(where, std::string("expected true or false, found ") + name);
+        if (kind != Kind::Boolean) Fail(FieldPlace(), std::string("expected true or false, found ") + name);
         textPath_.hasChild = boolean_;
     } else {
         Fail(ArtPlace() + ".textPath", "unknown field \"" + key_ + "\"");
     }
 }
 
-bool DocumentReader::end_array()
+bool DocumentReader::EndArray()
 {
     if (state_ == State::Matrix) {
         if (matrixCount_ != 6) Fail(ArtPlace() + ".textPath.matrix", "expected six numbers [a, b, c, d, tx, ty]");
@@ -307,11 +382,11 @@ bool DocumentReader::end_array()
     return true;
 }
 
-bool DocumentReader::end_object()
+bool DocumentReader::EndObject()
 {
     switch (state_) {
         case State::TextPath:
-            if (!pathKeys_.contains("matrix")) Fail(ArtPlace() + ".textPath", "missing field \"matrix\"");
+            if ((pathKeys_ & FieldBit(false, false, "matrix")) == 0) Fail(ArtPlace() + ".textPath", "missing field \"matrix\"");
             art_.textPath = textPath_;
             state_ = State::Art;
             return true;
@@ -320,7 +395,7 @@ bool DocumentReader::end_object()
             state_ = State::Objects;
             return true;
         case State::TopObject:
-            if (!topKeys_.contains("objects")) Fail("top level", "missing field \"objects\"");
+            if (topKeys_ == 0) Fail("top level", "missing field \"objects\"");
             state_ = State::Done;
             return true;
         default:
@@ -358,9 +433,14 @@ void WriteString(std::ostream& out, const std::string& text)
     out << '"';
 }
 
-// The shortest decimal that reads back as the same 32-bit real.
+// The shortest decimal that reads back as the same 32-bit real. JSON readers take "-0" for the
+// integer 0, so negative zero is written as a real.
 void WriteReal(std::ostream& out, float value)
 {
+    if (value == 0 && std::signbit(value)) {
+        out << "-0.0";
+        return;
+    }
     char text[32];
     auto [end, error] = std::to_chars(text, text + sizeof text, value);
     out.write(text, error == std::errc{} ? end - text : 0);
@@ -371,10 +451,18 @@ void WriteReal(std::ostream& out, float value)
 std::vector<simhost::ArtSpec> ParseDocument(std::string_view text, const std::string& origin)
 {
     DocumentReader reader(text, origin);
-    *reader.Furthest() = text.data();
-    TrackingIterator begin(text.data(), reader.Furthest());
-    TrackingIterator end(text.data() + text.size(), reader.Furthest());
-    nlohmann::json::sax_parse(begin, end, &reader);
+    try {
+        nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &reader);
+    } catch (const GrammarError& error) {
+        // The text again, up to the event at fault, through an iterator that says how far it got.
+        EventLocator locator(error.event);
+        *locator.Furthest() = text.data();
+        TrackingIterator begin(text.data(), locator.Furthest());
+        TrackingIterator end(text.data() + text.size(), locator.Furthest());
+        nlohmann::json::sax_parse(begin, end, &locator);
+        const auto offset = static_cast<std::size_t>(*locator.Furthest() - text.data());
+        throw InputError(origin + ": " + Place(text, offset) + ": " + error.message);
+    }
     return reader.Take();
 }
 

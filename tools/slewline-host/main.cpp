@@ -43,6 +43,8 @@ int Run(const Options& options)
 
 int main(int argc, char** argv)
 {
+    // The report of a big document is millions of lines; C's stdio is not written to.
+    std::ios::sync_with_stdio(false);
     std::string message;
     try {
         ParsedCommandLine parsed = ParseCommandLine(argc, argv);

@@ -212,21 +212,26 @@ bool OutputFiles::Writes(std::size_t index, const std::filesystem::path& path) c
     return Resolve(path.string()) == target.file;
 }
 
+void OutputFiles::Finish(std::size_t index)
+{
+    Target& target = *targets_.at(index);
+    if (target.standardOutput) {
+        std::cout.flush();
+        if (!std::cout) throw InputError(target.option + " -: cannot write to standard output");
+        return;
+    }
+    if (target.fd < 0) return;
+    target.stream->flush();
+    if (target.buffer->Error() != 0) target.Fail("cannot write", target.buffer->Error());
+    if (FlushToDisk(target.fd) != 0) target.Fail("cannot write", errno);
+    const int fd = target.fd;
+    target.fd = -1;
+    if (CloseFile(fd) != 0) target.Fail("cannot write", errno);
+}
+
 void OutputFiles::Commit()
 {
-    for (const auto& target : targets_) {
-        if (target->standardOutput) {
-            std::cout.flush();
-            if (!std::cout) throw InputError(target->option + " -: cannot write to standard output");
-            continue;
-        }
-        target->stream->flush();
-        if (target->buffer->Error() != 0) target->Fail("cannot write", target->buffer->Error());
-        if (FlushToDisk(target->fd) != 0) target->Fail("cannot write", errno);
-        const int fd = target->fd;
-        target->fd = -1;
-        if (CloseFile(fd) != 0) target->Fail("cannot write", errno);
-    }
+    for (std::size_t index = 0; index < targets_.size(); ++index) Finish(index);
     // Every output is complete on disk before the first one replaces its target.
     for (const auto& target : targets_) {
         if (target->standardOutput) continue;

@@ -33,7 +33,10 @@ public:
     // once links are followed).
     bool Writes(std::size_t index, const std::filesystem::path& path) const;
 
-    // Flushes every temporary file to disk, then renames each over its target. Throws InputError.
+    // Flushes the output's temporary file to disk and closes it; outputs written by threads of
+    // their own each finish in their thread. Throws InputError.
+    void Finish(std::size_t index);
+    // Finishes every output not yet finished, then renames each over its target. Throws InputError.
     void Commit();
 
 private:

@@ -1,6 +1,7 @@
 #include "tools/slewline-host/report.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <sstream>
 
@@ -11,12 +12,20 @@ namespace slewline_host {
 
 namespace {
 
+// A text path's matrix as "[a b c d | tx ty]", each the shortest decimal that reads back as the same
+// 32-bit real.
 std::string MatrixText(const simhost::ArtSpec& art)
 {
     if (!art.textPath) return "(no text path)";
     const TextMatrix& m = art.textPath->matrix;
-    char text[160];
-    (void)std::snprintf(text, sizeof text, "[%g %g %g %g | %g %g]", m.a, m.b, m.c, m.d, m.tx, m.ty);
+    const float values[6] = {m.a, m.b, m.c, m.d, m.tx, m.ty};
+    std::string text = "[";
+    for (int i = 0; i < 6; ++i) {
+        char number[32];
+        auto [end, error] = std::to_chars(number, number + sizeof number, values[i]);
+        text.append(number, error == std::errc{} ? end : number);
+        text += i == 3 ? " | " : i == 5 ? "]" : " ";
+    }
     return text;
 }
 
@@ -111,8 +120,9 @@ void PrintChanges(std::ostream& out, const std::vector<simhost::ArtSpec>& before
     for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
         const simhost::ArtSpec& b = before[i];
         const simhost::ArtSpec& a = after[i];
-        std::string matrix =
-            MatrixText(b) == MatrixText(a) ? MatrixText(a) + " unchanged" : MatrixText(b) + " -> " + MatrixText(a);
+        const std::string was = MatrixText(b);
+        const std::string now = MatrixText(a);
+        const std::string matrix = was == now ? now + " unchanged" : was + " -> " + now;
         std::string selection = b.selected == a.selected ? (a.selected ? "selected" : "not selected")
                                                          : (a.selected ? "newly selected" : "deselected");
         out << "  " << Printable(a.id) << " (" << KindName(a.type)

@@ -19,49 +19,86 @@ constexpr double kCharWidth = 7;  // a generous average width at that size
 constexpr double kPanelMargin = 40;
 constexpr double kCaptionWidth = 90;  // captions stand left of a text's origin, where no text reaches
 
-// Text for XML: the markup characters escaped, control characters XML does not allow as '?'.
-std::string Escape(std::string_view utf8)
-{
-    std::string out;
-    for (char c : utf8) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                // XML 1.0 allows no control characters but tab, newline and carriage return.
-                if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-                    out += '?';
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out;
-}
-
-// The plug-in's 8-bit texts, for XML.
-std::string EscapeAnsi(const std::string& ansi) { return Escape(AnsiToUtf8(ansi)); }
-
-// The shortest decimal that reads back as the same 32-bit real; a value beyond the 32-bit range
-// as the shortest that reads back as the same double.
-std::string Number(double value)
+// Appends the shortest decimal that reads back as the same 32-bit real; a value beyond the 32-bit
+// range as the shortest that reads back as the same double.
+void AppendNumber(std::string& out, double value)
 {
     char text[32];
     const auto real = static_cast<float>(value);
     auto [end, error] = std::isfinite(real) || !std::isfinite(value) ? std::to_chars(text, text + sizeof text, real)
                                                                       : std::to_chars(text, text + sizeof text, value);
-    return error == std::errc{} ? std::string(text, end) : std::string("0");
+    if (error == std::errc{}) {
+        out.append(text, end);
+    } else {
+        out += '0';
+    }
 }
+
+std::string Number(double value)
+{
+    std::string text;
+    AppendNumber(text, value);
+    return text;
+}
+
+// One element of a big picture, built in a buffer of its own and handed to the stream in one write.
+class Element {
+public:
+    Element& operator<<(std::string_view text)
+    {
+        text_.append(text);
+        return *this;
+    }
+    Element& operator<<(double value)
+    {
+        AppendNumber(text_, value);
+        return *this;
+    }
+    // Text for XML: the markup characters escaped, control characters XML does not allow as '?'.
+    Element& Escaped(std::string_view utf8)
+    {
+        for (char c : utf8) {
+            switch (c) {
+                case '&':
+                    text_ += "&amp;";
+                    break;
+                case '<':
+                    text_ += "&lt;";
+                    break;
+                case '>':
+                    text_ += "&gt;";
+                    break;
+                case '"':
+                    text_ += "&quot;";
+                    break;
+                default:
+                    // XML 1.0 allows no control characters but tab, newline and carriage return.
+                    text_ += static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r' ? '?' : c;
+            }
+        }
+        return *this;
+    }
+    void WriteTo(std::ostream& out)
+    {
+        out.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+        text_.clear();
+    }
+
+private:
+    std::string text_;
+};
+
+std::string Escape(std::string_view utf8)
+{
+    Element element;
+    element.Escaped(utf8);
+    std::ostringstream out;
+    element.WriteTo(out);
+    return out.str();
+}
+
+// The plug-in's 8-bit texts, for XML.
+std::string EscapeAnsi(const std::string& ansi) { return Escape(AnsiToUtf8(ansi)); }
 
 struct Box {
     double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
@@ -75,7 +112,7 @@ struct Box {
     bool Empty() const { return minX > maxX; }
 };
 
-std::string Shown(const simhost::ArtSpec& art) { return art.text.empty() ? art.id : art.text; }
+const std::string& Shown(const simhost::ArtSpec& art) { return art.text.empty() ? art.id : art.text; }
 
 double TextWidth(const simhost::ArtSpec& art)
 {
@@ -132,6 +169,13 @@ void WriteLegend(std::ostream& svg, double left, double top)
 
 constexpr double kLegendHeight = 5 * 18;
 
+// How texts and origins are drawn: each text's box (blue when selected, grey when not, dashed when
+// its path has a child), its baseline, its text; each origin's dot and caption.
+constexpr const char* kDocumentStyle =
+    ".t rect{fill:none;stroke-width:0.5}.t line{stroke:#d04020;stroke-width:0.8}.t text{font-size:12px}"
+    ".on rect{stroke:#1f5fbf}.on text{fill:#1f5fbf}.off rect{stroke:#888888}.off text{fill:#888888}"
+    ".child rect{stroke-dasharray:2 2}.o circle{fill:#d04020}.o text{font-size:10px;text-anchor:end;fill:#333333}";
+
 }  // namespace
 
 void WriteDocumentSvg(std::ostream& svg, const std::vector<Panel>& panels)
@@ -158,6 +202,7 @@ void WriteDocumentSvg(std::ostream& svg, const std::vector<Panel>& panels)
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Number(width) << "\" height=\""
         << Number(totalHeight) << "\" viewBox=\"0 0 " << Number(width) << " " << Number(totalHeight)
         << "\" font-family=\"sans-serif\">\n"
+        << "<style>" << kDocumentStyle << "</style>\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     double left = kPanelMargin;
     for (std::size_t p = 0; p < panels.size(); ++p) {
@@ -169,30 +214,29 @@ void WriteDocumentSvg(std::ostream& svg, const std::vector<Panel>& panels)
         svg << "<g>\n<text x=\"" << Number(left) << "\" y=\"30\" font-size=\"16\" font-weight=\"bold\">"
             << Escape(panel.title) << "</text>\n";
         svg << "<g transform=\"translate(" << Number(ox) << " " << Number(oy) << ") scale(1 -1)\">\n";
+        Element element;
         for (const simhost::ArtSpec& art : panel.objects) {
             if (!Drawn(art)) continue;
             const TextMatrix& m = art.textPath->matrix;
-            const char* colour = art.selected ? "#1f5fbf" : "#888888";
-            svg << "<g transform=\"matrix(" << Number(m.a) << " " << Number(m.b) << " " << Number(m.c) << " "
-                << Number(m.d) << " " << Number(m.tx) << " " << Number(m.ty) << ")\">"
-                << "<rect x=\"0\" y=\"-4\" width=\"" << Number(TextWidth(art)) << "\" height=\""
-                << Number(kFontSize + 4) << "\" fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"0.5\""
-                << (art.textPath->hasChild ? " stroke-dasharray=\"2 2\"" : "") << "/>"
-                << "<line x1=\"0\" y1=\"0\" x2=\"" << Number(TextWidth(art))
-                << "\" y2=\"0\" stroke=\"#d04020\" stroke-width=\"0.8\"/>"
-                << "<text transform=\"scale(1 -1)\" font-size=\"" << Number(kFontSize) << "\" fill=\"" << colour
-                << "\">" << Escape(Shown(art)) << "</text></g>\n";
+            const double textWidth = TextWidth(art);
+            element << "<g class=\"t " << (art.selected ? "on" : "off") << (art.textPath->hasChild ? " child" : "")
+                    << "\" transform=\"matrix(" << m.a << " " << m.b << " " << m.c << " " << m.d << " " << m.tx << " "
+                    << m.ty << ")\"><rect y=\"-4\" width=\"" << textWidth << "\" height=\"" << kFontSize + 4
+                    << "\"/><line x2=\"" << textWidth << "\"/><text transform=\"scale(1 -1)\">";
+            element.Escaped(Shown(art)) << "</text></g>\n";
+            element.WriteTo(svg);
         }
-        svg << "</g>\n";
+        svg << "</g>\n<g class=\"o\">\n";
         for (const simhost::ArtSpec& art : panel.objects) {
             const std::string* caption = Drawn(art) ? Caption(panel, art) : nullptr;
             if (caption == nullptr) continue;
             const TextMatrix& m = art.textPath->matrix;
-            svg << "<circle cx=\"" << Number(ox + m.tx) << "\" cy=\"" << Number(oy - m.ty)
-                << "\" r=\"2\" fill=\"#d04020\"/>"
-                << "<text x=\"" << Number(ox + m.tx - 6) << "\" y=\"" << Number(oy - m.ty + 4)
-                << "\" font-size=\"10\" text-anchor=\"end\" fill=\"#333333\">" << Escape(*caption) << "</text>\n";
+            element << "<circle cx=\"" << ox + m.tx << "\" cy=\"" << oy - m.ty << "\" r=\"2\"/><text x=\""
+                    << ox + m.tx - 6 << "\" y=\"" << oy - m.ty + 4 << "\">";
+            element.Escaped(*caption) << "</text>\n";
+            element.WriteTo(svg);
         }
+        svg << "</g>\n";
         double y = listTop;
         for (const simhost::ArtSpec& art : panel.objects) {
             if (Drawn(art)) continue;
