@@ -23,7 +23,7 @@ class PluginModule {
 public:
     // Remembers the module's path, a relative one resolved against the working folder now; Load()
     // loads it.
-    explicit PluginModule(std::filesystem::path path);
+    explicit PluginModule(const std::filesystem::path& path);
     ~PluginModule();
     PluginModule(const PluginModule&) = delete;
     PluginModule& operator=(const PluginModule&) = delete;

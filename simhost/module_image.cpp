@@ -38,35 +38,49 @@ bool TableFits(const Fields& file, uint64_t offset, uint64_t count, uint64_t siz
 
 std::optional<std::string> ElfImageProblem(const std::vector<uint8_t>& bytes)
 {
-    constexpr uint64_t kHeader = 64, kProgramHeader = 56, kSectionHeader = 64;
-    constexpr uint64_t kSharedObject = 3, kX8664 = 62, kLoad = 1, kNoBits = 8;
+    constexpr uint64_t kHeader = 64;
+    constexpr uint64_t kProgramHeader = 56;
+    constexpr uint64_t kSectionHeader = 64;
+    constexpr uint64_t kSharedObject = 3;
+    constexpr uint64_t kX8664 = 62;
+    constexpr uint64_t kLoad = 1;
+    constexpr uint64_t kNoBits = 8;
     const Fields file(bytes);
     if (!file.Has(0, kHeader)) return "it has " + Text(file.Size()) + " bytes, fewer than an ELF header";
     if (file.Read(0, 4) != 0x464C457Fu) return "it is not an ELF file";
     if (file.Read(4, 1) != 2 || file.Read(5, 1) != 1) return "it is not a 64-bit little-endian ELF file";
     if (file.Read(16, 2) != kSharedObject) return "it is not a shared object";
     if (file.Read(18, 2) != kX8664) return "it is not built for x86-64";
-    const uint64_t phoff = file.Read(32, 8), shoff = file.Read(40, 8);
-    const uint64_t phentsize = file.Read(54, 2), phnum = file.Read(56, 2);
-    const uint64_t shentsize = file.Read(58, 2), shnum = file.Read(60, 2), shstrndx = file.Read(62, 2);
+    const uint64_t phoff = file.Read(32, 8);
+    const uint64_t shoff = file.Read(40, 8);
+    const uint64_t phentsize = file.Read(54, 2);
+    const uint64_t phnum = file.Read(56, 2);
+    const uint64_t shentsize = file.Read(58, 2);
+    const uint64_t shnum = file.Read(60, 2);
+    const uint64_t shstrndx = file.Read(62, 2);
     if (phnum == 0 || phentsize != kProgramHeader || !TableFits(file, phoff, phnum, phentsize))
         return "its program headers (" + Text(phnum) + " at offset " + Text(phoff) + ") do not fit the file";
     for (uint64_t i = 0; i < phnum; ++i) {
         const uint64_t at = phoff + i * phentsize;
-        const uint64_t type = file.Read(at, 4), offset = file.Read(at + 8, 8);
-        const uint64_t fileSize = file.Read(at + 32, 8), memorySize = file.Read(at + 40, 8);
+        const uint64_t type = file.Read(at, 4);
+        const uint64_t offset = file.Read(at + 8, 8);
+        const uint64_t fileSize = file.Read(at + 32, 8);
+        const uint64_t memorySize = file.Read(at + 40, 8);
         if (!file.Has(offset, fileSize)) {
             return "segment " + Text(i) + " (" + Text(fileSize) + " bytes at offset " + Text(offset) +
                    ") runs past the end of the file (" + Text(file.Size()) + " bytes)";
         }
-        if (type == kLoad && fileSize > memorySize) return "segment " + Text(i) + " is larger in the file than in memory";
+        if (type == kLoad && fileSize > memorySize)
+            return "segment " + Text(i) + " is larger in the file than in memory";
     }
     if (shnum == 0) return std::nullopt;
     if (shentsize != kSectionHeader || !TableFits(file, shoff, shnum, shentsize) || shstrndx >= shnum)
         return "its section headers (" + Text(shnum) + " at offset " + Text(shoff) + ") do not fit the file";
     for (uint64_t i = 0; i < shnum; ++i) {
         const uint64_t at = shoff + i * shentsize;
-        const uint64_t type = file.Read(at + 4, 4), offset = file.Read(at + 24, 8), size = file.Read(at + 32, 8);
+        const uint64_t type = file.Read(at + 4, 4);
+        const uint64_t offset = file.Read(at + 24, 8);
+        const uint64_t size = file.Read(at + 32, 8);
         if (type != kNoBits && !file.Has(offset, size)) {
             return "section " + Text(i) + " (" + Text(size) + " bytes at offset " + Text(offset) +
                    ") runs past the end of the file (" + Text(file.Size()) + " bytes)";
@@ -77,14 +91,20 @@ std::optional<std::string> ElfImageProblem(const std::vector<uint8_t>& bytes)
 
 std::optional<std::string> PeImageProblem(const std::vector<uint8_t>& bytes)
 {
-    constexpr uint64_t kDosHeader = 64, kFileHeader = 20, kSection = 40, kI386 = 0x14C, kDll = 0x2000;
+    constexpr uint64_t kDosHeader = 64;
+    constexpr uint64_t kFileHeader = 20;
+    constexpr uint64_t kSection = 40;
+    constexpr uint64_t kI386 = 0x14C;
+    constexpr uint64_t kDll = 0x2000;
     const Fields file(bytes);
     if (!file.Has(0, kDosHeader) || file.Read(0, 2) != 0x5A4D) return "it is not a Windows module (no MZ header)";
     const uint64_t nt = file.Read(0x3C, 4);
     if (!file.Has(nt, 4 + kFileHeader) || file.Read(nt, 4) != 0x4550)
         return "it is not a Windows module (no PE header within the file)";
-    const uint64_t machine = file.Read(nt + 4, 2), sections = file.Read(nt + 6, 2);
-    const uint64_t optionalSize = file.Read(nt + 20, 2), characteristics = file.Read(nt + 22, 2);
+    const uint64_t machine = file.Read(nt + 4, 2);
+    const uint64_t sections = file.Read(nt + 6, 2);
+    const uint64_t optionalSize = file.Read(nt + 20, 2);
+    const uint64_t characteristics = file.Read(nt + 22, 2);
     if (machine != kI386) return "it is not built for 32-bit x86";
     if ((characteristics & kDll) == 0) return "it is not a DLL";
     const uint64_t optional = nt + 4 + kFileHeader;
@@ -96,7 +116,8 @@ std::optional<std::string> PeImageProblem(const std::vector<uint8_t>& bytes)
         return "its section table (" + Text(sections) + " sections) does not fit the file";
     for (uint64_t i = 0; i < sections; ++i) {
         const uint64_t at = table + i * kSection;
-        const uint64_t size = file.Read(at + 16, 4), offset = file.Read(at + 20, 4);
+        const uint64_t size = file.Read(at + 16, 4);
+        const uint64_t offset = file.Read(at + 20, 4);
         if (size != 0 && !file.Has(offset, size)) {
             return "section " + Text(i) + " (" + Text(size) + " bytes at offset " + Text(offset) +
                    ") runs past the end of the file (" + Text(file.Size()) + " bytes)";

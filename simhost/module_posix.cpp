@@ -18,7 +18,7 @@ std::filesystem::path ResPath(std::filesystem::path module) { return module.repl
 
 }  // namespace
 
-PluginModule::PluginModule(std::filesystem::path path) : path_(std::filesystem::absolute(path)) {}
+PluginModule::PluginModule(const std::filesystem::path& path) : path_(std::filesystem::absolute(path)) {}
 
 std::string PluginModule::ResourceOrigin() const { return ResPath(path_).string(); }
 

@@ -38,7 +38,7 @@ constexpr std::size_t kLargestModule = std::size_t{256} << 20;
 
 }  // namespace
 
-PluginModule::PluginModule(std::filesystem::path path) : path_(std::filesystem::absolute(path)) {}
+PluginModule::PluginModule(const std::filesystem::path& path) : path_(std::filesystem::absolute(path)) {}
 
 std::string PluginModule::ResourceOrigin() const { return path_.string(); }
 

@@ -15,7 +15,8 @@ bool Same(const simhost::ArtSpec& a, const simhost::ArtSpec& b)
     if (!a.textPath) return true;
     const TextMatrix& m = a.textPath->matrix;
     const TextMatrix& n = b.textPath->matrix;
-    return a.textPath->hasChild == b.textPath->hasChild && std::bit_cast<uint32_t>(m.a) == std::bit_cast<uint32_t>(n.a) &&
+    return a.textPath->hasChild == b.textPath->hasChild &&
+           std::bit_cast<uint32_t>(m.a) == std::bit_cast<uint32_t>(n.a) &&
            std::bit_cast<uint32_t>(m.b) == std::bit_cast<uint32_t>(n.b) &&
            std::bit_cast<uint32_t>(m.c) == std::bit_cast<uint32_t>(n.c) &&
            std::bit_cast<uint32_t>(m.d) == std::bit_cast<uint32_t>(n.d) &&

@@ -94,7 +94,10 @@ void SelectOnly(std::vector<simhost::ArtSpec>& objects, const std::string& selec
         if (art.selected) found.insert(art.id);
     }
     for (const std::string& id : ids) {
-        if (!found.contains(id)) throw InputError(origin + ": --select: no object with id \"" + id + "\"");
+        if (found.contains(id)) continue;
+        std::string message = origin;
+        message += ": --select: no object with id \"" + id + "\"";
+        throw InputError(message);
     }
 }
 
@@ -110,11 +113,13 @@ struct Outputs {
         bool taken = (document && files.ToStandardOutput(*document)) || (svg && files.ToStandardOutput(*svg));
         return taken ? std::cerr : std::cout;
     }
-    void Wrote(std::ostream& report, const std::optional<std::string>& path, const char* what = "") const
-    {
-        if (path && *path != "-") report << "Wrote " << Printable(*path) << what << "\n";
-    }
 };
+
+// Tells a person which file a command wrote; standard output needs no such line.
+void Wrote(std::ostream& report, const std::optional<std::string>& path, const char* what = "")
+{
+    if (path && *path != "-") report << "Wrote " << Printable(*path) << what << "\n";
+}
 
 Outputs OpenOutputs(const Options& options, const std::optional<std::filesystem::path>& input)
 {
@@ -198,8 +203,8 @@ int RunCommand(const Options& options, const std::filesystem::path& plugin)
     owned.reset();
     for (std::future<void>& writer : writers) writer.get();
     outputs.files.Commit();
-    outputs.Wrote(out, options.out);
-    outputs.Wrote(out, options.svg);
+    Wrote(out, options.out);
+    Wrote(out, options.svg);
     return result == 0 ? 0 : 1;
 }
 
@@ -217,11 +222,12 @@ int RunAbout(const Options& options, const std::filesystem::path& plugin)
     host.faults().Clear();
     Report(out, host, "Shutdown", host.Shutdown());
     if (outputs.svg) {
-        if (shown.empty()) throw InputError(*options.svg + ": the About box was not shown, so there is nothing to draw");
+        if (shown.empty())
+            throw InputError(*options.svg + ": the About box was not shown, so there is nothing to draw");
         WriteDialogSvg(outputs.files.Stream(*outputs.svg), shown.front(), Picture(host, shown.front()));
     }
     outputs.files.Commit();
-    outputs.Wrote(out, options.svg);
+    Wrote(out, options.svg);
     return result == 0 && !shown.empty() ? 0 : 1;
 }
 
@@ -273,7 +279,7 @@ int RunDemo(const Options& options, const std::filesystem::path& plugin)
     WriteDocumentSvg(outputs.files.Stream(*outputs.svg),
                      {{"Before", before, captions}, {"After each angle", after, captions}});
     outputs.files.Commit();
-    outputs.Wrote(out, withPicture.svg, " (before and after, one text per angle)");
+    Wrote(out, withPicture.svg, " (before and after, one text per angle)");
     return status;
 }
 

@@ -72,12 +72,6 @@ public:
         *furthest_ = ++at_;
         return *this;
     }
-    TrackingIterator operator++(int)
-    {
-        TrackingIterator before = *this;
-        ++*this;
-        return before;
-    }
     bool operator==(const TrackingIterator& other) const { return at_ == other.at_; }
     bool operator!=(const TrackingIterator& other) const { return at_ != other.at_; }
 
@@ -102,18 +96,22 @@ public:
     const char** Furthest() { return &furthest_; }
 
     bool null() { return Next(); }
-    bool boolean(bool) { return Next(); }
-    bool number_integer(json::number_integer_t) { return Next(); }
-    bool number_unsigned(json::number_unsigned_t) { return Next(); }
-    bool number_float(json::number_float_t, const json::string_t&) { return Next(); }
-    bool string(json::string_t&) { return Next(); }
-    bool binary(json::binary_t&) { return Next(); }
-    bool start_object(std::size_t) { return Next(); }
-    bool key(json::string_t&) { return Next(); }
+    bool boolean(bool /*value*/) { return Next(); }
+    bool number_integer(json::number_integer_t /*value*/) { return Next(); }
+    bool number_unsigned(json::number_unsigned_t /*value*/) { return Next(); }
+    bool number_float(json::number_float_t /*value*/, const json::string_t& /*text*/) { return Next(); }
+    bool string(json::string_t& /*value*/) { return Next(); }
+    bool binary(json::binary_t& /*value*/) { return Next(); }
+    bool start_object(std::size_t /*size*/) { return Next(); }
+    bool key(json::string_t& /*name*/) { return Next(); }
     bool end_object() { return Next(); }
-    bool start_array(std::size_t) { return Next(); }
+    bool start_array(std::size_t /*size*/) { return Next(); }
     bool end_array() { return Next(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+    static bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
+                            const nlohmann::detail::exception& /*error*/)
+    {
+        return false;
+    }
 
 private:
     bool Next() { return ++events_ < target_; }
@@ -155,16 +153,16 @@ public:
     }
     bool number_integer(number_integer_t value) { return Number(static_cast<double>(value)); }
     bool number_unsigned(number_unsigned_t value) { return Number(static_cast<double>(value)); }
-    bool number_float(number_float_t value, const string_t&) { return Number(value); }
+    bool number_float(number_float_t value, const string_t& /*text*/) { return Number(value); }
     bool string(string_t& value)
     {
         // A copy: the parser's buffer keeps its capacity for the next string, and so does this.
         string_ = value;
         return Value(Kind::String, "a string");
     }
-    bool binary(binary_t&) { return Value(Kind::Other, "binary data"); }
-    bool start_object(std::size_t) { return Value(Kind::Object, "an object"); }
-    bool start_array(std::size_t) { return Value(Kind::Array, "an array"); }
+    bool binary(binary_t& /*value*/) { return Value(Kind::Other, "binary data"); }
+    bool start_object(std::size_t /*size*/) { return Value(Kind::Object, "an object"); }
+    bool start_array(std::size_t /*size*/) { return Value(Kind::Array, "an array"); }
     bool key(string_t& name);
     bool end_object()
     {
@@ -176,7 +174,7 @@ public:
         ++events_;
         return EndArray();
     }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error)
+    bool parse_error(std::size_t position, const std::string& /*token*/, const nlohmann::detail::exception& error)
     {
         // The library's message begins with its own name for the error and the place, which ours
         // says once: "[json.exception.parse_error.101] parse error at line 2, column 14: ".
@@ -279,7 +277,8 @@ bool DocumentReader::Value(Kind kind, const char* name)
     ++events_;
     switch (state_) {
         case State::Top:
-            if (kind != Kind::Object) Fail("top level", "expected an object with \"objects\", found " + std::string(name));
+            if (kind != Kind::Object)
+                Fail("top level", "expected an object with \"objects\", found " + std::string(name));
             state_ = State::TopObject;
             return true;
         case State::TopObject:
@@ -386,7 +385,8 @@ bool DocumentReader::EndObject()
 {
     switch (state_) {
         case State::TextPath:
-            if ((pathKeys_ & FieldBit(false, false, "matrix")) == 0) Fail(ArtPlace() + ".textPath", "missing field \"matrix\"");
+            if ((pathKeys_ & FieldBit(false, false, "matrix")) == 0)
+                Fail(ArtPlace() + ".textPath", "missing field \"matrix\"");
             art_.textPath = textPath_;
             state_ = State::Art;
             return true;

@@ -27,8 +27,8 @@ const std::vector<std::string>& FailableOperations()
 const std::vector<std::string>& SuiteNames()
 {
     static const std::vector<std::string> names = {
-        kSPBlocksSuite,   kSPAccessSuite, kAIMdMemorySuite,    kAIArtSuite,    kAIRealMathSuite,
-        kAITextPathSuite, kAIUserSuite,   kAIMatchingArtSuite, kAIMenuSuite,   kADMBasicSuite,
+        kSPBlocksSuite,   kSPAccessSuite, kAIMdMemorySuite,    kAIArtSuite,  kAIRealMathSuite,
+        kAITextPathSuite, kAIUserSuite,   kAIMatchingArtSuite, kAIMenuSuite, kADMBasicSuite,
         kADMDialogSuite,  kADMItemSuite,  kADMIconSuite,
     };
     return names;
@@ -37,7 +37,7 @@ const std::vector<std::string>& SuiteNames()
 const std::vector<std::string>& AngleLabels()
 {
     static const std::vector<std::string> labels = {
-        "Slewline 90", "Slewline 60",  "Slewline 45",  "Slewline 30", "Slewline 0",
+        "Slewline 90",  "Slewline 60",  "Slewline 45",  "Slewline 30",  "Slewline 0",
         "Slewline -30", "Slewline -45", "Slewline -60", "Slewline -90",
     };
     return labels;
@@ -156,9 +156,10 @@ CLI::Validator Checked(const char* description, Parse parse)
 
 void AddCommonOptions(CLI::App& command, Options& options, std::vector<std::string>& failures)
 {
-    command.add_option("--plugin", options.plugin,
-                       "the plug-in module (default: Slewline.so beside this program, or Slewline.aip for "
-                       "slewline-host.exe); a relative path is taken from the working folder")
+    command
+        .add_option("--plugin", options.plugin,
+                    "the plug-in module (default: Slewline.so beside this program, or Slewline.aip for "
+                    "slewline-host.exe); a relative path is taken from the working folder")
         ->type_name("PATH");
     command
         .add_option("--fail", failures,

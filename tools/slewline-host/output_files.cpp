@@ -185,8 +185,8 @@ std::size_t OutputFiles::Add(const std::string& option, const std::string& path)
 #if !defined(_WIN32)
     // An existing file keeps its permission bits; a new one gets what the umask allows.
     struct stat existing {};
-    mode_t mode = exists && ::stat(target->file.c_str(), &existing) == 0 ? existing.st_mode & 07777
-                                                                        : 0666 & ~CurrentUmask();
+    mode_t mode =
+        exists && ::stat(target->file.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0666 & ~CurrentUmask();
     if (::fchmod(target->fd, mode) != 0) target->Fail("cannot set the permissions of a temporary file", errno);
 #endif
     target->buffer = std::make_unique<FileBuffer>(target->fd);

@@ -18,7 +18,7 @@ public:
     ~OutputFiles();
     OutputFiles(const OutputFiles&) = delete;
     OutputFiles& operator=(const OutputFiles&) = delete;
-    OutputFiles(OutputFiles&&) noexcept;
+    OutputFiles(OutputFiles&& other) noexcept;
     OutputFiles& operator=(OutputFiles&&) = delete;
 
     // Checks the target of an option and makes its temporary file now, so that a path that cannot

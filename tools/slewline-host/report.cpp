@@ -122,7 +122,8 @@ void PrintChanges(std::ostream& out, const std::vector<simhost::ArtSpec>& before
         const simhost::ArtSpec& a = after[i];
         const std::string was = MatrixText(b);
         const std::string now = MatrixText(a);
-        const std::string matrix = was == now ? now + " unchanged" : was + " -> " + now;
+        std::string matrix = was;
+        matrix += was == now ? " unchanged" : " -> " + now;
         std::string selection = b.selected == a.selected ? (a.selected ? "selected" : "not selected")
                                                          : (a.selected ? "newly selected" : "deselected");
         out << "  " << Printable(a.id) << " (" << KindName(a.type)

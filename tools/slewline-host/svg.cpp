@@ -1,8 +1,8 @@
 #include "tools/slewline-host/svg.h"
 
 #include <algorithm>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string_view>
@@ -26,7 +26,7 @@ void AppendNumber(std::string& out, double value)
     char text[32];
     const auto real = static_cast<float>(value);
     auto [end, error] = std::isfinite(real) || !std::isfinite(value) ? std::to_chars(text, text + sizeof text, real)
-                                                                      : std::to_chars(text, text + sizeof text, value);
+                                                                     : std::to_chars(text, text + sizeof text, value);
     if (error == std::errc{}) {
         out.append(text, end);
     } else {
@@ -157,7 +157,8 @@ void WriteLegend(std::ostream& svg, double left, double top)
         {R"(<rect x="0" y="-9" width="24" height="12" fill="none" stroke="#888888" stroke-dasharray="2 2"/>)",
          "a text whose path has a child (the command leaves it alone)"},
         {R"(<line x1="0" y1="0" x2="24" y2="0" stroke="#d04020" stroke-width="0.8"/>)", "its baseline"},
-        {R"(<circle cx="0" cy="0" r="2" fill="#d04020"/>)", "its origin, with its id; y points up, positive angles turn clockwise"},
+        {R"(<circle cx="0" cy="0" r="2" fill="#d04020"/>)",
+         "its origin, with its id; y points up, positive angles turn clockwise"},
     };
     double y = top;
     for (const Entry& entry : entries) {
