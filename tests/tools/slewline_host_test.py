@@ -545,6 +545,10 @@ class SafeOutputs(HostTest):
     def test_options_by_the_library(self):
         result = self.run_in("run", "--choose=Slewline 45", "--svg=pic.svg", "--", "doc.json")
         self.assertIn("Wrote pic.svg", result.stdout)
+        # One value per --fail, and an absolute path is a document, not a Windows-style option.
+        result = self.run_in("run", "--fail", "Modal", "--fail", "ErrorAlert", str(self.dir / "doc.json"),
+                             "--choose", "Slewline 0")
+        self.assertIn("Slewline 0: 0 (done)", result.stdout)
         self.assertEqual(self.run_in("--version").stdout.strip(), "slewline-host 1.0.0")
 
     def test_the_picture_keeps_full_precision_and_marks_origins_ids_and_a_stop(self):

@@ -167,6 +167,7 @@ void AddCommonOptions(CLI::App& command, Options& options, std::vector<std::stri
                     "a number, 0x..., or four characters like STOP); AcquireSuite@NAME fails the acquisition of "
                     "one suite")
         ->type_name("OP[:N][=CODE]")
+        ->allow_extra_args(false)
         ->check(Checked("", [](const std::string& text) { (void)ParseFailSpec(text); }));
     command.add_flag("--press-ok", options.pressOk,
                      "press OK in each real dialog at once, for tests and demos (by default a real dialog stays "
@@ -182,6 +183,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
     CLI::App app(kProgramDescription, "slewline-host");
     app.set_version_flag("--version", std::string("slewline-host ") + SLEWLINE_VERSION);
     app.require_subcommand(1, 1);
+    // Paths such as /tmp/doc.json are paths on every system, not Windows-style options.
+    app.allow_windows_style_options(false);
     app.footer(std::string(kAngles) + kProgramFooter);
 
     CLI::App* menu = app.add_subcommand("menu", kMenuDescription);

@@ -12,6 +12,9 @@ namespace slewline_host {
 
 namespace {
 
+// What a real dialog's run returns when a person closes it without OK: the system's Cancel.
+constexpr int32_t kClosedWithoutOk = 2;
+
 // A text path's matrix as "[a b c d | tx ty]", each the shortest decimal that reads back as the same
 // 32-bit real.
 std::string MatrixText(const simhost::ArtSpec& art)
@@ -104,7 +107,11 @@ void PrintDialog(std::ostream& out, const simhost::ShownDialog& dialog)
         }
         out << "\n";
     }
-    out << "  OK pressed: " << (dialog.closedByOk ? "the dialog closed" : "the dialog did NOT close") << "\n";
+    if (dialog.real && !dialog.closedByOk && dialog.result == kClosedWithoutOk) {
+        out << "  Closed without OK (Escape or the close box)\n";
+    } else {
+        out << "  OK pressed: " << (dialog.closedByOk ? "the dialog closed" : "the dialog did NOT close") << "\n";
+    }
 }
 
 void PrintShown(std::ostream& out, simhost::Host& host)
