@@ -1,8 +1,15 @@
 #include "simhost/module_image.h"
 
+#include <stdexcept>
+
+#include "simhost/file_bytes.h"
+
 namespace simhost {
 
 namespace {
+
+// A plug-in module is tens of kilobytes; this bounds what the header check reads.
+constexpr std::size_t kLargestModule = std::size_t{256} << 20;
 
 // Little-endian fields of the bytes; reads outside them are reported, never made.
 class Fields {
@@ -123,6 +130,23 @@ std::optional<std::string> PeImageProblem(const std::vector<uint8_t>& bytes)
                    ") runs past the end of the file (" + Text(file.Size()) + " bytes)";
         }
     }
+    return std::nullopt;
+}
+
+std::optional<std::string> ModuleFileProblem(const std::filesystem::path& path)
+{
+    std::optional<std::string> problem;
+    try {
+        const std::vector<uint8_t> bytes = ReadRegularFile(path, kLargestModule);
+#if defined(_WIN32)
+        problem = PeImageProblem(bytes);
+#else
+        problem = ElfImageProblem(bytes);
+#endif
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    if (problem) return path.string() + ": not a loadable module: " + *problem;
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,5 +16,9 @@ std::optional<std::string> ElfImageProblem(const std::vector<uint8_t>& bytes);
 
 // The same for a 32-bit x86 PE DLL: DOS and NT headers, section table, each section's raw data.
 std::optional<std::string> PeImageProblem(const std::vector<uint8_t>& bytes);
+
+// Why the module file at path cannot be handed to this platform's loader (it cannot be read, is not
+// a regular file, or its headers do not fit it), naming the file; nothing when it can.
+std::optional<std::string> ModuleFileProblem(const std::filesystem::path& path);
 
 }  // namespace simhost

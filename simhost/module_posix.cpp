@@ -1,18 +1,12 @@
 // The native back end: dlopen and the compiled resource file beside the module.
 #include <dlfcn.h>
 
-#include <stdexcept>
-
-#include "simhost/file_bytes.h"
 #include "simhost/module.h"
 #include "simhost/module_image.h"
 
 namespace simhost {
 
 namespace {
-
-// A plug-in module is tens of kilobytes; this bounds what the header check reads.
-constexpr std::size_t kLargestModule = std::size_t{256} << 20;
 
 std::filesystem::path ResPath(std::filesystem::path module) { return module.replace_extension(".res"); }
 
@@ -30,14 +24,8 @@ PluginModule::~PluginModule()
 void PluginModule::Load()
 {
     if (handle_ != nullptr) return;
-    try {
-        if (std::optional<std::string> problem = ElfImageProblem(ReadRegularFile(path_, kLargestModule)))
-            throw LoadError(path_.string() + ": not a loadable module: " + *problem);
-    } catch (const LoadError&) {
-        throw;
-    } catch (const std::runtime_error& error) {
-        throw LoadError(error.what());
-    }
+    // The system loader trusts the headers; they are checked against the file first.
+    if (std::optional<std::string> problem = ModuleFileProblem(path_)) throw LoadError(*problem);
     dlerror();
     void* handle = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) throw LoadError(dlerror());

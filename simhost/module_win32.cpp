@@ -1,9 +1,6 @@
 // The Win32 back end: the operating system's loader, and the resources inside the loaded module.
 #include <windows.h>
 
-#include <stdexcept>
-
-#include "simhost/file_bytes.h"
 #include "simhost/module.h"
 #include "simhost/module_image.h"
 
@@ -33,9 +30,6 @@ std::string LastErrorText(const std::filesystem::path& module)
 
 HMODULE Module(void* handle) { return static_cast<HMODULE>(handle); }
 
-// A plug-in module is tens of kilobytes; this bounds what the header check reads.
-constexpr std::size_t kLargestModule = std::size_t{256} << 20;
-
 }  // namespace
 
 PluginModule::PluginModule(const std::filesystem::path& path) : path_(std::filesystem::absolute(path)) {}
@@ -50,14 +44,8 @@ PluginModule::~PluginModule()
 void PluginModule::Load()
 {
     if (handle_ != nullptr) return;
-    try {
-        if (std::optional<std::string> problem = PeImageProblem(ReadRegularFile(path_, kLargestModule)))
-            throw LoadError(path_.string() + ": not a loadable module: " + *problem);
-    } catch (const LoadError&) {
-        throw;
-    } catch (const std::runtime_error& error) {
-        throw LoadError(error.what());
-    }
+    // The system loader trusts the headers; they are checked against the file first.
+    if (std::optional<std::string> problem = ModuleFileProblem(path_)) throw LoadError(*problem);
     HMODULE module = LoadLibraryW(path_.wstring().c_str());
     if (module == nullptr) throw LoadError(path_.string() + ": " + LastErrorText(path_));
     FARPROC entry = GetProcAddress(module, "PluginMain");

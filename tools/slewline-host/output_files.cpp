@@ -182,16 +182,20 @@ std::size_t OutputFiles::Add(const std::string& option, const std::string& path)
     target->fd = ::mkstemp(pattern.data());
     if (target->fd < 0) target->Fail("cannot make a temporary file in " + target->file.parent_path().string(), errno);
     target->temporary = pattern.data();
-#if !defined(_WIN32)
-    // An existing file keeps its permission bits; a new one gets what the umask allows.
-    struct stat existing {};
-    mode_t mode =
-        exists && ::stat(target->file.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0666 & ~CurrentUmask();
-    if (::fchmod(target->fd, mode) != 0) target->Fail("cannot set the permissions of a temporary file", errno);
-#endif
-    target->buffer = std::make_unique<FileBuffer>(target->fd);
-    target->stream = std::make_unique<std::ostream>(target->buffer.get());
+    // From here on the destructor removes the temporary file, whatever fails.
     targets_.push_back(std::move(target));
+    Target& made = *targets_.back();
+#if !defined(_WIN32)
+    // An existing file keeps its permission bits, and its owner and group where this process may
+    // give them; a new one gets what the umask allows.
+    struct stat existing {};
+    const bool known = exists && ::stat(made.file.c_str(), &existing) == 0;
+    const mode_t mode = known ? existing.st_mode & 07777 : 0666 & ~CurrentUmask();
+    if (known) (void)::fchown(made.fd, existing.st_uid, existing.st_gid);
+    if (::fchmod(made.fd, mode) != 0) made.Fail("cannot set the permissions of a temporary file", errno);
+#endif
+    made.buffer = std::make_unique<FileBuffer>(made.fd);
+    made.stream = std::make_unique<std::ostream>(made.buffer.get());
     return targets_.size() - 1;
 }
 
