@@ -14,20 +14,21 @@ for case in "Return:OK pressed: the dialog closed" "Escape:Closed without OK"; d
     expected=${case#*:}
     wine "$host" about >"$out" 2>&1 &
     pid=$!
-    # The key goes to the visible window of that caption once there is one; bounded, so that a
-    # window that never shows fails the test instead of hanging it.
-    sent=""
-    for _ in $(seq 60); do
+    # The key goes to the visible window of that caption once there is one, again until the program
+    # ends (xdotool may report an error for a key it did deliver); bounded, so that a window that
+    # never shows or never closes fails the test instead of hanging it.
+    for _ in $(seq 30); do
         sleep 1
         window=$(xdotool search --onlyvisible --name "^About Slewline$" 2>/dev/null | tail -1 || true)
-        if [ -n "$window" ] && xdotool key --window "$window" "$key" 2>/dev/null; then
-            sent=yes
-            break
+        if [ -n "$window" ]; then
+            xdotool windowfocus "$window" 2>/dev/null || true
+            xdotool key "$key" 2>/dev/null || true
         fi
+        if timeout 2 tail --pid="$pid" -f /dev/null; then break; fi
     done
-    [ -n "$sent" ] || { echo "$key: no About window showed"; exit 1; }
-    if ! timeout 30 tail --pid="$pid" -f /dev/null; then
-        echo "$key: the dialog did not close"
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "$key: the dialog did not close; slewline-host said:"
+        cat "$out"
         exit 1
     fi
     wait "$pid"
