@@ -158,7 +158,7 @@ void WriteLegend(std::ostream& svg, double left, double top)
          "a text whose path has a child (the command leaves it alone)"},
         {R"(<line x1="0" y1="0" x2="24" y2="0" stroke="#d04020" stroke-width="0.8"/>)", "its baseline"},
         {R"(<circle cx="0" cy="0" r="2" fill="#d04020"/>)",
-         "its origin, with its id; y points up, positive angles turn clockwise"},
+         "its origin, named beside it; y points up, positive angles turn clockwise"},
     };
     double y = top;
     for (const Entry& entry : entries) {
