@@ -9,11 +9,13 @@ import json
 import os
 import pathlib
 import shutil
+import signal
 import stat
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import xml.etree.ElementTree as ElementTree
 
@@ -563,6 +565,39 @@ class SafeOutputs(HostTest):
         self.assertEqual(texts.count("a"), 2, "the id at the origin, before and after")
         self.assertEqual(len(list(root.iter("{http://www.w3.org/2000/svg}circle"))), 3, "two origins and the legend's")
         self.assertIn("a selected text's box", texts)
+
+
+@unittest.skipIf(WINE, "POSIX signals")
+class Signals(HostTest):
+    """A program stopped from outside leaves no temporary file, and a closed pipe does not stop it."""
+
+    def setUp(self):
+        super().setUp()
+        objects = [{"id": f"t{i}", "kind": "text", "selected": True, "text": "x",
+                    "textPath": {"matrix": [1, 0, 0, 1, i, i], "hasChild": False}} for i in range(300_000)]
+        (self.dir / "big.json").write_text(json.dumps({"objects": objects}))
+
+    def test_a_closed_pipe_does_not_stop_the_outputs(self):
+        process = subprocess.Popen([*HOST, "run", "big.json", "--choose", "Slewline 0", "--out", "out.json"],
+                                   cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        process.stdout.close()
+        self.assertEqual(process.wait(timeout=120), 0)
+        self.assertEqual(len(json.loads((self.dir / "out.json").read_text())["objects"]), 300_000)
+        self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["big.json", "out.json"])
+
+    def test_a_signal_takes_the_temporary_files_with_it(self):
+        for signal_number in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal_number):
+                process = subprocess.Popen([*HOST, "run", "big.json", "--choose", "Slewline 0", "--out", "out.json",
+                                            "--svg", "out.svg"], cwd=self.dir, stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.DEVNULL)
+                # Once both temporary files exist, the program is stopped.
+                while process.poll() is None and len(list(self.dir.glob(".out.*"))) < 2:
+                    time.sleep(0.002)
+                self.assertIsNone(process.poll(), "the run ended before it could be stopped")
+                process.send_signal(signal_number)
+                self.assertEqual(process.wait(timeout=60), -signal_number)
+                self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["big.json"])
 
 
 def current_umask():

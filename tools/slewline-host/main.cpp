@@ -9,6 +9,7 @@
 #include "tools/slewline-host/commands.h"
 #include "tools/slewline-host/document_io.h"
 #include "tools/slewline-host/options.h"
+#include "tools/slewline-host/temporary_files.h"
 #include "tools/slewline-host/text.h"
 
 namespace {
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
 {
     // The report of a big document is millions of lines; C's stdio is not written to.
     std::ios::sync_with_stdio(false);
+    InstallSignalCleanup();
     std::string message;
     try {
         ParsedCommandLine parsed = ParseCommandLine(argc, argv);

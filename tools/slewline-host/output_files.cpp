@@ -20,6 +20,7 @@
 #endif
 
 #include "tools/slewline-host/document_io.h"
+#include "tools/slewline-host/temporary_files.h"
 
 namespace slewline_host {
 
@@ -131,6 +132,7 @@ struct OutputFiles::Target {
     std::filesystem::path file;       // what is replaced
     std::filesystem::path temporary;  // made exclusively in the same folder
     int fd = -1;
+    int slot = -1;  // where a signal handler finds the temporary file
     std::unique_ptr<FileBuffer> buffer;
     std::unique_ptr<std::ostream> stream;
     bool renamed = false;
@@ -152,6 +154,7 @@ OutputFiles::~OutputFiles()
             std::error_code ignored;
             std::filesystem::remove(target->temporary, ignored);
         }
+        ForgetTemporary(target->slot);
     }
 }
 
@@ -182,6 +185,7 @@ std::size_t OutputFiles::Add(const std::string& option, const std::string& path)
     target->fd = ::mkstemp(pattern.data());
     if (target->fd < 0) target->Fail("cannot make a temporary file in " + target->file.parent_path().string(), errno);
     target->temporary = pattern.data();
+    target->slot = RememberTemporary(target->temporary.string());
     // From here on the destructor removes the temporary file, whatever fails.
     targets_.push_back(std::move(target));
     Target& made = *targets_.back();
@@ -241,6 +245,7 @@ void OutputFiles::Commit()
         if (target->standardOutput) continue;
         if (ReplaceFile(target->temporary, target->file) != 0) target->Fail("cannot replace the file", errno);
         target->renamed = true;
+        ForgetTemporary(target->slot);
     }
 }
 
