@@ -1,5 +1,6 @@
 #include "simhost/module_image.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "simhost/file_bytes.h"
@@ -51,6 +52,8 @@ std::optional<std::string> ElfImageProblem(const std::vector<uint8_t>& bytes)
     constexpr uint64_t kSharedObject = 3;
     constexpr uint64_t kX8664 = 62;
     constexpr uint64_t kLoad = 1;
+    constexpr uint64_t kDynamic = 2;
+    constexpr uint64_t kDynamicEntry = 16;
     constexpr uint64_t kNoBits = 8;
     const Fields file(bytes);
     if (!file.Has(0, kHeader)) return "it has " + Text(file.Size()) + " bytes, fewer than an ELF header";
@@ -67,10 +70,25 @@ std::optional<std::string> ElfImageProblem(const std::vector<uint8_t>& bytes)
     const uint64_t shstrndx = file.Read(62, 2);
     if (phnum == 0 || phentsize != kProgramHeader || !TableFits(file, phoff, phnum, phentsize))
         return "its program headers (" + Text(phnum) + " at offset " + Text(phoff) + ") do not fit the file";
+    // The loader maps the loadable segments and then reads the dynamic table from memory, up to
+    // its end entry: the table must lie in a loadable segment and end within its own bytes.
+    struct Range {
+        uint64_t start;
+        uint64_t size;
+        bool Holds(const Range& inner) const
+        {
+            return inner.start >= start && inner.size <= size && inner.start - start <= size - inner.size;
+        }
+    };
+    std::vector<Range> loads;
+    std::optional<Range> dynamic;
+    uint64_t dynamicOffset = 0;
+    uint64_t dynamicFileSize = 0;
     for (uint64_t i = 0; i < phnum; ++i) {
         const uint64_t at = phoff + i * phentsize;
         const uint64_t type = file.Read(at, 4);
         const uint64_t offset = file.Read(at + 8, 8);
+        const uint64_t address = file.Read(at + 16, 8);
         const uint64_t fileSize = file.Read(at + 32, 8);
         const uint64_t memorySize = file.Read(at + 40, 8);
         if (!file.Has(offset, fileSize)) {
@@ -79,7 +97,21 @@ std::optional<std::string> ElfImageProblem(const std::vector<uint8_t>& bytes)
         }
         if (type == kLoad && fileSize > memorySize)
             return "segment " + Text(i) + " is larger in the file than in memory";
+        if (type == kLoad) loads.push_back({address, memorySize});
+        if (type == kDynamic) {
+            dynamic = Range{address, memorySize};
+            dynamicOffset = offset;
+            dynamicFileSize = fileSize;
+        }
     }
+    if (loads.empty()) return "it has no loadable segment";
+    if (!dynamic) return "it has no dynamic segment";
+    if (std::none_of(loads.begin(), loads.end(), [&](const Range& load) { return load.Holds(*dynamic); }))
+        return "its dynamic segment lies outside its loadable segments";
+    bool ended = false;
+    for (uint64_t entry = 0; !ended && entry + kDynamicEntry <= dynamicFileSize; entry += kDynamicEntry)
+        ended = file.Read(dynamicOffset + entry, 8) == 0;
+    if (!ended) return "its dynamic table has no end entry";
     if (shnum == 0) return std::nullopt;
     if (shentsize != kSectionHeader || !TableFits(file, shoff, shnum, shentsize) || shstrndx >= shnum)
         return "its section headers (" + Text(shnum) + " at offset " + Text(shoff) + ") do not fit the file";

@@ -403,6 +403,21 @@ class Hostile(HostTest):
         return ["menu", "--plugin", str(self.plugin / MODULE)], 2, MODULE, "Bad EXE format for Slewline.aip."
     module_the_system_loader_refuses.windows_only = True
 
+    def module_whose_dynamic_table_has_no_end(self):
+        # Every entry of the dynamic table made a DT_NEEDED: the loader would read on past it.
+        data = bytearray(self.module_bytes())
+        phoff, = struct.unpack_from("<Q", data, 32)
+        phentsize, phnum = struct.unpack_from("<HH", data, 54)
+        for i in range(phnum):
+            kind, _, offset, _, _, size = struct.unpack_from("<IIQQQQ", data, phoff + i * phentsize)
+            if kind == 2:
+                for entry in range(offset, offset + size, 16):
+                    struct.pack_into("<QQ", data, entry, 1, 1)
+        (self.plugin / MODULE).write_bytes(bytes(data))
+        return (["menu", "--plugin", str(self.plugin / MODULE)], 2, MODULE,
+                "not a loadable module: its dynamic table has no end entry")
+    module_whose_dynamic_table_has_no_end.native_only = True
+
     def module_empty(self):
         (self.plugin / MODULE).write_bytes(b"")
         return ["menu", "--plugin", str(self.plugin / MODULE)], 2, MODULE, "not a loadable module"
