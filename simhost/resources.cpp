@@ -57,7 +57,7 @@ public:
     }
     std::vector<uint8_t> Bytes(std::size_t count)
     {
-        Need(count, std::to_string(count) + " bytes of data");
+        Need(count, "the data");
         std::vector<uint8_t> out(bytes_.begin() + static_cast<std::ptrdiff_t>(offset_),
                                  bytes_.begin() + static_cast<std::ptrdiff_t>(offset_ + count));
         offset_ += count;
@@ -70,9 +70,12 @@ public:
     }
 
 private:
-    void Need(std::size_t count, const std::string& what) const
+    void Need(std::size_t count, const char* what) const
     {
-        if (Left() < count) Fail(what + " runs past the end (" + std::to_string(Left()) + " bytes left)");
+        if (Left() < count) {
+            Fail(std::string(what) + " (" + std::to_string(count) + " bytes) runs past the end (" +
+                 std::to_string(Left()) + " bytes left)");
+        }
     }
 
     const std::vector<uint8_t>& bytes_;

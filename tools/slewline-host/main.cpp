@@ -7,7 +7,6 @@
 
 #include "simhost/module.h"
 #include "tools/slewline-host/commands.h"
-#include "tools/slewline-host/document_io.h"
 #include "tools/slewline-host/options.h"
 #include "tools/slewline-host/temporary_files.h"
 #include "tools/slewline-host/text.h"
@@ -52,13 +51,10 @@ int main(int argc, char** argv)
         ParsedCommandLine parsed = ParseCommandLine(argc, argv);
         if (!parsed.options) return parsed.exitStatus;
         return Run(*parsed.options);
-    } catch (const UsageError& error) {
-        message = std::string(error.what()) + " (see slewline-host --help)";
-    } catch (const InputError& error) {
-        message = error.what();
     } catch (const simhost::LoadError& error) {
         message = std::string("cannot load the plug-in: ") + error.what();
     } catch (const std::exception& error) {
+        // A usage error, bad input, or what the system said: each a whole line already.
         message = error.what();
     }
     std::cout.flush();

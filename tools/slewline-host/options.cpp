@@ -3,11 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
-#include <iostream>
 
 #include "host/suites.h"
 #include "tools/slewline-host/help.h"
-#include "tools/slewline-host/text.h"
 
 namespace slewline_host {
 
@@ -138,20 +136,10 @@ FailSpec ParseFailSpec(const std::string& text)
 
 namespace {
 
-// A CLI11 check that runs a parser of ours and reports its UsageError as the option's error.
-template <class Parse>
-CLI::Validator Checked(const char* description, Parse parse)
+// Where a person reads more about what went wrong on the command line.
+std::string HelpHint(const std::string& command)
 {
-    return CLI::Validator(
-        [parse](std::string& value) -> std::string {
-            try {
-                parse(value);
-                return {};
-            } catch (const UsageError& error) {
-                return error.what();
-            }
-        },
-        description);
+    return " (see slewline-host " + (command.empty() ? "" : command + " ") + "--help)";
 }
 
 void AddCommonOptions(CLI::App& command, Options& options, std::vector<std::string>& failures)
@@ -167,8 +155,7 @@ void AddCommonOptions(CLI::App& command, Options& options, std::vector<std::stri
                     "a number, 0x..., or four characters like STOP); AcquireSuite@NAME fails the acquisition of "
                     "one suite")
         ->type_name("OP[:N][=CODE]")
-        ->allow_extra_args(false)
-        ->check(Checked("", [](const std::string& text) { (void)ParseFailSpec(text); }));
+        ->allow_extra_args(false);
     command.add_flag("--press-ok", options.pressOk,
                      "press OK in each real dialog at once, for tests and demos (by default a real dialog stays "
                      "open until a person presses OK or closes it)");
@@ -195,11 +182,13 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
     run->add_option("--choose", options.choose, "the angle to choose: one of " + QuotedList(AngleLabels()))
         ->required()
         ->type_name("LABEL")
-        ->check(Checked("", [](const std::string& label) {
-            const auto& labels = AngleLabels();
-            if (std::find(labels.begin(), labels.end(), label) == labels.end())
-                throw UsageError("no menu item \"" + label + "\"; the items are " + QuotedList(labels));
-        }));
+        ->check(CLI::Validator(
+            [](const std::string& label) -> std::string {
+                const auto& labels = AngleLabels();
+                if (std::find(labels.begin(), labels.end(), label) != labels.end()) return {};
+                return "no menu item \"" + label + "\"; the items are " + QuotedList(labels);
+            },
+            ""));
     run->add_option("--select", options.select, "select these objects first: \"all\", or ids separated by commas")
         ->type_name("all|ID,...");
     run->add_option("--out", options.out, "write the resulting document here (\"-\": standard output)")
@@ -221,11 +210,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
     // required".
     if (argc > 1 && argv[1][0] != '-') {
         const std::string word = argv[1];
-        if (word != "menu" && word != "run" && word != "about" && word != "demo") {
-            std::cerr << "slewline-host: unknown command \"" << Printable(word)
-                      << "\"; the commands are menu, run, about and demo (see slewline-host --help)\n";
-            return {std::nullopt, 2};
-        }
+        if (word != "menu" && word != "run" && word != "about" && word != "demo")
+            throw UsageError("unknown command \"" + word + "\"; the commands are menu, run, about and demo" +
+                             HelpHint(""));
     }
     try {
         app.parse(argc, argv);
@@ -238,12 +225,16 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
     } catch (const CLI::ParseError& error) {
         std::string command;
         for (const CLI::App* sub : app.get_subcommands()) command = sub->get_name();
-        std::cerr << "slewline-host: " << Printable(error.what()) << " (see slewline-host "
-                  << (command.empty() ? "" : command + " ") << "--help)\n";
-        return {std::nullopt, 2};
+        throw UsageError(error.what() + HelpHint(command));
     }
     for (const CLI::App* sub : app.get_subcommands()) options.command = sub->get_name();
-    for (const std::string& text : failures) options.failures.push_back(ParseFailSpec(text));
+    for (const std::string& text : failures) {
+        try {
+            options.failures.push_back(ParseFailSpec(text));
+        } catch (const UsageError& error) {
+            throw UsageError(std::string("--fail: ") + error.what() + HelpHint(options.command));
+        }
+    }
     return {options, 0};
 }
 

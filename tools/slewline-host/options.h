@@ -51,7 +51,7 @@ FailSpec ParseFailSpec(const std::string& text);
 HostError ParseCode(const std::string& text);
 
 // What parsing the command line asks for: run the command, or exit at once with a status after
-// printing help, the version or one line of error.
+// printing help or the version. Throws UsageError, a whole line that points to the help to read.
 struct ParsedCommandLine {
     std::optional<Options> options;
     int exitStatus = 0;

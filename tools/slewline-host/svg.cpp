@@ -78,6 +78,7 @@ public:
         }
         return *this;
     }
+    const std::string& Text() const { return text_; }
     void WriteTo(std::ostream& out)
     {
         out.write(text_.data(), static_cast<std::streamsize>(text_.size()));
@@ -92,9 +93,7 @@ std::string Escape(std::string_view utf8)
 {
     Element element;
     element.Escaped(utf8);
-    std::ostringstream out;
-    element.WriteTo(out);
-    return out.str();
+    return element.Text();
 }
 
 // The plug-in's 8-bit texts, for XML.
