@@ -583,8 +583,10 @@ class SafeOutputs(HostTest):
 
 
 @unittest.skipIf(WINE, "POSIX signals")
-class Signals(HostTest):
-    """A program stopped from outside leaves no temporary file, and a closed pipe does not stop it."""
+class LongRuns(HostTest):
+    """Runs long enough to be stopped from outside: they leave no temporary file, and a closed pipe
+    does not stop them. And a big document on standard output, beside a report of a line per object
+    on standard error, comes out whole."""
 
     def setUp(self):
         super().setUp()
@@ -599,6 +601,15 @@ class Signals(HostTest):
         self.assertEqual(process.wait(timeout=120), 0)
         self.assertEqual(len(json.loads((self.dir / "out.json").read_text())["objects"]), 300_000)
         self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["big.json", "out.json"])
+
+    def test_a_big_document_on_standard_output_is_whole(self):
+        result = subprocess.run([*HOST, "run", "big.json", "--choose", "Slewline 90", "--out", "-"], cwd=self.dir,
+                                capture_output=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+        objects = json.loads(result.stdout)["objects"]
+        self.assertEqual(len(objects), 300_000)
+        self.assertEqual(objects[-1]["textPath"]["matrix"], [0, -1, 1, 0, 299_999, 299_999])
+        self.assertEqual(result.stderr.count(b"(text): "), 300_000)
 
     def test_a_signal_takes_the_temporary_files_with_it(self):
         for signal_number in (signal.SIGTERM, signal.SIGINT):

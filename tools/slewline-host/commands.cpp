@@ -1,5 +1,6 @@
 #include "tools/slewline-host/commands.h"
 
+#include <functional>
 #include <future>
 #include <iostream>
 #include <set>
@@ -179,28 +180,37 @@ int RunCommand(const Options& options, const std::filesystem::path& plugin)
     host.faults().Clear();
     const HostError shutdown = host.Shutdown();
 
-    // The report, the document and the picture go to three streams: each is written by a thread of
-    // its own, and each output is on disk before any replaces its target.
+    // The report, the document and the picture go to three streams. A file is written by a thread
+    // of its own; standard output is written here, after the report, since the error stream
+    // flushes it. Each output is on disk before any replaces its target.
+    const auto writeDocument = [&] {
+        WriteDocument(outputs.files.Stream(*outputs.document), after);
+        outputs.files.Finish(*outputs.document);
+    };
+    const auto writePicture = [&] {
+        std::string title = "After " + options.choose;
+        if (result != 0) title += " (the command stopped with " + CodeText(result) + ")";
+        WriteDocumentSvg(outputs.files.Stream(*outputs.svg),
+                         {{"Before", before, {}, true}, {std::move(title), after, {}, true}});
+        outputs.files.Finish(*outputs.svg);
+    };
+    std::vector<std::function<void()>> later;
     std::vector<std::future<void>> writers;
-    if (outputs.document) {
-        writers.push_back(std::async(std::launch::async, [&] {
-            WriteDocument(outputs.files.Stream(*outputs.document), after);
-            outputs.files.Finish(*outputs.document);
-        }));
-    }
-    if (outputs.svg) {
-        writers.push_back(std::async(std::launch::async, [&] {
-            std::string title = "After " + options.choose;
-            if (result != 0) title += " (the command stopped with " + CodeText(result) + ")";
-            WriteDocumentSvg(outputs.files.Stream(*outputs.svg),
-                             {{"Before", before, {}, true}, {std::move(title), after, {}, true}});
-            outputs.files.Finish(*outputs.svg);
-        }));
-    }
+    const auto schedule = [&](const std::optional<std::size_t>& index, const std::function<void()>& write) {
+        if (!index) return;
+        if (outputs.files.ToStandardOutput(*index)) {
+            later.push_back(write);
+        } else {
+            writers.push_back(std::async(std::launch::async, write));
+        }
+    };
+    schedule(outputs.document, writeDocument);
+    schedule(outputs.svg, writePicture);
     PrintChanges(out, before, after);
     Report(out, host, "Shutdown", shutdown);
     // The host and its copy of the document are done with: they go while the outputs are written.
     owned.reset();
+    for (const std::function<void()>& write : later) write();
     for (std::future<void>& writer : writers) writer.get();
     outputs.files.Commit();
     Wrote(out, options.out);
