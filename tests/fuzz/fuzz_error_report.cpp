@@ -58,7 +58,12 @@ HostError HOSTCALL RealToString(float /*value*/, int16_t /*precision*/, unsigned
 
 HostError HOSTCALL StringToReal(const unsigned char* counted, float* value)
 {
-    CHECK(counted[0] <= 255);
+    // Only a key that reads as a number comes here, and its counted text is the key's own text:
+    // every byte the length claims is read (so the sanitizer sees a text shorter than its length
+    // byte), and none of them is the key's terminator.
+    std::size_t length = counted[0];
+    CHECK(length >= 1 && (counted[1] == '-' || (counted[1] >= '0' && counted[1] <= '9')));
+    CHECK(std::memchr(counted + 1, 0, length) == nullptr);
     if (gAnswers->realResult == 0) *value = gAnswers->real;
     return gAnswers->realResult;
 }

@@ -5,6 +5,14 @@
 set -euo pipefail
 host=$1
 command -v xdotool >/dev/null || { echo "xdotool is missing"; exit 1; }
+if [ -z "${DISPLAY:-}" ]; then
+    if [ "${SLEWLINE_REAL_DIALOGS:-}" = required ]; then
+        echo "FAILED: no display (DISPLAY is unset), and SLEWLINE_REAL_DIALOGS=required"
+        exit 1
+    fi
+    echo "Skipped: no display (DISPLAY is unset); keys need a real window"
+    exit 77
+fi
 out=$(mktemp)
 pid=""
 # A dialog left open would take the keys of the tests after this one.
@@ -33,6 +41,8 @@ for case in "Return:OK pressed: the dialog closed" "Escape:Closed without OK"; d
     fi
     wait "$pid"
     pid=""
-    grep -q "$expected" "$out" || { echo "$key: expected \"$expected\" in:"; cat "$out"; exit 1; }
+    for line in ", a real window" "$expected"; do
+        grep -q "$line" "$out" || { echo "$key: expected \"$line\" in:"; cat "$out"; exit 1; }
+    done
     echo "$key: $expected"
 done

@@ -3,7 +3,9 @@
 #include "tests/support/plugin_host.h"
 
 #if defined(_WIN32)
+#include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 #include "simhost/dialogs_win32.h"
 #endif
@@ -15,30 +17,36 @@ namespace {
 
 class RealDialogsTest : public PluginHostTest {
 protected:
-    // The real dialog manager when there is a display; otherwise the simulated one, and it says so.
-    void UsePlatformDialogs()
+    // Without a display there is no real window to test: the test command, which always gives one,
+    // sets SLEWLINE_REAL_DIALOGS=required and fails then; any other run skips and says why.
+    void SetUp() override
     {
-        real_ = simhost::RealDialogsAvailable();
-        if (real_) {
-            host.UseDialogs(simhost::MakeRealDialogs(host.module(), std::filesystem::path(SLEWLINE_SCREENSHOTS), true));
-        } else {
-            std::cout << "No display: the dialogs ran in the simulated dialog manager, not as real windows.\n";
+        if (simhost::RealDialogsAvailable()) return;
+        const char* required = std::getenv("SLEWLINE_REAL_DIALOGS");
+        if (required != nullptr && std::string_view(required) == "required") {
+            FAIL() << "no display (DISPLAY is unset): the real dialogs cannot be shown, and "
+                      "SLEWLINE_REAL_DIALOGS=required";
         }
+        GTEST_SKIP() << "no display (DISPLAY is unset): the real dialogs need one; scripts/test-win32 gives them one";
     }
 
-    void ExpectShownAsTheTemplateSays(const simhost::ShownDialog& dialog)
+    // The system's dialog manager in place of the simulated one; done after start-up, which shows
+    // no dialog.
+    void UsePlatformDialogs()
+    {
+        host.UseDialogs(simhost::MakeRealDialogs(host.module(), std::filesystem::path(SLEWLINE_SCREENSHOTS), true));
+    }
+
+    static void ExpectShownAsTheTemplateSays(const simhost::ShownDialog& dialog)
     {
         EXPECT_TRUE(dialog.closedByOk) << "OK closed the dialog";
         EXPECT_EQ(dialog.result, 1);
-        if (!real_) return;
         EXPECT_TRUE(dialog.real);
         EXPECT_GT(dialog.checked, 4 * static_cast<int>(dialog.layout.items.size()));
         EXPECT_EQ(dialog.checks, std::vector<std::string>{});
         EXPECT_TRUE(std::filesystem::exists(dialog.screenshot)) << dialog.screenshot;
         std::cout << "Saved " << dialog.screenshot << "\n";
     }
-
-    bool real_ = false;
 };
 
 TEST_F(RealDialogsTest, TheAboutBoxIsARealWindowFromTheTemplate)

@@ -5,7 +5,8 @@ compares every property it could not prove with the reviewed list in expected-al
 Usage: run_proof.py SOURCE_DIR WORK_DIR PLUGIN_SOURCE...
 
 Fails on an alarm that is not in the list, and on a listed alarm that no longer appears, so that
-the list stays true. An alarm is named by its file, function and kind; the list gives each a reason.
+the list stays true. An alarm is named by its file, function, kind, property and status, so that a
+reviewed line covers one property of one function and no other; the list gives each a reason.
 """
 import csv
 import os
@@ -40,10 +41,15 @@ def read_expected(path):
             if not line or line.startswith("#"):
                 continue
             fields = [field.strip() for field in line.split("|")]
-            if len(fields) != 4 or not all(fields):
-                sys.exit(f"{path}:{number}: expected 'file | function | kind | reason'")
-            expected[tuple(fields[:3])] = fields[3]
+            if len(fields) != 6 or not all(fields):
+                sys.exit(f"{path}:{number}: expected 'file | function | kind | property | status | reason'")
+            expected[tuple(fields[:5])] = fields[5]
     return expected
+
+
+def property_name(text):
+    # The predicate as Frama-C prints it, its spacing made uniform.
+    return " ".join(text.split())
 
 
 def main():
@@ -74,8 +80,8 @@ def main():
             if row["status"] in ("Valid", "Considered valid"):
                 continue
             relative = os.path.relpath(os.path.join(source_dir, row["directory"], row["file"]), source_dir)
-            key = (relative, row["function"], row["property kind"])
-            found.setdefault(key, []).append(f"line {row['line']}: {row['status']}: {row['property']}")
+            key = (relative, row["function"], row["property kind"], property_name(row["property"]), row["status"])
+            found.setdefault(key, []).append(f"line {row['line']}: {row['property']}")
 
     expected = read_expected(os.path.join(source_dir, "tests", "proof", "expected-alarms"))
     new = sorted(set(found) - set(expected))

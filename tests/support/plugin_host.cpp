@@ -1,12 +1,21 @@
 #include "tests/support/plugin_host.h"
 
 #include <cstdlib>
+#include <iostream>
 
 namespace slewline_test {
 
 std::filesystem::path PluginModulePath()
 {
-    if (const char* path = std::getenv("SLEWLINE_PLUGIN"); path != nullptr && *path != '\0') return path;
+    if (const char* path = std::getenv("SLEWLINE_PLUGIN"); path != nullptr && *path != '\0') {
+        // Said once per program, so that a variable left in the environment is seen in the output.
+        static const bool said = [path] {
+            std::cerr << "SLEWLINE_PLUGIN is set: testing " << path << ", not the module this build made\n";
+            return true;
+        }();
+        (void)said;
+        return path;
+    }
     std::string path = SLEWLINE_PLUGIN_PATH;
 #if defined(_WIN32)
     // The build's path is a Unix one; under Wine the Unix root is drive Z:.

@@ -124,7 +124,9 @@ class Commands(HostTest):
         self.assertIn('Dialog "Plug-in Error"', result.stdout)
         self.assertIn('item 3  Static  "-108"', result.stdout)
         result = run("menu", "--fail", "AcquireSuite@ADM Icon Suite=0x53214664")
+        self.assertEqual(result.returncode, 1, result.stderr)
         self.assertIn("Alert: Error: 1394689636, suite: ADM Icon Suite, version: 1!", result.stdout)
+        self.assertNotIn("Plug-in Error", result.stdout)
 
 
 @unittest.skipIf(WINE, "the native host's messages")
