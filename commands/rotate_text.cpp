@@ -16,13 +16,15 @@ const AngleCoefficients AngleTable[9] = {
     {0.0f, 1.0f, -1.0f, 0.0f},              // -90
 };
 
-HostError OnMenuGo(MenuMessage* message)
+HostError OnMenuGo(HostMessage* message)
 {
-    const BasicSuite* basic = message->d.basic;
+    // The menu record begins with the common one: this is the record the host passed.
+    const MenuMessage* menu = (const MenuMessage*)message;
+    const BasicSuite* basic = message->basic;
     HostError result = AcquireSuites(basic);
-    if (result == 0 && gPluginGlobals != NULL && message->menuItem != NULL) {
+    if (result == 0 && gPluginGlobals != NULL && menu->menuItem != NULL) {
         for (int16_t i = 1; i <= kAngleCount; ++i) {
-            if (message->menuItem == gPluginGlobals->angleItems[i - 1]) {
+            if (menu->menuItem == gPluginGlobals->angleItems[i - 1]) {
                 result = RotateSelectedText(i);
                 break;
             }
@@ -32,9 +34,9 @@ HostError OnMenuGo(MenuMessage* message)
     return result;
 }
 
-HostError OnMenuUpdate(MenuMessage* message)
+HostError OnMenuUpdate(HostMessage* message)
 {
-    const BasicSuite* basic = message->d.basic;
+    const BasicSuite* basic = message->basic;
     HostError result = AcquireSuites(basic);
     ReleaseSuites(basic);
     return result;

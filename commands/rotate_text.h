@@ -12,8 +12,9 @@ typedef struct AngleCoefficients {
 // Row i - 1 belongs to angle item i: 90, 60, 45, 30, 0, -30, -45, -60, -90 degrees.
 extern const AngleCoefficients AngleTable[9];
 
-HostError OnMenuGo(MenuMessage* message);
-HostError OnMenuUpdate(MenuMessage* message);
+// The handlers of "AI Menu" messages; the record the host passes with them is a MenuMessage.
+HostError OnMenuGo(HostMessage* message);
+HostError OnMenuUpdate(HostMessage* message);
 
 // Gives every selected text object whose text path has no child the orientation of row (1 to 9),
 // keeping its translation, and leaves only those objects selected.

@@ -11,6 +11,7 @@
 #define kSPInterfaceCaller "SP Interface"
 #define kAIMenuCaller "AI Menu"
 
+// Every handler takes the common record; the menu handlers read the menu record it begins.
 typedef HostError (*MessageHandler)(HostMessage* message);
 
 typedef struct MessageRoute {
@@ -30,21 +31,15 @@ static const MessageRoute kInterfaceRoutes[] = {
     {"Shutdown", OnShutdown},
 };
 
-typedef HostError (*MenuHandler)(MenuMessage* message);
-
-typedef struct MenuRoute {
-    const char* selector;
-    MenuHandler handler;
-} MenuRoute;
-
-static const MenuRoute kMenuRoutes[] = {
+static const MessageRoute kMenuRoutes[] = {
     {"AI Go", OnMenuGo},
     {"AI Update", OnMenuUpdate},
 };
 
 #define COUNT_OF(table) (sizeof(table) / sizeof((table)[0]))
 
-// Runs the first route whose selector the host calls equal; a selector no route names gives 0.
+// The one way a message reaches its handler: the first route whose selector the host calls equal;
+// a selector no route names gives 0.
 static HostError Route(const MessageRoute* routes, size_t count, const char* selector, HostMessage* message)
 {
     for (size_t i = 0; i < count; ++i) {
@@ -55,14 +50,8 @@ static HostError Route(const MessageRoute* routes, size_t count, const char* sel
 
 HostError OnMenuMessage(const char* caller, const char* selector, HostMessage* message)
 {
-    const BasicSuite* basic = message->basic;
-    if (!basic->IsEqual(caller, kAIMenuCaller)) return 0;
-    for (size_t i = 0; i < COUNT_OF(kMenuRoutes); ++i) {
-        if (basic->IsEqual(selector, kMenuRoutes[i].selector)) {
-            return kMenuRoutes[i].handler((MenuMessage*)message);
-        }
-    }
-    return 0;
+    if (!message->basic->IsEqual(caller, kAIMenuCaller)) return 0;
+    return Route(kMenuRoutes, COUNT_OF(kMenuRoutes), selector, message);
 }
 
 PLUGIN_LINKAGE PLUGIN_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* selector, void* message)

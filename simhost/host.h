@@ -45,6 +45,9 @@ struct HostBehaviour {
     // With selectionCount above the selection, the array has that many entries, the rest null.
     bool moveSelectionArrays = false;       // every art call moves the arrays behind live handles
     std::optional<std::string> numberText;  // what the number-to-text conversion writes, whatever the number
+    // After the counted text, the number conversion leaves non-zero bytes up to the 256 a counted
+    // string may take, as a host that formats into a buffer it reuses does.
+    bool numberTextLeftovers = false;
     std::optional<std::string> throwIn;     // this operation throws inside the host, as one out of memory does
 };
 

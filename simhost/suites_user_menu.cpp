@@ -43,7 +43,12 @@ HostError HOSTCALL RealToString(float value, int16_t precision, unsigned char* c
     Host& host = Host::Active();
     return host.Serve("RealToString", NumberText(value, 0), [&]() -> HostError {
         if (counted == nullptr) return kBadParameter;
-        Encode(host.behaviour().numberText.value_or(NumberText(value, precision)), counted);
+        std::string text = host.behaviour().numberText.value_or(NumberText(value, precision));
+        Encode(text, counted);
+        if (host.behaviour().numberTextLeftovers) {
+            std::size_t end = 1 + counted[0];
+            std::fill(counted + end, counted + 256, static_cast<unsigned char>('#'));
+        }
         return 0;
     });
 }

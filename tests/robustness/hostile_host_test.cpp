@@ -99,6 +99,12 @@ const Hostile kHostile[] = {
          EXPECT_EQ(FailTheCommand(host, 5, [&] { host.faults().FailNth("RealToString", 1, -108); }), 5);
          EXPECT_EQ(ShownItem(host, 2), "") << "nothing of what the stack held";
      }},
+    {"NumberTextFollowedByLeftoverBytes",
+     [](simhost::Host& host) {
+         host.behaviour().numberTextLeftovers = true;
+         EXPECT_EQ(FailTheCommand(host, -108), -108);
+         EXPECT_EQ(ShownItem(host, 2), "-108") << "the counted text's length, nothing of what follows it";
+     }},
     {"NumberTextOf255Characters",
      [](simhost::Host& host) {
          host.behaviour().numberText = std::string(255, '9');
