@@ -10,8 +10,8 @@
 #include <string>
 
 #include "simhost/host_codes.h"
-#include "simhost/png.h"
 #include "simhost/resources.h"
+#include "simhost/window_picture_win32.h"
 
 namespace simhost {
 
@@ -241,40 +241,11 @@ private:
     void Screenshot(RealDialog& dialog)
     {
         if (!screenshots_) return;
-        RECT frame;
-        GetWindowRect(dialog.window, &frame);
-        int width = frame.right - frame.left;
-        int height = frame.bottom - frame.top;
-        if (width <= 0 || height <= 0) return;
-        HDC screen = GetDC(nullptr);
-        HDC memory = CreateCompatibleDC(screen);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;  // top-down rows
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, width, height, screen, frame.left, frame.top, SRCCOPY);
-        GdiFlush();
-        std::vector<uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
-        const auto* bgra = static_cast<const uint8_t*>(bits);
-        for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i) {
-            rgb[i * 3] = bgra[i * 4 + 2];
-            rgb[i * 3 + 1] = bgra[i * 4 + 1];
-            rgb[i * 3 + 2] = bgra[i * 4];
-        }
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-        ReleaseDC(nullptr, screen);
         std::filesystem::create_directories(*screenshots_);
         std::string file = dialog.name;
         for (char& c : file) c = c == ' ' ? '-' : c;
-        dialog.shown.screenshot = (*screenshots_ / (file + ".png")).string();
-        WritePng(dialog.shown.screenshot, static_cast<uint32_t>(width), static_cast<uint32_t>(height), rgb);
+        std::filesystem::path picture = *screenshots_ / (file + ".png");
+        if (SaveWindowPicture(dialog.window, picture)) dialog.shown.screenshot = picture.string();
     }
 
     // Windows calls this from inside the plug-in's Modal call: nothing may unwind out of it.
