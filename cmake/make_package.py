@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Writes the release package: a zip of the given files and SHA256SUMS, their checksums in the form
-`sha256sum -c` reads. The same inputs give the same bytes: the entries in the order given, each with
+`sha256sum -c` reads. The files after --text are texts for Windows: their line ends become CR LF in
+the package (and in its checksums), whatever they are in the source tree. The same inputs give the same bytes: the entries in the order given, each with
 the same time, permissions and compression, and nothing of the machine or the user in them. The zip
 is written whole or not at all.
 
 The entries' time is SOURCE_DATE_EPOCH when it is set, otherwise the time of the last commit of
 SOURCE_DIR, otherwise 1980-01-01.
-Usage: make_package.py ZIP SOURCE_DIR FILE...
+Usage: make_package.py ZIP SOURCE_DIR FILE... [--text TEXT_FILE...]
 """
 import hashlib
 import io
@@ -40,14 +41,23 @@ def source_epoch(source_dir):
         return DOS_EPOCH
 
 
+def windows_text(data):
+    # Every line end, LF or CR LF, becomes CR LF; a text without a final line end gets none.
+    return data.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+
+
 def main():
     if len(sys.argv) < 4:
         sys.exit(__doc__)
     target, epoch, files = sys.argv[1], source_epoch(sys.argv[2]), sys.argv[3:]
+    text_from = files.index("--text") if "--text" in files else len(files)
     contents = []
-    for path in files:
+    for index, path in enumerate(files):
+        if index == text_from:
+            continue
         with open(path, "rb") as source:
-            contents.append((os.path.basename(path), source.read()))
+            data = source.read()
+        contents.append((os.path.basename(path), windows_text(data) if index > text_from else data))
     sums = "".join(f"{hashlib.sha256(data).hexdigest()}  {name}\n" for name, data in contents)
     contents.append(("SHA256SUMS", sums.encode()))
 

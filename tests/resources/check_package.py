@@ -29,9 +29,17 @@ class ReleasePackage(unittest.TestCase):
     def test_holds_the_plug_in_its_licence_notes_and_checksums(self):
         self.assertEqual(self.zip.namelist(), ["Slewline.aip", "LICENSE", "INSTALL.txt", "SHA256SUMS"])
         self.assertEqual(self.zip.read("Slewline.aip"), read(AIP))
-        self.assertEqual(self.zip.read("LICENSE"), read(os.path.join(SOURCE, "LICENSE")))
-        self.assertEqual(self.zip.read("INSTALL.txt"), read(os.path.join(SOURCE, "INSTALL.txt")))
+        for name in ("LICENSE", "INSTALL.txt"):
+            self.assertEqual(self.zip.read(name), read(os.path.join(SOURCE, name)).replace(b"\n", b"\r\n"), name)
         self.assertIsNone(self.zip.testzip())
+
+    def test_texts_have_windows_line_ends(self):
+        # Notepad before Windows 10 1809 shows a text of bare line feeds as one line.
+        for name in ("LICENSE", "INSTALL.txt"):
+            text = self.zip.read(name)
+            self.assertGreater(text.count(b"\r\n"), 10, name)
+            self.assertEqual(text.count(b"\n"), text.count(b"\r\n"), f"{name}: a line feed without a carriage return")
+            self.assertEqual(text.count(b"\r"), text.count(b"\r\n"), f"{name}: a carriage return without a line feed")
 
     def test_checksums_verify_with_sha256sum(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -55,11 +63,15 @@ class ReleasePackage(unittest.TestCase):
         self.assertIn("The Slewline Project", licence)
 
     def test_notes_give_the_angle_convention_and_the_readme_tells_the_same(self):
-        notes = self.zip.read("INSTALL.txt").decode()
+        notes = self.zip.read("INSTALL.txt").decode().replace("\r\n", "\n")
         self.assertIn("positive angles turn text clockwise", notes)
         self.assertIn("replaces the\ntext's old scale and skew", notes)
+        for command in ("certutil -hashfile Slewline.aip SHA256", "Get-FileHash Slewline.aip", "sha256sum -c"):
+            self.assertIn(command, notes)
         for heading in ("Installing", "Uninstalling"):
             self.assertIn(f"\n{heading}\n1. ", notes)
+        for heading in ("What it needs", "Checking the files", "If the submenu does not appear", "Version numbers"):
+            self.assertIn(f"\n\n{heading}\n", notes)
         readme = read(os.path.join(SOURCE, "README.md")).decode()
         self.assertIn(notes, readme, "the README quotes INSTALL.txt whole")
 
