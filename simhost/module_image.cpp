@@ -56,6 +56,10 @@ std::optional<std::string> ElfImageProblem(const std::vector<uint8_t>& bytes)
     constexpr uint64_t kDynamicEntry = 16;
     constexpr uint64_t kNoBits = 8;
     const Fields file(bytes);
+    // A Windows module is the likeliest wrong file: the DLL built beside this one.
+    if (file.Has(0, 2) && file.Read(0, 2) == 0x5A4D)
+        return "it is a Windows DLL, not a Linux module: slewline-host.exe loads it under Wine (wine "
+               "build/win32/slewline-host.exe), and this host loads Slewline.so";
     if (!file.Has(0, kHeader)) return "it has " + Text(file.Size()) + " bytes, fewer than an ELF header";
     if (file.Read(0, 4) != 0x464C457Fu) return "it is not an ELF file";
     if (file.Read(4, 1) != 2 || file.Read(5, 1) != 1) return "it is not a 64-bit little-endian ELF file";
@@ -136,6 +140,9 @@ std::optional<std::string> PeImageProblem(const std::vector<uint8_t>& bytes)
     constexpr uint64_t kI386 = 0x14C;
     constexpr uint64_t kDll = 0x2000;
     const Fields file(bytes);
+    if (file.Has(0, 4) && file.Read(0, 4) == 0x464C457Fu)
+        return "it is a Linux module, not a Windows DLL: the native slewline-host loads it, and this host loads "
+               "Slewline.aip";
     if (!file.Has(0, kDosHeader) || file.Read(0, 2) != 0x5A4D) return "it is not a Windows module (no MZ header)";
     const uint64_t nt = file.Read(0x3C, 4);
     if (!file.Has(nt, 4 + kFileHeader) || file.Read(nt, 4) != 0x4550)

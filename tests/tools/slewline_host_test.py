@@ -73,7 +73,7 @@ class Commands(HostTest):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn("Type Plugins2\n└── Slewline", result.stdout)
         for label in LABELS:
-            self.assertIn(f'{label}   (name "{label}", updated by the host automatically: 1, 0, 0, 0x10000, 0, 0, 0)',
+            self.assertIn(f'{label}   (name "{label}", enabled by the host by itself: action 1, criteria 0, 0, 0x10000, 0, 0, 0)',
                           result.stdout)
 
     def test_run_rotates_writes_and_draws(self):
@@ -144,6 +144,11 @@ class BadInput(HostTest):
          "objects[0].textPath.matrix[4]: not a finite 32-bit real"),
         ("short matrix", '{"objects": [{"id": "a", "kind": "text", "textPath": {"matrix": [1, 0]}}]}',
          "objects[0].textPath.matrix: expected six numbers"),
+        # A field missing is placed where its object starts, not at its closing brace.
+        ("missing field", '{"objects": [\n  {"id": "a",\n   "selected": true}\n]}',
+         'line 2, column 4: objects[0]: missing field "kind"'),
+        ("matrix missing", '{"objects": [{"id": "a", "kind": "text",\n  "textPath": {\n    "hasChild": true}}]}',
+         'line 2, column 16: objects[0].textPath: missing field "matrix"'),
     ]
 
     def test_each_is_one_line_exit_2_and_no_output_written(self):
@@ -193,6 +198,77 @@ class BadInput(HostTest):
             result = run(*args)
             self.assertEqual(result.returncode, 2, args)
             self.assertIn(message, result.stderr)
+
+
+@unittest.skipIf(WINE, "the native host's messages")
+class Mistakes(HostTest):
+    """A newcomer's mistakes on the command line: each answered on one line that names what was
+    typed and what to type instead, exit status 2, nothing written."""
+    DOC = str(EXAMPLES / "poster.json")
+    CASES = [
+        ("misspelt option", ["run", DOC, "--chose", "Slewline 45"], ['"--chose"', "did you mean --choose?"]),
+        ("misspelt option after others", ["run", DOC, "--choose", "Slewline 45", "--selct", "headline"],
+         ['"--selct"', "did you mean --select?"]),
+        ("one dash", ["run", DOC, "-choose", "Slewline 45"], ['"-choose"', "did you mean --choose?"]),
+        ("nothing close", ["run", DOC, "--choose", "Slewline 45", "--frobnicate"],
+         ['"--frobnicate"', "its options are --help, --choose, --select, --out, --svg, --plugin, --fail"]),
+        ("label without quotes", ["run", DOC, "--choose", "Slewline", "45"],
+         ['"Slewline" and "45" came apart', '--choose "Slewline 45"']),
+        ("unknown label", ["run", DOC, "--choose", "Slewline 33"], ['no menu item "Slewline 33"', '"Slewline 30"']),
+        ("a word no option takes", ["run", DOC, "stray", "--choose", "Slewline 0"],
+         ['unexpected word "stray"', "run takes one document, DOC"]),
+        ("a word for a command that takes none", ["menu", "extra"],
+         ['unexpected word "extra"', "menu takes no words, only options"]),
+        ("another command's option", ["menu", "--choose", "Slewline 0"], ["--choose is an option of run, not of menu"]),
+        ("option before the command", ["--choose", "Slewline 0"],
+         ["--choose is an option of run: the command comes first"]),
+        ("misspelt command", ["rn", DOC], ['unknown command "rn"', "did you mean run?"]),
+        ("unknown command", ["rotate"], ['unknown command "rotate"', "the commands are menu, run, about and demo"]),
+        ("misspelt help", ["--hlp"], ['"--hlp"', "did you mean --help?"]),
+        ("no label", ["run", DOC], ["--choose is required"]),
+        ("no document", ["run"], ["DOC is required"]),
+        ("standard output twice", ["run", DOC, "--choose", "Slewline 0", "--out", "-", "--svg", "-"],
+         ['--out and --svg both name standard output ("-")']),
+        ("a bad --fail", ["menu", "--fail", "GetTxtMatrix"], ['unknown operation "GetTxtMatrix"', "GetTextMatrix"]),
+    ]
+
+    def test_each_mistake_is_answered_on_one_line_with_the_fix(self):
+        for name, args, texts in self.CASES:
+            with self.subTest(name):
+                result = run(*args, cwd=self.dir)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                lines = result.stderr.splitlines()
+                self.assertEqual(len(lines), 1, result.stderr)
+                self.assertTrue(lines[0].startswith("slewline-host: "), lines[0])
+                for text in texts:
+                    self.assertIn(text, lines[0])
+                self.assertEqual(list(self.dir.iterdir()), [], "nothing written")
+
+    def test_a_windows_dll_points_to_the_windows_host(self):
+        dll = self.dir / "Slewline.aip"
+        dll.write_bytes(b"MZ" + bytes(200))
+        result = run("menu", "--plugin", str(dll))
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("it is a Windows DLL, not a Linux module: slewline-host.exe loads it under Wine", result.stderr)
+
+    def test_a_host_without_its_module_points_to_plugin(self):
+        copy = self.dir / "slewline-host"
+        shutil.copy2(HOST[0], copy)
+        result = subprocess.run([str(copy), "menu"], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn(f"{self.dir / 'Slewline.so'}: cannot read: No such file or directory", result.stderr)
+        self.assertIn("name the module with --plugin", result.stderr)
+
+    def test_help_fits_each_command(self):
+        for command in ("menu", "run", "about", "demo"):
+            with self.subTest(command):
+                result = run(command, "--help")
+                self.assertEqual(result.returncode, 0)
+                self.assertIn("Exit status: 0 done", result.stdout)
+                self.assertNotIn("--press-ok", result.stdout, "real dialogs only in the Windows build")
+                self.assertEqual("Angles:" in result.stdout, command in ("run", "demo"))
+                self.assertEqual("the outputs are still\nwritten" in result.stdout, command in ("run", "about", "demo"))
+        self.assertIn("UpdateMenuItemAutomatically, AddMenuGroupAsSubMenu", run("run", "--help").stdout)
 
 
 @unittest.skipIf(WINE, "the native host's round trip")
@@ -481,10 +557,10 @@ class Hostile(HostTest):
                 'no suite "No Such Suite"; the suites are "SP Blocks Suite"')
 
     def menu_takes_no_svg(self):
-        return ["menu", "--svg", "x.svg"], 2, "x.svg", "were not expected"
+        return ["menu", "--svg", "x.svg"], 2, "--svg", "is an option of run, about and demo, not of menu"
 
     def about_takes_no_out(self):
-        return ["about", "--out", "x.json"], 2, "--out", "were not expected"
+        return ["about", "--out", "x.json"], 2, "--out", "is an option of run, not of about"
 
     def choose_an_unknown_label(self):
         return ["run", "doc.json", "--choose=Slewline 33"], 2, "--choose", 'no menu item "Slewline 33"'

@@ -127,8 +127,11 @@ Outputs OpenOutputs(const Options& options, const std::optional<std::filesystem:
     Outputs outputs;
     if (options.out) outputs.document = outputs.files.Add("--out", *options.out);
     if (options.svg) outputs.svg = outputs.files.Add("--svg", *options.svg);
-    if (outputs.document && outputs.svg && outputs.files.Writes(*outputs.document, *options.svg))
+    if (outputs.document && outputs.svg && outputs.files.Writes(*outputs.document, *options.svg)) {
+        if (*options.svg == "-")
+            throw InputError("--out and --svg both name standard output (\"-\"); give one of them a file");
         throw InputError(*options.svg + ": --out and --svg name the same file");
+    }
     if (input && outputs.svg && outputs.files.Writes(*outputs.svg, *input))
         throw InputError(*options.svg + ": --svg names the document being read; the picture would replace it");
     return outputs;

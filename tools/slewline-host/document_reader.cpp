@@ -194,6 +194,11 @@ private:
     {
         throw GrammarError{events_, where + ": " + what};
     }
+    // A fault of a whole object (a field missing): placed where the object starts, not where it ends.
+    [[noreturn]] static void FailAt(std::size_t event, const std::string& where, const std::string& what)
+    {
+        throw GrammarError{event, where + ": " + what};
+    }
     std::string ArtPlace() const { return "objects[" + std::to_string(objects_.size()) + "]"; }
     std::string FieldPlace() const
     {
@@ -221,6 +226,8 @@ private:
     std::string_view text_;
     std::string origin_;
     std::size_t events_ = 0;
+    // The events that opened the document, the current object and its text path.
+    std::size_t topStart_ = 0, artStart_ = 0, pathStart_ = 0;
     State state_ = State::Top;
     std::string key_;
     // The known fields seen so far, one bit each: at the top level, in the current object and in
@@ -279,6 +286,7 @@ bool DocumentReader::Value(Kind kind, const char* name)
             if (kind != Kind::Object)
                 Fail("top level", "expected an object with \"objects\", found " + std::string(name));
             state_ = State::TopObject;
+            topStart_ = events_;
             return true;
         case State::TopObject:
             if (key_ != "objects") Fail("top level", "unknown field \"" + key_ + "\"");
@@ -288,6 +296,7 @@ bool DocumentReader::Value(Kind kind, const char* name)
         case State::Objects:
             if (kind != Kind::Object) Fail(ArtPlace(), "expected an object, found " + std::string(name));
             state_ = State::Art;
+            artStart_ = events_;
             artKeys_ = 0;
             art_ = simhost::ArtSpec{};
             art_.selected = false;
@@ -349,6 +358,7 @@ void DocumentReader::ArtField(Kind kind, const char* name)
         textPath_ = simhost::TextPathSpec{};
         matrixCount_ = 0;
         pathKeys_ = 0;
+        pathStart_ = events_;
         state_ = State::TextPath;
     } else {
         Fail(ArtPlace(), "unknown field \"" + key_ + "\"");
@@ -385,7 +395,7 @@ bool DocumentReader::EndObject()
     switch (state_) {
         case State::TextPath:
             if ((pathKeys_ & FieldBit(false, false, "matrix")) == 0)
-                Fail(ArtPlace() + ".textPath", "missing field \"matrix\"");
+                FailAt(pathStart_, ArtPlace() + ".textPath", "missing field \"matrix\"");
             art_.textPath = textPath_;
             state_ = State::Art;
             return true;
@@ -394,7 +404,7 @@ bool DocumentReader::EndObject()
             state_ = State::Objects;
             return true;
         case State::TopObject:
-            if (topKeys_ == 0) Fail("top level", "missing field \"objects\"");
+            if (topKeys_ == 0) FailAt(topStart_, "top level", "missing field \"objects\"");
             state_ = State::Done;
             return true;
         default:
@@ -405,10 +415,11 @@ bool DocumentReader::EndObject()
 void DocumentReader::FinishArt()
 {
     const std::string where = ArtPlace();
-    if (!hasId_) Fail(where, "missing field \"id\"");
-    if (!hasKind_) Fail(where, "missing field \"kind\"");
-    if (hasTextPath_ && art_.type != simhost::kTextArt) Fail(where + ".textPath", "only text objects have a text path");
-    if (!ids_.insert(art_.id).second) Fail(where + ".id", "duplicate id \"" + art_.id + "\"");
+    if (!hasId_) FailAt(artStart_, where, "missing field \"id\"");
+    if (!hasKind_) FailAt(artStart_, where, "missing field \"kind\"");
+    if (hasTextPath_ && art_.type != simhost::kTextArt)
+        FailAt(pathStart_, where + ".textPath", "only text objects have a text path");
+    if (!ids_.insert(art_.id).second) FailAt(artStart_, where + ".id", "duplicate id \"" + art_.id + "\"");
     objects_.push_back(std::move(art_));
 }
 

@@ -47,12 +47,21 @@ int main(int argc, char** argv)
     std::ios::sync_with_stdio(false);
     InstallSignalCleanup();
     std::string message;
+    bool pluginNamed = false;
     try {
         ParsedCommandLine parsed = ParseCommandLine(argc, argv);
         if (!parsed.options) return parsed.exitStatus;
+        pluginNamed = parsed.options->plugin.has_value();
         return Run(*parsed.options);
     } catch (const simhost::LoadError& error) {
         message = std::string("cannot load the plug-in: ") + error.what();
+        // A module that is not there: say where this program looked, and how to name another.
+        std::error_code missing;
+        const std::filesystem::path plugin = DefaultPlugin();
+        if (!pluginNamed && !std::filesystem::exists(plugin, missing)) {
+            message += "; without --plugin PATH this program loads " + plugin.filename().string() +
+                       " from its own folder: build it there, or name the module with --plugin";
+        }
     } catch (const std::exception& error) {
         // A usage error, bad input, or what the system said: each a whole line already.
         message = error.what();

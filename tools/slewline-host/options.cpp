@@ -6,6 +6,7 @@
 
 #include "host/suites.h"
 #include "tools/slewline-host/help.h"
+#include "tools/slewline-host/mistakes.h"
 
 namespace slewline_host {
 
@@ -142,13 +143,34 @@ std::string HelpHint(const std::string& command)
     return " (see slewline-host " + (command.empty() ? "" : command + " ") + "--help)";
 }
 
+// The operations --fail may name, as lines of a help text.
+std::string FailableOperationsText()
+{
+    std::string text = "The operations --fail may name:";
+    std::size_t column = text.size();
+    for (const std::string& name : FailableOperations()) {
+        const std::string word = " " + name + (name == "AcquireSuite" ? " (AcquireSuite@SUITE for one suite)," : ",");
+        if (column + word.size() > 92) {
+            text += "\n";
+            column = 0;
+        }
+        text += column == 0 ? word.substr(1) : word;
+        column += column == 0 ? word.size() - 1 : word.size();
+    }
+    text.back() = '.';
+    return text + "\n";
+}
+
 void AddCommonOptions(CLI::App& command, Options& options, std::vector<std::string>& failures)
 {
-    command
-        .add_option("--plugin", options.plugin,
-                    "the plug-in module (default: Slewline.so beside this program, or Slewline.aip for "
-                    "slewline-host.exe); a relative path is taken from the working folder")
-        ->type_name("PATH");
+#if defined(_WIN32)
+    const char* pluginHelp = "the plug-in module (default: Slewline.aip beside this program); a relative path is "
+                             "taken from the working folder";
+#else
+    const char* pluginHelp = "the plug-in module (default: Slewline.so, with Slewline.res, beside this program); a "
+                             "relative path is taken from the working folder";
+#endif
+    command.add_option("--plugin", options.plugin, pluginHelp)->type_name("PATH");
     command
         .add_option("--fail", failures,
                     "make the Nth call (default 1, or \"all\") of host operation OP fail with CODE (default -108; "
@@ -156,9 +178,13 @@ void AddCommonOptions(CLI::App& command, Options& options, std::vector<std::stri
                     "one suite")
         ->type_name("OP[:N][=CODE]")
         ->allow_extra_args(false);
+#if defined(_WIN32)
     command.add_flag("--press-ok", options.pressOk,
                      "press OK in each real dialog at once, for tests and demos (by default a real dialog stays "
                      "open until a person presses OK or closes it)");
+#else
+    (void)options;
+#endif
 }
 
 }  // namespace
@@ -172,10 +198,11 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
     app.require_subcommand(1, 1);
     // Paths such as /tmp/doc.json are paths on every system, not Windows-style options.
     app.allow_windows_style_options(false);
-    app.footer(std::string(kAngles) + kProgramFooter);
+    app.footer(kProgramFooter);
 
     CLI::App* menu = app.add_subcommand("menu", kMenuDescription);
     AddCommonOptions(*menu, options, failures);
+    menu->footer(std::string(kMenuFooter) + kMenuExitStatus);
 
     CLI::App* run = app.add_subcommand("run", kRunDescription);
     run->add_option("DOC", options.document, "the JSON document")->required();
@@ -196,24 +223,19 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
     run->add_option("--svg", options.svg, "draw the document before and after here (\"-\": standard output)")
         ->type_name("FILE");
     AddCommonOptions(*run, options, failures);
-    run->footer(std::string(kAngles) + kPictureLegend);
+    run->footer(std::string(kAngles) + kPictureLegend + kRunFooter + FailableOperationsText() + kOutputsExitStatus);
 
     CLI::App* about = app.add_subcommand("about", kAboutDescription);
     about->add_option("--svg", options.svg, "draw the About box here (\"-\": standard output)")->type_name("FILE");
     AddCommonOptions(*about, options, failures);
+    about->footer(std::string(kAboutFooter) + kOutputsExitStatus);
 
     CLI::App* demo = app.add_subcommand("demo", kDemoDescription);
     demo->add_option("--svg", options.svg, "the picture to write (default demo.svg)")->type_name("FILE");
     AddCommonOptions(*demo, options, failures);
+    demo->footer(std::string(kAngles) + kPictureLegend + kDemoFooter + kOutputsExitStatus);
 
-    // A first word that is no command gets its own message, not the library's "a subcommand is
-    // required".
-    if (argc > 1 && argv[1][0] != '-') {
-        const std::string word = argv[1];
-        if (word != "menu" && word != "run" && word != "about" && word != "demo")
-            throw UsageError("unknown command \"" + word + "\"; the commands are menu, run, about and demo" +
-                             HelpHint(""));
-    }
+    const std::vector<std::string> words(argv + 1, argv + argc);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
@@ -223,9 +245,12 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
     } catch (const CLI::CallForVersion& version) {
         return {std::nullopt, app.exit(version)};
     } catch (const CLI::ParseError& error) {
+        // What was typed and what to type instead, where CLI11's message would only say what is
+        // missing; its own message otherwise.
         std::string command;
-        for (const CLI::App* sub : app.get_subcommands()) command = sub->get_name();
-        throw UsageError(error.what() + HelpHint(command));
+        for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))
+            if (!words.empty() && words[0] == sub->get_name()) command = sub->get_name();
+        throw UsageError(DiagnoseMistake(app, words).value_or(error.what()) + HelpHint(command));
     }
     for (const CLI::App* sub : app.get_subcommands()) options.command = sub->get_name();
     for (const std::string& text : failures) {

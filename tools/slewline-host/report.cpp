@@ -63,6 +63,7 @@ std::string CodeText(HostError code)
 
 void PrintMenu(std::ostream& out, simhost::MenuBar& menus)
 {
+    bool automatic = false;
     for (const simhost::MenuGroup& group : menus.Groups()) {
         if (group.parent != nullptr) continue;
         out << Visible(group.name) << "\n";
@@ -82,13 +83,19 @@ void PrintMenu(std::ostream& out, simhost::MenuBar& menus)
                 if (child.autoUpdate) {
                     const simhost::AutoUpdate& u = *child.autoUpdate;
                     char criteria[96];
-                    (void)std::snprintf(criteria, sizeof criteria, "%d, %d, %d, 0x%X, %d, %d, %d", u[0], u[1], u[2],
-                                        static_cast<unsigned>(u[3]), u[4], u[5], u[6]);
-                    out << ", updated by the host automatically: " << criteria;
+                    (void)std::snprintf(criteria, sizeof criteria, "action %d, criteria %d, %d, 0x%X, %d, %d, %d",
+                                        u[0], u[1], u[2], static_cast<unsigned>(u[3]), u[4], u[5], u[6]);
+                    out << ", enabled by the host by itself: " << criteria;
+                    automatic = true;
                 }
                 out << ")\n";
             }
         }
+    }
+    if (automatic) {
+        out << "Items \"enabled by the host by itself\" were registered with UpdateMenuItemAutomatically: the host\n"
+               "enables and disables them by the action and six criteria shown, and the plug-in never does;\n"
+               "this host records the numbers as the plug-in passed them and interprets none.\n";
     }
 }
 
