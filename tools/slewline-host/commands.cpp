@@ -268,7 +268,15 @@ int RunDemo(const Options& options, const std::filesystem::path& plugin)
     host.document().Add(
         {.id = "onPath", .text = "text on a path", .textPath = simhost::TextPathSpec{{1, 0, 0, 1, 210, -60}, true}});
     host.document().Add({.id = "noPath", .text = "text without a path"});
-    const std::vector<simhost::ArtSpec> before = Snapshot(host.document());
+    // Each text is drawn as its own run found it and left it: before and after that angle.
+    std::vector<simhost::ArtSpec> before = Snapshot(host.document());
+    std::vector<simhost::ArtSpec> after = before;
+    auto keep = [](std::vector<simhost::ArtSpec>& into, const std::vector<simhost::ArtSpec>& from,
+                   const std::string& id) {
+        auto source = std::find_if(from.begin(), from.end(), [&](const simhost::ArtSpec& a) { return a.id == id; });
+        auto target = std::find_if(into.begin(), into.end(), [&](const simhost::ArtSpec& a) { return a.id == id; });
+        if (source != from.end() && target != into.end()) *target = *source;
+    };
     ApplyFailures(host, options);
 
     int status = Report(out, host, "Startup", host.Startup()) == 0 ? 0 : 1;
@@ -282,11 +290,18 @@ int RunDemo(const Options& options, const std::filesystem::path& plugin)
         for (const char* id : kLeftAlone) host.document().FindId(id)->selected = true;
         std::vector<simhost::ArtSpec> step = Snapshot(host.document());
         if (Report(out, host, label, host.Choose(label)) != 0) status = 1;
-        PrintChanges(out, step, Snapshot(host.document()));
+        const std::vector<simhost::ArtSpec> done = Snapshot(host.document());
+        PrintChanges(out, step, done);
+        keep(before, step, "text" + angle);
+        keep(after, done, "text" + angle);
+        // The objects left alone: as every run found them, and as the last one left them.
+        for (const char* id : kLeftAlone) {
+            keep(before, step, id);
+            keep(after, done, id);
+        }
     }
     host.faults().Clear();
     Report(out, host, "Shutdown", host.Shutdown());
-    const std::vector<simhost::ArtSpec> after = Snapshot(host.document());
     captions["onPath"] = "path has a child";
 
     WriteDocumentSvg(outputs.files.Stream(*outputs.svg),

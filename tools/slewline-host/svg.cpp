@@ -1,6 +1,7 @@
 #include "tools/slewline-host/svg.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -15,9 +16,35 @@ namespace slewline_host {
 namespace {
 
 constexpr double kFontSize = 12;
-constexpr double kCharWidth = 7;  // a generous average width at that size
+constexpr double kCaptionSize = 10;
 constexpr double kPanelMargin = 40;
-constexpr double kCaptionWidth = 90;  // captions stand left of a text's origin, where no text reaches
+
+// DejaVu Sans's advance widths of the printable ASCII characters (32 to 126), in 1/2048 em: the
+// font a Debian system draws sans-serif with. Each text is drawn with textLength set to this
+// width, so that its box fits it in any renderer, whatever font stands in.
+constexpr uint16_t kAdvance[95] = {
+    651,  821,  942,  1716, 1303, 1946, 1597, 563,  799,  799,  1024, 1716, 651,  739,  651,  690,  1303, 1303, 1303,
+    1303, 1303, 1303, 1303, 1303, 1303, 1303, 690,  690,  1716, 1716, 1716, 1087, 2048, 1401, 1405, 1430, 1577, 1294,
+    1178, 1587, 1540, 604,  604,  1343, 1141, 1767, 1532, 1612, 1235, 1612, 1423, 1300, 1251, 1499, 1401, 2025, 1403,
+    1251, 1403, 799,  690,  799,  1716, 1024, 1024, 1255, 1300, 1126, 1300, 1260, 721,  1300, 1298, 569,  569,  1186,
+    569,  1995, 1298, 1253, 1300, 1300, 842,  1067, 803,  1298, 1212, 1675, 1212, 1212, 1075, 1303, 690,  1303, 1716,
+};
+constexpr uint16_t kOtherAdvance = 1298;  // a character beyond ASCII, as wide as "n"
+
+// The width of a UTF-8 text at a size, from the table above.
+double TextWidth(std::string_view utf8, double size)
+{
+    double units = 0;
+    for (char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 32 && byte <= 126) {
+            units += kAdvance[byte - 32];
+        } else if ((byte & 0xC0) != 0x80) {
+            units += kOtherAdvance;  // the first byte of a character; the bytes that follow add nothing
+        }
+    }
+    return size * units / 2048;
+}
 
 // Appends the shortest decimal that reads back as the same 32-bit real; a value beyond the 32-bit
 // range as the shortest that reads back as the same double.
@@ -108,32 +135,101 @@ struct Box {
         maxX = std::max(maxX, x);
         maxY = std::max(maxY, y);
     }
+    void Add(const Box& other)
+    {
+        Add(other.minX, other.minY);
+        Add(other.maxX, other.maxY);
+    }
     bool Empty() const { return minX > maxX; }
+};
+
+struct Point {
+    double x, y;
 };
 
 const std::string& Shown(const simhost::ArtSpec& art) { return art.text.empty() ? art.id : art.text; }
 
-double TextWidth(const simhost::ArtSpec& art)
-{
-    return std::max(1.0, static_cast<double>(Shown(art).size())) * kCharWidth;
-}
+double TextWidth(const simhost::ArtSpec& art) { return std::max(1.0, TextWidth(Shown(art), kFontSize)); }
 
 bool Drawn(const simhost::ArtSpec& art) { return art.type == simhost::kTextArt && art.textPath.has_value(); }
 
-// The page-space box of everything drawn in a panel, captions included.
-Box PanelBox(const Panel& panel)
+// The corners of a text's box on the page: its width, from 4 below the baseline to the font size
+// above it, through its matrix.
+std::array<Point, 4> Corners(const simhost::ArtSpec& art)
 {
-    Box box;
-    for (const simhost::ArtSpec& art : panel.objects) {
-        if (!Drawn(art)) continue;
-        const TextMatrix& m = art.textPath->matrix;
-        for (double x : {0.0, TextWidth(art)}) {
-            for (double y : {-4.0, kFontSize}) box.Add(m.a * x + m.c * y + m.tx, m.b * x + m.d * y + m.ty);
-        }
-        if (panel.idCaptions || panel.captions.contains(art.id)) box.Add(m.tx - kCaptionWidth, m.ty);
+    const TextMatrix& m = art.textPath->matrix;
+    const double w = TextWidth(art);
+    std::array<Point, 4> corners{};
+    const Point local[4] = {{0, -4}, {w, -4}, {w, kFontSize}, {0, kFontSize}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        corners[i] = {m.a * local[i].x + m.c * local[i].y + m.tx, m.b * local[i].x + m.d * local[i].y + m.ty};
     }
-    if (box.Empty()) box.Add(0, 0);
-    return box;
+    return corners;
+}
+
+// Whether a four-cornered shape (a text's box, however turned) and an upright box overlap: they do
+// unless some edge's direction separates them.
+bool Overlaps(const std::array<Point, 4>& shape, const Box& box)
+{
+    const std::array<Point, 4> upright = {
+        Point{box.minX, box.minY}, Point{box.maxX, box.minY}, Point{box.maxX, box.maxY}, Point{box.minX, box.maxY}};
+    std::vector<Point> axes = {{1, 0}, {0, 1}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Point& a = shape[i];
+        const Point& b = shape[(i + 1) % 4];
+        axes.push_back({a.y - b.y, b.x - a.x});
+    }
+    for (const Point& axis : axes) {
+        auto span = [&](const std::array<Point, 4>& points) {
+            double low = 1e300, high = -1e300;
+            for (const Point& p : points) {
+                const double along = p.x * axis.x + p.y * axis.y;
+                low = std::min(low, along);
+                high = std::max(high, along);
+            }
+            return std::pair{low, high};
+        };
+        const auto [lowA, highA] = span(shape);
+        const auto [lowB, highB] = span(upright);
+        if (highA < lowB || highB < lowA) return false;
+    }
+    return true;
+}
+
+// Where an origin's caption stands: left of the origin, or below, above or right of it, the first
+// of these that keeps clear of the text's own box.
+struct CaptionPlace {
+    Box box;               // on the page
+    Point baseline;        // the text's anchor, on the page
+    const char* anchor;    // SVG text-anchor
+};
+
+CaptionPlace PlaceCaption(const simhost::ArtSpec& art, const std::string& caption)
+{
+    const TextMatrix& m = art.textPath->matrix;
+    const double w = TextWidth(caption, kCaptionSize);
+    const double ascent = 0.76 * kCaptionSize, descent = 0.24 * kCaptionSize;
+    struct Candidate {
+        double x, y, left;  // baseline anchor, and where the caption starts relative to it
+        const char* anchor;
+    };
+    const Candidate candidates[] = {
+        {m.tx - 6, m.ty - 4, -w, "end"},
+        {m.tx, m.ty - 6 - ascent, -w / 2, "middle"},
+        {m.tx, m.ty + 6 + descent, -w / 2, "middle"},
+        {m.tx + 6, m.ty - 4, 0, "start"},
+    };
+    const std::array<Point, 4> text = Corners(art);
+    CaptionPlace place{};
+    for (const Candidate& c : candidates) {
+        place.box = Box{};
+        place.box.Add(c.x + c.left, c.y - descent);
+        place.box.Add(c.x + c.left + w, c.y + ascent);
+        place.baseline = {c.x, c.y};
+        place.anchor = c.anchor;
+        if (!Overlaps(text, place.box)) break;
+    }
+    return place;
 }
 
 const std::string* Caption(const Panel& panel, const simhost::ArtSpec& art)
@@ -141,6 +237,19 @@ const std::string* Caption(const Panel& panel, const simhost::ArtSpec& art)
     auto caption = panel.captions.find(art.id);
     if (caption != panel.captions.end()) return &caption->second;
     return panel.idCaptions ? &art.id : nullptr;
+}
+
+// The page-space box of everything drawn in a panel, captions included.
+Box PanelBox(const Panel& panel)
+{
+    Box box;
+    for (const simhost::ArtSpec& art : panel.objects) {
+        if (!Drawn(art)) continue;
+        for (const Point& corner : Corners(art)) box.Add(corner.x, corner.y);
+        if (const std::string* caption = Caption(panel, art)) box.Add(PlaceCaption(art, *caption).box);
+    }
+    if (box.Empty()) box.Add(0, 0);
+    return box;
 }
 
 // What the colours and strokes mean, one entry a line under the panels.
@@ -180,14 +289,14 @@ constexpr const char* kDocumentStyle =
 
 void WriteDocumentSvg(std::ostream& svg, const std::vector<Panel>& panels)
 {
-    std::vector<Box> boxes;
-    double width = kPanelMargin;
-    double height = 0;
+    // One box for every panel, so that a page point stands at the same place in each of them.
+    Box box;
+    for (const Panel& panel : panels) box.Add(PanelBox(panel));
+    const double panelWidth = box.maxX - box.minX;
+    double width = kPanelMargin + static_cast<double>(panels.size()) * (panelWidth + kPanelMargin);
+    const double height = box.maxY - box.minY;
     std::size_t listed = 0;
     for (const Panel& panel : panels) {
-        boxes.push_back(PanelBox(panel));
-        width += boxes.back().maxX - boxes.back().minX + kPanelMargin;
-        height = std::max(height, boxes.back().maxY - boxes.back().minY);
         listed = std::max<std::size_t>(
             listed, static_cast<std::size_t>(std::count_if(panel.objects.begin(), panel.objects.end(),
                                                            [](const simhost::ArtSpec& s) { return !Drawn(s); })));
@@ -207,7 +316,6 @@ void WriteDocumentSvg(std::ostream& svg, const std::vector<Panel>& panels)
     double left = kPanelMargin;
     for (std::size_t p = 0; p < panels.size(); ++p) {
         const Panel& panel = panels[p];
-        const Box& box = boxes[p];
         // Page coordinates (y up) to the picture's (y down).
         const double ox = left - box.minX;
         const double oy = top + box.maxY;
@@ -222,7 +330,8 @@ void WriteDocumentSvg(std::ostream& svg, const std::vector<Panel>& panels)
             element << "<g class=\"t " << (art.selected ? "on" : "off") << (art.textPath->hasChild ? " child" : "")
                     << "\" transform=\"matrix(" << m.a << " " << m.b << " " << m.c << " " << m.d << " " << m.tx << " "
                     << m.ty << ")\"><rect y=\"-4\" width=\"" << textWidth << "\" height=\"" << kFontSize + 4
-                    << "\"/><line x2=\"" << textWidth << "\"/><text transform=\"scale(1 -1)\">";
+                    << "\"/><line x2=\"" << textWidth << "\"/><text transform=\"scale(1 -1)\" textLength=\"" << textWidth
+                    << "\" lengthAdjust=\"spacingAndGlyphs\">";
             element.Escaped(Shown(art)) << "</text></g>\n";
             element.WriteTo(svg);
         }
@@ -231,8 +340,11 @@ void WriteDocumentSvg(std::ostream& svg, const std::vector<Panel>& panels)
             const std::string* caption = Drawn(art) ? Caption(panel, art) : nullptr;
             if (caption == nullptr) continue;
             const TextMatrix& m = art.textPath->matrix;
+            const CaptionPlace place = PlaceCaption(art, *caption);
             element << "<circle cx=\"" << ox + m.tx << "\" cy=\"" << oy - m.ty << "\" r=\"2\"/><text x=\""
-                    << ox + m.tx - 6 << "\" y=\"" << oy - m.ty + 4 << "\">";
+                    << ox + place.baseline.x << "\" y=\"" << oy - place.baseline.y << "\"";
+            if (std::string_view(place.anchor) != "end") element << " text-anchor=\"" << place.anchor << "\"";
+            element << " textLength=\"" << TextWidth(*caption, kCaptionSize) << "\" lengthAdjust=\"spacingAndGlyphs\">";
             element.Escaped(*caption) << "</text>\n";
             element.WriteTo(svg);
         }
@@ -247,7 +359,7 @@ void WriteDocumentSvg(std::ostream& svg, const std::vector<Panel>& panels)
             y += 18;
         }
         svg << "</g>\n";
-        left += box.maxX - box.minX + kPanelMargin;
+        left += panelWidth + kPanelMargin;
     }
     WriteLegend(svg, kPanelMargin, legendTop);
     svg << "</svg>\n";
