@@ -259,6 +259,17 @@ class Mistakes(HostTest):
         self.assertIn(f"{self.dir / 'Slewline.so'}: cannot read: No such file or directory", result.stderr)
         self.assertIn("name the module with --plugin", result.stderr)
 
+    def test_a_failing_command_still_writes_the_document_as_the_host_holds_it(self):
+        # Exit 1: the headline was turned before the second matrix read failed, the sideline not.
+        doc = self.dir / "poster.json"
+        shutil.copyfile(EXAMPLES / "poster.json", doc)
+        result = run("run", str(doc), "--choose", "Slewline 90", "--fail", "GetTextMatrix:2", "--out", str(doc))
+        self.assertEqual(result.returncode, 1, result.stderr)
+        objects = {o["id"]: o for o in json.loads(doc.read_text())["objects"]}
+        self.assertEqual(objects["headline"]["textPath"]["matrix"], [0, -1, 1, 0, 72, 640])
+        self.assertEqual(objects["sideline"]["textPath"]["matrix"], [1.5, 0, 0, 1.5, 40, 400])
+        self.assertFalse(objects["sideline"]["selected"], "deselected before its matrix read failed")
+
     def test_help_fits_each_command(self):
         for command in ("menu", "run", "about", "demo"):
             with self.subTest(command):
