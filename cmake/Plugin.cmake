@@ -30,16 +30,25 @@ set_target_properties(Slewline PROPERTIES
     VISIBILITY_INLINES_HIDDEN ON)
 
 if(WIN32)
-    enable_language(RC)
-    target_sources(Slewline PRIVATE ${SLEWLINE_RC} ${PROJECT_SOURCE_DIR}/host/plugin.def
-        ${PROJECT_SOURCE_DIR}/host/dll_entry.cpp)
-    set_source_files_properties(${SLEWLINE_RC} PROPERTIES OBJECT_DEPENDS "${SLEWLINE_RC_DEPENDS}")
+    target_sources(Slewline PRIVATE ${PROJECT_SOURCE_DIR}/host/plugin.def ${PROJECT_SOURCE_DIR}/host/dll_entry.cpp)
+    if(SLEWLINE_RC_TOOL STREQUAL "llvm-rc")
+        # lld links the compiled .res itself, as the system's linker does.
+        target_sources(Slewline PRIVATE ${SLEWLINE_RES})
+        set_source_files_properties(${SLEWLINE_RES} PROPERTIES EXTERNAL_OBJECT ON GENERATED ON)
+        add_dependencies(Slewline SlewlineResources)
+    else()
+        enable_language(RC)
+        target_sources(Slewline PRIVATE ${SLEWLINE_RC})
+        set_source_files_properties(${SLEWLINE_RC} PROPERTIES OBJECT_DEPENDS "${SLEWLINE_RC_DEPENDS}")
+    endif()
     set_target_properties(Slewline PROPERTIES SUFFIX ".aip")
-    # The host may call in with a 4-byte-aligned stack. No unwind tables: nothing unwinds through
-    # the plug-in, and without them --gc-sections drops every unused function.
+    # The host may call in with a 4-byte-aligned stack: gcc assumes 16 bytes there and must realign
+    # (only where a function needs it), clang assumes the 4 bytes Windows gives and would give every
+    # function a frame. No unwind tables: nothing unwinds through the plug-in, and without them
+    # --gc-sections drops every unused function.
     target_compile_options(Slewline PRIVATE
-        $<$<COMPILE_LANGUAGE:CXX>:-mstackrealign -ffunction-sections -fdata-sections
-            -fno-asynchronous-unwind-tables -fno-unwind-tables>)
+        $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-mstackrealign>
+        $<$<COMPILE_LANGUAGE:CXX>:-ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables -fno-unwind-tables>)
     target_compile_definitions(Slewline PRIVATE $<$<COMPILE_LANGUAGE:CXX>:__USE_MINGW_ANSI_STDIO=0>)
     target_include_directories(Slewline PRIVATE ${PROJECT_SOURCE_DIR}/resources)
     # Only the plug-in: an entry point of its own instead of the C runtime's start-up, and the
@@ -58,8 +67,10 @@ if(WIN32)
         VERBATIM)
 else()
     set_target_properties(Slewline PROPERTIES SUFFIX ".so")
+    # --as-needed, which Debian's gcc passes by itself and clang does not: the module needs only the
+    # libraries it calls into, not the C++ runtime the compiler driver names.
     target_link_options(Slewline PRIVATE
-        -Wl,--version-script=${PROJECT_SOURCE_DIR}/host/plugin.map -Wl,-z,defs)
+        -Wl,--version-script=${PROJECT_SOURCE_DIR}/host/plugin.map -Wl,-z,defs -Wl,--as-needed)
     set_property(TARGET Slewline APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/host/plugin.map)
     add_dependencies(Slewline SlewlineResources)
 endif()

@@ -1,16 +1,32 @@
 # Compiles resources/Slewline.rc. The Windows build links the result into the DLL; the native build
 # writes it as Slewline.res beside the module, where hosts on Linux read it.
+# The clang toolchain compiles it with LLVM's resource compiler instead (SLEWLINE_RC_TOOL), and
+# also with windres, so that a test can compare the two.
 find_program(SLEWLINE_WINDRES NAMES i686-w64-mingw32-windres REQUIRED)
 
 set(SLEWLINE_RC ${PROJECT_SOURCE_DIR}/resources/Slewline.rc)
 set(SLEWLINE_RC_DEPENDS ${SLEWLINE_RC} ${PROJECT_SOURCE_DIR}/resources/about.bmp)
 set(SLEWLINE_RES ${PROJECT_BINARY_DIR}/Slewline.res)
 
+if(SLEWLINE_RC_TOOL STREQUAL "llvm-rc")
+    find_program(SLEWLINE_LLVM_RC NAMES llvm-rc-14 llvm-rc REQUIRED)
+    set(SLEWLINE_WINDRES_RES ${PROJECT_BINARY_DIR}/Slewline-windres.res)
+    add_custom_command(
+        OUTPUT ${SLEWLINE_RES}
+        COMMAND ${SLEWLINE_LLVM_RC} /C 1252 /I ${PROJECT_SOURCE_DIR}/resources /I /usr/i686-w64-mingw32/include
+                /FO ${SLEWLINE_RES} ${SLEWLINE_RC}
+        DEPENDS ${SLEWLINE_RC_DEPENDS}
+        COMMENT "Compiling Slewline.rc into Slewline.res with llvm-rc"
+        VERBATIM)
+    set(windres_out ${SLEWLINE_WINDRES_RES})
+else()
+    set(windres_out ${SLEWLINE_RES})
+endif()
 add_custom_command(
-    OUTPUT ${SLEWLINE_RES}
+    OUTPUT ${windres_out}
     COMMAND ${SLEWLINE_WINDRES} --target=pe-i386 -O res -I ${PROJECT_SOURCE_DIR}/resources
-            -i ${SLEWLINE_RC} -o ${SLEWLINE_RES}
+            -i ${SLEWLINE_RC} -o ${windres_out}
     DEPENDS ${SLEWLINE_RC_DEPENDS}
-    COMMENT "Compiling Slewline.rc into Slewline.res"
+    COMMENT "Compiling Slewline.rc into ${windres_out} with windres"
     VERBATIM)
-add_custom_target(SlewlineResources ALL DEPENDS ${SLEWLINE_RES})
+add_custom_target(SlewlineResources ALL DEPENDS ${SLEWLINE_RES} ${windres_out})

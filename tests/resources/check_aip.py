@@ -143,11 +143,23 @@ class SlewlineAip(unittest.TestCase):
     def test_exports_plugin_main_alone_undecorated(self):
         names = [symbol.name for symbol in self.pe.DIRECTORY_ENTRY_EXPORT.symbols]
         self.assertEqual(names, [b"PluginMain"])
+        # One function at ordinal 1: a table from ordinal 0 with an empty slot is what some linkers
+        # write, and a host that walks the table by ordinal meets the hole.
+        table = self.pe.DIRECTORY_ENTRY_EXPORT.struct
+        self.assertEqual((table.Base, table.NumberOfFunctions, table.NumberOfNames), (1, 1, 1))
+        symbol = self.pe.DIRECTORY_ENTRY_EXPORT.symbols[0]
+        self.assertEqual(symbol.ordinal, 1)
+        text = next(s for s in self.pe.sections if s.Name.rstrip(b"\0") == b".text")
+        self.assertTrue(text.contains_rva(symbol.address), "PluginMain lies in .text")
 
     def test_imports_only_the_c_functions_the_plug_in_calls(self):
         imports = {entry.dll.decode().lower(): sorted(i.name.decode() for i in entry.imports)
                    for entry in self.pe.DIRECTORY_ENTRY_IMPORT}
-        self.assertEqual(imports, {"msvcrt.dll": ["_snprintf", "memmove"]})
+        self.assertEqual(list(imports), ["msvcrt.dll"])
+        # The formatter and memmove are always calls; the fixed-size clears and copies the sources
+        # also call by name gcc writes inline, clang above 128 bytes calls.
+        self.assertLessEqual({"_snprintf", "memmove"}, set(imports["msvcrt.dll"]))
+        self.assertLessEqual(set(imports["msvcrt.dll"]), {"_snprintf", "memmove", "memset", "memcpy"})
 
     def test_carries_no_c_runtime_start_up(self):
         self.assertFalse(hasattr(self.pe, "DIRECTORY_ENTRY_TLS"), "no TLS directory")
@@ -158,8 +170,10 @@ class SlewlineAip(unittest.TestCase):
         self.assertEqual(self.pe.get_data(entry, 8), bytes.fromhex("b801000000c20c00"))
 
     def test_sections_and_their_flags(self):
+        # gcc's linker gives the exports and imports sections of their own, lld puts them in .rdata.
         names = [section.Name.rstrip(b"\0").decode() for section in self.pe.sections]
-        self.assertEqual(names, [".text", ".data", ".rdata", ".edata", ".idata", ".rsrc", ".reloc"])
+        self.assertIn(names, ([".text", ".data", ".rdata", ".edata", ".idata", ".rsrc", ".reloc"],
+                              [".text", ".rdata", ".data", ".rsrc", ".reloc"]))
         for section in self.pe.sections:
             flags = section.Characteristics
             name = section.Name.rstrip(b"\0").decode()
