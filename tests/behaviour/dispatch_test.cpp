@@ -13,15 +13,16 @@ struct Route {
     bool holdsSuites;
     const char* handlerCall;  // a host call only that handler makes, or null for none
     std::size_t comparisons;  // the string comparisons that recognise the pair, or find no route
+    bool routed;              // a route of the plug-in names the selector: the host saw it compared with itself
 };
 
 const Route kRoutes[] = {
-    {"SP Access", "Unload", false, nullptr, 2},    {"SP Access", "Reload", false, nullptr, 3},
-    {"SP Access", "Startup", false, nullptr, 3},   {"SP Interface", "Startup", true, "AllocateBlock", 3},
-    {"SP Interface", "About", true, "Modal", 4},   {"SP Interface", "Shutdown", true, "FreeBlock", 5},
-    {"SP Interface", "Unload", true, nullptr, 5},  {"AI Menu", "AI Update", true, nullptr, 5},
-    {"AI Menu", "AI Whatever", true, nullptr, 5},  {"AI Tool", "AI Go", true, nullptr, 3},
-    {"Someone Else", "Startup", true, nullptr, 3},
+    {"SP Access", "Unload", false, nullptr, 2, true},     {"SP Access", "Reload", false, nullptr, 3, true},
+    {"SP Access", "Startup", false, nullptr, 3, false},   {"SP Interface", "Startup", true, "AllocateBlock", 3, true},
+    {"SP Interface", "About", true, "Modal", 4, true},    {"SP Interface", "Shutdown", true, "FreeBlock", 5, true},
+    {"SP Interface", "Unload", true, nullptr, 5, false},  {"AI Menu", "AI Update", true, nullptr, 5, true},
+    {"AI Menu", "AI Whatever", true, nullptr, 5, false},  {"AI Tool", "AI Go", true, nullptr, 3, false},
+    {"Someone Else", "Startup", true, nullptr, 3, false},
 };
 
 std::ostream& operator<<(std::ostream& out, const Route& route) { return out << route.caller << "/" << route.selector; }
@@ -37,6 +38,9 @@ TEST_P(DispatchTest, ReachesItsHandlerAndHoldsSuitesAsTheTableSays)
 
     EXPECT_EQ(host.Send(route.caller, route.selector), 0);
     EXPECT_EQ(host.log().Count("IsEqual"), route.comparisons);
+    const std::vector<std::string> compared = Details(host.log(), "IsEqual");
+    const std::string itself = std::string(route.selector) + " == " + route.selector;
+    EXPECT_EQ(std::count(compared.begin(), compared.end(), itself), route.routed ? 1 : 0) << itself;
 
     std::vector<std::string> operations = OperationsBesidesIsEqual(host.log());
     if (route.holdsSuites) {
