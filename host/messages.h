@@ -55,7 +55,7 @@ typedef struct TextMatrix {
 
 // The record passed with every message; the host owns it, and it is valid during that one call.
 typedef struct HostMessage {
-    int32_t check;  // never read
+    int32_t check;   // never read
     PluginRef self;  // this plug-in as the host knows it; passed back to the menu, string and dialog calls
     // The host keeps this word for the plug-in between messages. "Unload" writes the globals block
     // into it, "Reload" reads it back, "Shutdown" clears it; no other message reads or writes it.

@@ -48,7 +48,7 @@ struct HostBehaviour {
     // After the counted text, the number conversion leaves non-zero bytes up to the 256 a counted
     // string may take, as a host that formats into a buffer it reuses does.
     bool numberTextLeftovers = false;
-    std::optional<std::string> throwIn;     // this operation throws inside the host, as one out of memory does
+    std::optional<std::string> throwIn;  // this operation throws inside the host, as one out of memory does
 };
 
 class Host {

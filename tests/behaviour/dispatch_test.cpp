@@ -10,19 +10,19 @@ namespace {
 struct Route {
     const char* caller;
     const char* selector;
-    bool holdsSuites;
     const char* handlerCall;  // a host call only that handler makes, or null for none
     std::size_t comparisons;  // the string comparisons that recognise the pair, or find no route
-    bool routed;              // a route of the plug-in names the selector: the host saw it compared with itself
+    bool holdsSuites;
+    bool routed;  // a route of the plug-in names the selector: the host saw it compared with itself
 };
 
 const Route kRoutes[] = {
-    {"SP Access", "Unload", false, nullptr, 2, true},     {"SP Access", "Reload", false, nullptr, 3, true},
-    {"SP Access", "Startup", false, nullptr, 3, false},   {"SP Interface", "Startup", true, "AllocateBlock", 3, true},
-    {"SP Interface", "About", true, "Modal", 4, true},    {"SP Interface", "Shutdown", true, "FreeBlock", 5, true},
-    {"SP Interface", "Unload", true, nullptr, 5, false},  {"AI Menu", "AI Update", true, nullptr, 5, true},
-    {"AI Menu", "AI Whatever", true, nullptr, 5, false},  {"AI Tool", "AI Go", true, nullptr, 3, false},
-    {"Someone Else", "Startup", true, nullptr, 3, false},
+    {"SP Access", "Unload", nullptr, 2, false, true},     {"SP Access", "Reload", nullptr, 3, false, true},
+    {"SP Access", "Startup", nullptr, 3, false, false},   {"SP Interface", "Startup", "AllocateBlock", 3, true, true},
+    {"SP Interface", "About", "Modal", 4, true, true},    {"SP Interface", "Shutdown", "FreeBlock", 5, true, true},
+    {"SP Interface", "Unload", nullptr, 5, true, false},  {"AI Menu", "AI Update", nullptr, 5, true, true},
+    {"AI Menu", "AI Whatever", nullptr, 5, true, false},  {"AI Tool", "AI Go", nullptr, 3, true, false},
+    {"Someone Else", "Startup", nullptr, 3, true, false},
 };
 
 std::ostream& operator<<(std::ostream& out, const Route& route) { return out << route.caller << "/" << route.selector; }

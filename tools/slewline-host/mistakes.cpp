@@ -93,8 +93,8 @@ std::string UnknownCommand(const CLI::App& app, const std::string& word)
         const std::size_t distance = Distance(word, name);
         if (!nearest && distance <= 2 && distance * 2 < std::max(word.size(), name.size())) nearest = name;
     }
-    return "unknown command \"" + word + "\"; " + (nearest ? "did you mean " + *nearest + "? The" : "the") + " commands are " +
-           list;
+    return "unknown command \"" + word + "\"; " + (nearest ? "did you mean " + *nearest + "? The" : "the") +
+           " commands are " + list;
 }
 
 std::string UnexpectedWord(const CLI::App& command, const std::string& word)
@@ -157,8 +157,16 @@ std::optional<std::string> DiagnoseMistake(const CLI::App& app, const std::vecto
             // A label typed without its quotes arrives as two words.
             if (option->get_lnames().front() == "choose" && !IsLabel(value) && i + 1 < words.size() &&
                 IsLabel(value + " " + words[i + 1])) {
-                return "--choose takes the label as one word, but \"" + value + "\" and \"" + words[i + 1] +
-                       "\" came apart: put it in quotes, --choose \"" + value + " " + words[i + 1] + "\"";
+                std::string message = "--choose takes the label as one word, but \"";
+                message += value;
+                message += "\" and \"";
+                message += words[i + 1];
+                message += "\" came apart: put it in quotes, --choose \"";
+                message += value;
+                message += " ";
+                message += words[i + 1];
+                message += "\"";
+                return message;
             }
             continue;
         }

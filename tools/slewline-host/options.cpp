@@ -164,11 +164,13 @@ std::string FailableOperationsText()
 void AddCommonOptions(CLI::App& command, Options& options, std::vector<std::string>& failures)
 {
 #if defined(_WIN32)
-    const char* pluginHelp = "the plug-in module (default: Slewline.aip beside this program); a relative path is "
-                             "taken from the working folder";
+    const char* pluginHelp =
+        "the plug-in module (default: Slewline.aip beside this program); a relative path is "
+        "taken from the working folder";
 #else
-    const char* pluginHelp = "the plug-in module (default: Slewline.so, with Slewline.res, beside this program); a "
-                             "relative path is taken from the working folder";
+    const char* pluginHelp =
+        "the plug-in module (default: Slewline.so, with Slewline.res, beside this program); a "
+        "relative path is taken from the working folder";
 #endif
     command.add_option("--plugin", options.plugin, pluginHelp)->type_name("PATH");
     command

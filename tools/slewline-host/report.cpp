@@ -83,8 +83,8 @@ void PrintMenu(std::ostream& out, simhost::MenuBar& menus)
                 if (child.autoUpdate) {
                     const simhost::AutoUpdate& u = *child.autoUpdate;
                     char criteria[96];
-                    (void)std::snprintf(criteria, sizeof criteria, "action %d, criteria %d, %d, 0x%X, %d, %d, %d",
-                                        u[0], u[1], u[2], static_cast<unsigned>(u[3]), u[4], u[5], u[6]);
+                    (void)std::snprintf(criteria, sizeof criteria, "action %d, criteria %d, %d, 0x%X, %d, %d, %d", u[0],
+                                        u[1], u[2], static_cast<unsigned>(u[3]), u[4], u[5], u[6]);
                     out << ", enabled by the host by itself: " << criteria;
                     automatic = true;
                 }

@@ -171,8 +171,8 @@ std::array<Point, 4> Corners(const simhost::ArtSpec& art)
 // unless some edge's direction separates them.
 bool Overlaps(const std::array<Point, 4>& shape, const Box& box)
 {
-    const std::array<Point, 4> upright = {
-        Point{box.minX, box.minY}, Point{box.maxX, box.minY}, Point{box.maxX, box.maxY}, Point{box.minX, box.maxY}};
+    const std::array<Point, 4> upright = {Point{box.minX, box.minY}, Point{box.maxX, box.minY},
+                                          Point{box.maxX, box.maxY}, Point{box.minX, box.maxY}};
     std::vector<Point> axes = {{1, 0}, {0, 1}};
     for (std::size_t i = 0; i < 4; ++i) {
         const Point& a = shape[i];
@@ -181,7 +181,8 @@ bool Overlaps(const std::array<Point, 4>& shape, const Box& box)
     }
     for (const Point& axis : axes) {
         auto span = [&](const std::array<Point, 4>& points) {
-            double low = 1e300, high = -1e300;
+            double low = 1e300;
+            double high = -1e300;
             for (const Point& p : points) {
                 const double along = p.x * axis.x + p.y * axis.y;
                 low = std::min(low, along);
@@ -199,16 +200,17 @@ bool Overlaps(const std::array<Point, 4>& shape, const Box& box)
 // Where an origin's caption stands: left of the origin, or below, above or right of it, the first
 // of these that keeps clear of the text's own box.
 struct CaptionPlace {
-    Box box;               // on the page
-    Point baseline;        // the text's anchor, on the page
-    const char* anchor;    // SVG text-anchor
+    Box box;             // on the page
+    Point baseline;      // the text's anchor, on the page
+    const char* anchor;  // SVG text-anchor
 };
 
 CaptionPlace PlaceCaption(const simhost::ArtSpec& art, const std::string& caption)
 {
     const TextMatrix& m = art.textPath->matrix;
     const double w = TextWidth(caption, kCaptionSize);
-    const double ascent = 0.76 * kCaptionSize, descent = 0.24 * kCaptionSize;
+    const double ascent = 0.76 * kCaptionSize;
+    const double descent = 0.24 * kCaptionSize;
     struct Candidate {
         double x, y, left;  // baseline anchor, and where the caption starts relative to it
         const char* anchor;
@@ -330,8 +332,8 @@ void WriteDocumentSvg(std::ostream& svg, const std::vector<Panel>& panels)
             element << "<g class=\"t " << (art.selected ? "on" : "off") << (art.textPath->hasChild ? " child" : "")
                     << "\" transform=\"matrix(" << m.a << " " << m.b << " " << m.c << " " << m.d << " " << m.tx << " "
                     << m.ty << ")\"><rect y=\"-4\" width=\"" << textWidth << "\" height=\"" << kFontSize + 4
-                    << "\"/><line x2=\"" << textWidth << "\"/><text transform=\"scale(1 -1)\" textLength=\"" << textWidth
-                    << "\" lengthAdjust=\"spacingAndGlyphs\">";
+                    << "\"/><line x2=\"" << textWidth << "\"/><text transform=\"scale(1 -1)\" textLength=\""
+                    << textWidth << "\" lengthAdjust=\"spacingAndGlyphs\">";
             element.Escaped(Shown(art)) << "</text></g>\n";
             element.WriteTo(svg);
         }
