@@ -19,9 +19,15 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "readelf -d failed on ${MODULE}")
 endif()
 string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" needed "${dynamic}")
-# The module calls the C library's formatter, so the C library is always needed: a list without it
-# was not read from this module.
-if(NOT needed MATCHES "Shared library: \\[libc\\.so")
+# The module calls the C library's formatter, so the C library is always needed (in a sanitized
+# build the sanitizer's runtime, which stands in for it): a list without it was not read from this
+# module.
+if(SANITIZED)
+    set(required "libasan")
+else()
+    set(required "libc\\.so")
+endif()
+if(NOT needed MATCHES "Shared library: \\[${required}")
     message(FATAL_ERROR "${MODULE} needs [${needed}], which does not name the C library")
 endif()
 # A sanitized build carries the sanitizers' runtimes, which bring the C++ runtime with them.
