@@ -30,14 +30,4 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-B${gcc_dir} -L${gcc_dir} -lpthread")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-B${gcc_dir} -L${gcc_dir}")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-B${gcc_dir} -L${gcc_dir}")
 
-set(CMAKE_FIND_ROOT_PATH /usr/${triple})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Win32 test programs run under Wine, started by CTest.
-find_program(WINE_PROGRAM NAMES wine PATHS /usr/bin /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
-if(WINE_PROGRAM)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_PROGRAM})
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-sysroot.cmake)
