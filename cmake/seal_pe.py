@@ -28,6 +28,8 @@ def start_exports_at_ordinal_1(image):
     for index in range(table.NumberOfNames):
         at = table.AddressOfNameOrdinals + 2 * index
         ordinal = image.get_word_at_rva(at)
+        if ordinal is None:
+            sys.exit("the export table's ordinals lie outside the file")
         if ordinal == 0:
             sys.exit("an export names the empty slot of ordinal 0")
         image.set_word_at_rva(at, ordinal - 1)
