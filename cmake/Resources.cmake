@@ -13,7 +13,7 @@ if(SLEWLINE_RC_TOOL STREQUAL "llvm-rc")
     set(SLEWLINE_WINDRES_RES ${PROJECT_BINARY_DIR}/Slewline-windres.res)
     add_custom_command(
         OUTPUT ${SLEWLINE_RES}
-        COMMAND ${SLEWLINE_LLVM_RC} /C 1252 /I ${PROJECT_SOURCE_DIR}/resources /I /usr/i686-w64-mingw32/include
+        COMMAND ${SLEWLINE_LLVM_RC} /C 1252 /I ${PROJECT_SOURCE_DIR}/resources /I ${CMAKE_FIND_ROOT_PATH}/include
                 /FO ${SLEWLINE_RES} ${SLEWLINE_RC}
         DEPENDS ${SLEWLINE_RC_DEPENDS}
         COMMENT "Compiling Slewline.rc into Slewline.res with llvm-rc"

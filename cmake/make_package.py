@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Writes the release package: a zip of the given files and SHA256SUMS, their checksums in the form
 `sha256sum -c` reads. The files after --text are texts for Windows: their line ends become CR LF in
-the package (and in its checksums), whatever they are in the source tree. The same inputs give the same bytes: the entries in the order given, each with
-the same time, permissions and compression, and nothing of the machine or the user in them. The zip
-is written whole or not at all.
+the package (and in its checksums), whatever they are in the source tree. The same inputs give the
+same bytes: the entries in the order given, each with the same time, permissions and compression,
+and nothing of the machine or the user in them. The zip is written whole or not at all.
 
 The entries' time is SOURCE_DATE_EPOCH when it is set, otherwise the time of the last commit of
 SOURCE_DIR, otherwise 1980-01-01.

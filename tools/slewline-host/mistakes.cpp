@@ -25,6 +25,9 @@ std::size_t Distance(const std::string& a, const std::string& b)
     return d[a.size()][b.size()];
 }
 
+// A slip of the keyboard: an edit or two, and fewer than half the letters of the longer word.
+bool IsSlip(std::size_t distance, std::size_t length) { return distance <= 2 && distance * 2 < length; }
+
 std::vector<const CLI::App*> Commands(const CLI::App& app)
 {
     return app.get_subcommands([](const CLI::App*) { return true; });
@@ -91,7 +94,7 @@ std::string UnknownCommand(const CLI::App& app, const std::string& word)
         const std::string& name = commands[k]->get_name();
         list += (k == 0 ? "" : k + 1 == commands.size() ? " and " : ", ") + name;
         const std::size_t distance = Distance(word, name);
-        if (!nearest && distance <= 2 && distance * 2 < std::max(word.size(), name.size())) nearest = name;
+        if (!nearest && IsSlip(distance, std::max(word.size(), name.size()))) nearest = name;
     }
     return "unknown command \"" + word + "\"; " + (nearest ? "did you mean " + *nearest + "? The" : "the") +
            " commands are " + list;
@@ -117,8 +120,7 @@ std::optional<std::string> NearestOption(const CLI::App& command, const std::str
         if (!option->nonpositional()) continue;
         for (const std::string& lname : option->get_lnames()) {
             const std::size_t distance = Distance(bare, lname);
-            // A slip is an edit or two, and fewer than half the name's letters.
-            if (distance > 2 || distance * 2 >= lname.size()) continue;
+            if (!IsSlip(distance, lname.size())) continue;
             if (!best || distance < bestDistance) {
                 best = "--" + lname;
                 bestDistance = distance;
