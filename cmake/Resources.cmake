@@ -11,10 +11,12 @@ set(SLEWLINE_RES ${PROJECT_BINARY_DIR}/Slewline.res)
 if(SLEWLINE_RC_TOOL STREQUAL "llvm-rc")
     find_program(SLEWLINE_LLVM_RC NAMES llvm-rc-14 llvm-rc REQUIRED)
     set(SLEWLINE_WINDRES_RES ${PROJECT_BINARY_DIR}/Slewline-windres.res)
+    # llvm-rc takes options with a slash, so an absolute input path such as /check/... or /home/...
+    # would be read as /C or /H; "--" ends the options. Option values (after /I and /FO) are safe.
     add_custom_command(
         OUTPUT ${SLEWLINE_RES}
         COMMAND ${SLEWLINE_LLVM_RC} /C 1252 /I ${PROJECT_SOURCE_DIR}/resources /I ${CMAKE_FIND_ROOT_PATH}/include
-                /FO ${SLEWLINE_RES} ${SLEWLINE_RC}
+                /FO ${SLEWLINE_RES} -- ${SLEWLINE_RC}
         DEPENDS ${SLEWLINE_RC_DEPENDS}
         COMMENT "Compiling Slewline.rc into Slewline.res with llvm-rc"
         VERBATIM)
