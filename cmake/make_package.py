@@ -50,14 +50,12 @@ def main():
     if len(sys.argv) < 4:
         sys.exit(__doc__)
     target, epoch, files = sys.argv[1], source_epoch(sys.argv[2]), sys.argv[3:]
-    text_from = files.index("--text") if "--text" in files else len(files)
+    at = files.index("--text") if "--text" in files else len(files)
     contents = []
-    for index, path in enumerate(files):
-        if index == text_from:
-            continue
+    for path, is_text in [(path, False) for path in files[:at]] + [(path, True) for path in files[at + 1:]]:
         with open(path, "rb") as source:
             data = source.read()
-        contents.append((os.path.basename(path), windows_text(data) if index > text_from else data))
+        contents.append((os.path.basename(path), windows_text(data) if is_text else data))
     sums = "".join(f"{hashlib.sha256(data).hexdigest()}  {name}\n" for name, data in contents)
     contents.append(("SHA256SUMS", sums.encode()))
 

@@ -10,7 +10,7 @@ namespace simhost {
 bool SaveWindowPicture(HWND window, const std::filesystem::path& file)
 {
     RECT frame;
-    GetWindowRect(window, &frame);
+    if (!GetWindowRect(window, &frame)) return false;
     int width = frame.right - frame.left;
     int height = frame.bottom - frame.top;
     if (width <= 0 || height <= 0) return false;
@@ -24,6 +24,11 @@ bool SaveWindowPicture(HWND window, const std::filesystem::path& file)
     info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr || bits == nullptr) {
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+        return false;
+    }
     HGDIOBJ old = SelectObject(memory, bitmap);
     BitBlt(memory, 0, 0, width, height, screen, frame.left, frame.top, SRCCOPY);
     GdiFlush();

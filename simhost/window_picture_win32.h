@@ -8,7 +8,7 @@
 namespace simhost {
 
 // Saves the pixels of the window's frame on the screen as a PNG file; false, and nothing written,
-// when the window has no area.
+// when the window has no area or its pixels cannot be copied.
 bool SaveWindowPicture(HWND window, const std::filesystem::path& file);
 
 }  // namespace simhost

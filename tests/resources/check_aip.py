@@ -8,6 +8,8 @@ import unittest
 
 import pefile
 
+from res_file import res_resources
+
 AIP, RES = sys.argv[1], sys.argv[2]
 LANG_EN_US = 0x0409
 
@@ -44,32 +46,6 @@ def pe_resources(pe):
             for lang in rname.directory.entries:
                 data = lang.data.struct
                 out[(tname, name, lang.id)] = pe.get_data(data.OffsetToData, data.Size)
-    return out
-
-
-def res_resources(path):
-    """{(type, id, language): bytes} of a 32-bit .res file."""
-    blob = open(path, "rb").read()
-    out, offset = {}, 0
-
-    def name_at(pos):
-        if struct.unpack_from("<H", blob, pos)[0] == 0xFFFF:
-            return struct.unpack_from("<H", blob, pos + 2)[0], pos + 4
-        end = pos
-        while struct.unpack_from("<H", blob, end)[0] != 0:
-            end += 2
-        return blob[pos:end].decode("utf-16-le"), end + 2
-
-    while offset < len(blob):
-        data_size, header_size = struct.unpack_from("<II", blob, offset)
-        rtype, pos = name_at(offset + 8)
-        name, pos = name_at(pos)
-        pos = (pos + 3) & ~3
-        language = struct.unpack_from("<IHH", blob, pos)[2]
-        data = blob[offset + header_size:offset + header_size + data_size]
-        if not (rtype == 0 and data_size == 0):
-            out[(rtype, name, language)] = data
-        offset = (offset + header_size + data_size + 3) & ~3
     return out
 
 
