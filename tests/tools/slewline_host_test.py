@@ -715,6 +715,26 @@ class LongRuns(HostTest):
                 self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["big.json"])
 
 
+@unittest.skipIf(WINE, "POSIX signals")
+@unittest.skipUnless(os.environ.get("SLEWLINE_SIGNAL_SHIM"), "the preloaded library that signals after mkstemp")
+class SignalAtTheInstant(HostTest):
+    def test_a_signal_the_instant_a_temporary_file_is_made_takes_it_too(self):
+        # The library raises the signal inside the program, right after mkstemp has made the first
+        # or the second output's temporary file, before the program has done anything else.
+        environment = dict(os.environ, LD_PRELOAD=os.environ["SLEWLINE_SIGNAL_SHIM"],
+                           ASAN_OPTIONS="verify_asan_link_order=0:" + os.environ.get("ASAN_OPTIONS", ""))
+        (self.dir / "doc.json").write_text(json.dumps(DOC))
+        for signal_number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            for made in (1, 2):
+                with self.subTest(signal=signal_number, after_file=made):
+                    environment["SLEWLINE_SIGNAL_AFTER_MKSTEMP"] = f"{made}:{int(signal_number)}"
+                    result = subprocess.run([*HOST, "run", "doc.json", "--choose", "Slewline 0", "--out", "out.json",
+                                             "--svg", "out.svg"], cwd=self.dir, env=environment,
+                                            capture_output=True, timeout=60)
+                    self.assertEqual(result.returncode, -signal_number, result.stderr)
+                    self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["doc.json"])
+
+
 def current_umask():
     mask = os.umask(0)
     os.umask(mask)

@@ -180,12 +180,9 @@ std::size_t OutputFiles::Add(const std::string& option, const std::string& path)
         throw InputError(path + ": will not write: it is not a regular file (a device, FIFO or socket)");
 
     std::string name = (target->file.parent_path() / ("." + target->file.filename().string() + ".XXXXXX")).string();
-    std::vector<char> pattern(name.begin(), name.end());
-    pattern.push_back('\0');
-    target->fd = ::mkstemp(pattern.data());
+    target->fd = MakeTemporary(name, &target->slot);
     if (target->fd < 0) target->Fail("cannot make a temporary file in " + target->file.parent_path().string(), errno);
-    target->temporary = pattern.data();
-    target->slot = RememberTemporary(target->temporary.string());
+    target->temporary = name;
     // From here on the destructor removes the temporary file, whatever fails.
     targets_.push_back(std::move(target));
     Target& made = *targets_.back();

@@ -2,10 +2,22 @@
 
 #if defined(_WIN32)
 
+#include <stdlib.h>
+
+#include <vector>
+
 namespace slewline_host {
 
 void InstallSignalCleanup() {}
-int RememberTemporary(const std::string& /*path*/) { return -1; }
+int MakeTemporary(std::string& pattern, int* slot)
+{
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    *slot = -1;
+    const int fd = ::mkstemp(name.data());
+    if (fd >= 0) pattern = name.data();
+    return fd;
+}
 void ForgetTemporary(int /*slot*/) {}
 
 }  // namespace slewline_host
@@ -13,10 +25,14 @@ void ForgetTemporary(int /*slot*/) {}
 #else
 
 #include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <vector>
 
 namespace slewline_host {
 
@@ -26,6 +42,19 @@ namespace {
 constexpr int kSlots = 4;
 char gPaths[kSlots][PATH_MAX];
 volatile std::sig_atomic_t gUsed[kSlots];
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+int Remember(const char* path, std::size_t size)
+{
+    if (size >= PATH_MAX) return -1;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (gUsed[slot] != 0) continue;
+        std::memcpy(gPaths[slot], path, size + 1);
+        gUsed[slot] = 1;
+        return slot;
+    }
+    return -1;
+}
 
 extern "C" void RemoveTemporariesAndEnd(int signal)
 {
@@ -41,7 +70,7 @@ extern "C" void RemoveTemporariesAndEnd(int signal)
 void InstallSignalCleanup()
 {
     (void)std::signal(SIGPIPE, SIG_IGN);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal : kCleanupSignals) {
         struct sigaction action {};
         action.sa_handler = RemoveTemporariesAndEnd;
         sigemptyset(&action.sa_mask);
@@ -49,16 +78,23 @@ void InstallSignalCleanup()
     }
 }
 
-int RememberTemporary(const std::string& path)
+int MakeTemporary(std::string& pattern, int* slot)
 {
-    if (path.size() >= PATH_MAX) return -1;
-    for (int slot = 0; slot < kSlots; ++slot) {
-        if (gUsed[slot] != 0) continue;
-        std::memcpy(gPaths[slot], path.c_str(), path.size() + 1);
-        gUsed[slot] = 1;
-        return slot;
-    }
-    return -1;
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    sigset_t held;
+    sigset_t before;
+    sigemptyset(&held);
+    for (int signal : kCleanupSignals) sigaddset(&held, signal);
+    (void)sigprocmask(SIG_BLOCK, &held, &before);
+    const int fd = ::mkstemp(name.data());
+    const int error = errno;
+    *slot = fd >= 0 ? Remember(name.data(), pattern.size()) : -1;
+    // A signal that came in between is handled here, with the file remembered.
+    (void)sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (fd >= 0) pattern = name.data();
+    errno = error;
+    return fd;
 }
 
 void ForgetTemporary(int slot)

@@ -11,8 +11,11 @@ namespace slewline_host {
 // Does nothing on Windows.
 void InstallSignalCleanup();
 
-// Remembers a temporary file; returns its slot, or -1 when every slot is taken.
-int RememberTemporary(const std::string& path);
+// Makes a new file from a mkstemp pattern (its name ends in XXXXXX, which are replaced) and
+// remembers it, with the cleanup signals held in between: a signal at any instant finds the file
+// remembered or not yet made. Returns the open descriptor, or -1 with errno set; *slot is the file's
+// slot, or -1 when every slot is taken (on Windows always).
+int MakeTemporary(std::string& pattern, int* slot);
 // Forgets it: it was renamed or removed.
 void ForgetTemporary(int slot);
 

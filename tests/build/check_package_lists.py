@@ -1,0 +1,282 @@
+#!/usr/bin/python3
+"""Checks that a package list of scripts/install-deps is complete for a build: every file the build
+read and every tool it and the scripts ran is owned by a package that a fresh Debian 12 machine
+gets from the list, directly or through the packages' dependencies (and recommendations, which apt
+installs too), or that the machine has before the list (its required packages, git and
+ca-certificates).
+
+The files come from the build folder: the compilers' dependency files as ninja keeps them, every
+absolute path in the build's commands and CMake's cache, the subprograms the compiler drivers start
+(asked with -###), the files and tools the resource compilers' preprocessors read, and the programs
+the scripts, the CMake files and the test drivers run by name, found on the system's PATH.
+
+Usage: check_package_lists.py SOURCE_DIR BUILD_DIR LIST [TARGET...]
+LIST is demo or test; with TARGETs, only what building them reads is checked."""
+import glob
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+
+SYSTEM_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
+BASE = ["git", "ca-certificates"]
+# Programs that start another program by a fixed name of their own, found on PATH.
+RUNS_BY_NAME = {"llvm-rc": ["clang"], "windres": ["i686-w64-mingw32-gcc"]}
+# Merged /usr: a package may record /lib/x as well as /usr/lib/x.
+MERGED = ("bin", "sbin", "lib", "lib32", "lib64", "libx32")
+
+
+def owners_of_every_path():
+    owners = {}
+    for listing in glob.glob("/var/lib/dpkg/info/*.list"):
+        package = os.path.basename(listing)[:-len(".list")].split(":")[0]
+        with open(listing, encoding="utf-8", errors="surrogateescape") as lines:
+            for line in lines:
+                owners.setdefault(line.rstrip("\n"), set()).add(package)
+    return owners
+
+
+def installed_packages():
+    """name -> (priority, essential, dependency groups) of every installed package; and name ->
+    the installed packages that provide it."""
+    packages, provides = {}, {}
+    with open("/var/lib/dpkg/status", encoding="utf-8", errors="replace") as status:
+        for stanza in status.read().split("\n\n"):
+            fields, key = {}, None
+            for line in stanza.splitlines():
+                if line[:1] in (" ", "\t") and key:
+                    fields[key] += " " + line.strip()
+                elif ":" in line:
+                    key, _, value = line.partition(":")
+                    fields[key] = value.strip()
+            if "install ok installed" not in fields.get("Status", ""):
+                continue
+            name = fields["Package"]
+            groups = []
+            for field in ("Pre-Depends", "Depends", "Recommends"):
+                for group in filter(None, (g.strip() for g in fields.get(field, "").split(","))):
+                    groups.append([re.split(r"[\s(:]", choice.strip(), maxsplit=1)[0] for choice in group.split("|")])
+            entry = packages.setdefault(name, [fields.get("Priority", ""), fields.get("Essential") == "yes", []])
+            entry[2].extend(groups)
+            provides.setdefault(name, set()).add(name)
+            for provided in filter(None, (p.strip() for p in fields.get("Provides", "").split(","))):
+                provides.setdefault(re.split(r"[\s(:]", provided, maxsplit=1)[0], set()).add(name)
+    return packages, provides
+
+
+def closure(roots, packages, provides):
+    seen, todo = set(), list(roots)
+    while todo:
+        name = todo.pop()
+        for real in provides.get(name, ()):
+            if real in seen:
+                continue
+            seen.add(real)
+            for group in packages[real][2]:
+                # Any installed choice of an "a | b" may be the one apt takes.
+                todo.extend(choice for choice in group if choice in provides)
+    return seen
+
+
+def aliases(path):
+    path = os.path.normpath(path)
+    yield path
+    parts = path.split("/")
+    if len(parts) > 2 and parts[1] == "usr" and parts[2] in MERGED:
+        yield "/" + "/".join(parts[2:])
+    elif len(parts) > 1 and parts[1] in MERGED:
+        yield "/usr" + path
+
+
+def link_chain(path):
+    """The path and every path its symbolic links pass through, to the file itself."""
+    chain, current = [], os.path.normpath(path)
+    for _ in range(40):
+        chain.append(current)
+        if not os.path.islink(current):
+            break
+        target = os.readlink(current)
+        current = os.path.normpath(os.path.join(os.path.dirname(current), target))
+    real = os.path.realpath(path)
+    if real not in chain:
+        chain.append(real)
+    return chain
+
+
+def run(command, cwd=None):
+    return subprocess.run(command, cwd=cwd, capture_output=True, text=True, errors="replace", check=False)
+
+
+def which(name):
+    return shutil.which(name, path=SYSTEM_PATH)
+
+
+def ninja(build, *args):
+    result = run(["ninja", "-C", build, *args])
+    if result.returncode != 0:
+        sys.exit(f"FAILED: ninja -t {args[1]} in {build}: {result.stderr.strip() or result.stdout.strip()}")
+    return result.stdout
+
+
+def command_words(command):
+    """The words of a build command, past a leading "cd FOLDER &&"."""
+    try:
+        return shlex.split(command.rsplit(" && ", 1)[-1])
+    except ValueError:
+        return []
+
+
+def build_commands(build, targets):
+    return [line for line in ninja(build, "-t", "commands", *targets).splitlines() if line.strip()]
+
+
+def dependency_files(build, targets):
+    outputs = [line for line in ninja(build, "-t", "inputs", *targets).splitlines() if line.strip()] if targets else []
+    listing = ninja(build, "-t", "deps", *outputs) if targets else ninja(build, "-t", "deps")
+    return {line.strip() for line in listing.splitlines() if line.startswith("    ")}
+
+
+def driver_subprograms(build, commands):
+    """The programs each kind of compiler and link command starts, as the driver prints them with -###."""
+    found, kinds = set(), set()
+    for command in commands:
+        words = command_words(command)
+        if not words or not re.search(r"(^|/)(c\+\+|cc|g\+\+|gcc|clang|clang\+\+)(-[0-9]+|-posix|-win32)?$",
+                                      re.sub(r"^.*?(i686-w64-mingw32-)", "", words[0])):
+            continue
+        kind = (words[0], "-c" in words, tuple(w for w in words if w.startswith(("-fuse-ld", "--target", "-fsanitize"))))
+        if kind in kinds:
+            continue
+        kinds.add(kind)
+        asked = run(words + ["-###"], cwd=build)
+        for line in asked.stderr.splitlines():
+            if line.startswith(' "'):
+                found.add(shlex.split(line)[0])
+    return found
+
+
+def resource_reads(source, commands):
+    """The files and tools a resource compiler's preprocessor reads: windres runs the mingw-w64 C
+    compiler, llvm-rc runs clang, each with the mingw-w64 headers."""
+    files, tools = set(), set()
+    for command in commands:
+        words = command_words(command)
+        if not words:
+            continue
+        tool = os.path.basename(words[0])
+        for name, runs in RUNS_BY_NAME.items():
+            if name in tool:
+                tools.update(runs)
+        if "windres" in tool or "llvm-rc" in tool:
+            includes = [words[i + 1] for i, w in enumerate(words[:-1]) if w in ("-I", "/I")]
+            script = next(w for w in reversed(words) if w.endswith(".rc"))
+            preprocessor = which("i686-w64-mingw32-gcc")
+            if preprocessor is None:
+                continue  # named below as a missing tool
+            listed = run([preprocessor, "-E", "-M", "-xc", "-DRC_INVOKED", *[f"-I{i}" for i in includes], script])
+            for word in listed.stdout.replace("\\\n", " ").split()[1:]:
+                files.add(word)
+    return files, tools
+
+
+def named_programs(source):
+    """Programs the scripts, CMake files and test drivers run by a bare name."""
+    names = set()
+    separators = re.compile(r"(?:^|[;|&(`]|\$\(|\bthen\b|\bdo\b|\belse\b|\bexec\b|\bxargs(?:\s+-\S+(?:\s+\{\})?)*|\bsudo\b|\$sudo)\s*")
+    scripts = glob.glob(os.path.join(source, "scripts", "**"), recursive=True) + glob.glob(os.path.join(source, ".ci", "*"))
+    for script in filter(os.path.isfile, scripts):
+        with open(script, encoding="utf-8") as text:
+            for line in text:
+                code = re.sub(r"(^|\s)#.*", "", line)
+                for match in separators.finditer(code):
+                    word = re.match(r"[\"']?([a-z][\w.+-]*)", code[match.end():])
+                    if word and not re.match(r"\s*=", code[match.end() + word.end():]):
+                        names.add(word.group(1))
+    cmake_files = glob.glob(os.path.join(source, "**", "*.cmake"), recursive=True) + \
+        glob.glob(os.path.join(source, "**", "CMakeLists.txt"), recursive=True)
+    for path in cmake_files:
+        if "/build/" in path.replace(source, "", 1) and not path.startswith(os.path.join(source, "tests")):
+            continue
+        with open(path, encoding="utf-8") as text:
+            names.update(re.findall(r"COMMAND\s+([a-z][\w.+-]*)", text.read()))
+    for path in glob.glob(os.path.join(source, "tests", "**", "*.py"), recursive=True) + \
+            glob.glob(os.path.join(source, "cmake", "*.py"), recursive=True):
+        with open(path, encoding="utf-8") as text:
+            code = text.read()
+        names.update(re.findall(r"\[\s*\"([a-z][\w.+-]*)\"\s*,", code))
+        names.update(re.findall(r"which\(\"([\w.+-]+)\"\)", code))
+    keywords = {"if", "then", "else", "fi", "for", "while", "do", "done", "case", "esac", "in", "function",
+                "echo", "printf", "read", "set", "unset", "export", "local", "return", "exit", "cd", "shift",
+                "trap", "eval", "source", "true", "false", "test", "command", "wait", "type", "declare"}
+    return {name for name in names - keywords if which(name)}
+
+
+def main():
+    if len(sys.argv) < 4 or sys.argv[3] not in ("demo", "test"):
+        sys.exit(__doc__)
+    source, build, purpose, targets = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3], sys.argv[4:]
+    listed = run([os.path.join(source, "scripts", "install-deps"), "--list", purpose])
+    if listed.returncode != 0:
+        sys.exit(f"FAILED: scripts/install-deps --list {purpose}: {listed.stderr.strip()}")
+    wanted = listed.stdout.split()
+
+    packages, provides = installed_packages()
+    missing = [name for name in wanted if name.split(":")[0] not in provides]
+    if missing:
+        sys.exit(f"FAILED: the {purpose} list names packages that are not installed here: {' '.join(missing)}")
+    base = [name for name, (priority, essential, _) in packages.items() if essential or priority == "required"]
+    available = closure([name.split(":")[0] for name in wanted] + BASE + base, packages, provides)
+    owners = owners_of_every_path()
+
+    commands = build_commands(build, targets)
+    files = dependency_files(build, targets)
+    for command in commands:
+        for word in re.findall(r"(?<![\w./-])/[\w.+/-]+", command):
+            files.add(word.rstrip(":"))
+    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
+        for line in cache:
+            match = re.match(r"[\w-]+:(?:FILEPATH|PATH)=(/.+)$", line.strip())
+            if match and not targets:
+                files.add(match.group(1))
+    files |= driver_subprograms(build, commands)
+    resource_files, tools = resource_reads(source, commands)
+    files |= resource_files
+    if not targets:
+        tools |= named_programs(source)
+    else:
+        tools |= {"cmake", "ninja"}
+
+    findings = []
+    for tool in sorted(tools):
+        path = which(tool)
+        if path is None:
+            findings.append(f"{tool}: run by name, but not on {SYSTEM_PATH}")
+        else:
+            files.add(path)
+    checked = 0
+    for path in sorted(files):
+        if path.startswith((source + "/", build + "/")) or not os.path.isfile(path):
+            continue
+        checked += 1
+        for step in link_chain(path):
+            if step.startswith("/etc/alternatives/") or \
+                    (os.path.islink(step) and os.readlink(step).startswith("/etc/alternatives/")):
+                continue  # made by update-alternatives for the package that registered it
+            names = set().union(*(owners.get(alias, set()) for alias in aliases(step)))
+            if not names:
+                findings.append(f"{step}: owned by no package" + (f" (reached from {path})" if step != path else ""))
+            elif not names & available:
+                via = f" (reached from {path})" if step != path else ""
+                findings.append(f"{step}: owned by {', '.join(sorted(names))}, which the {purpose} list does not install{via}")
+    for finding in findings:
+        print(f"FAILED: {finding}")
+    what = f"building {' '.join(targets)}" if targets else "the build and the scripts"
+    print(f"{checked} files {what} read, against {len(wanted)} packages of the {purpose} list "
+          f"({len(available)} with what they bring and the base): {len(findings)} not covered")
+    return 1 if findings else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
