@@ -184,9 +184,10 @@ def resource_reads(source, commands):
 def named_programs(source):
     """Programs the scripts, CMake files and test drivers run by a bare name."""
     names = set()
-    separators = re.compile(r"(?:^|[;|&(`]|\$\(|\bthen\b|\bdo\b|\belse\b|\bexec\b|\bxargs(?:\s+-\S+(?:\s+\{\})?)*|\bsudo\b|\$sudo)\s*")
+    separators = re.compile(r"(?:^|[;|&(`!]|\$\(|\b(?:then|do|else|elif|if|while|until|exec|time)\b|\bxargs(?:\s+-\S+(?:\s+\{\})?)*|\bsudo\b|\$sudo)\s*")
     scripts = glob.glob(os.path.join(source, "scripts", "**"), recursive=True) + glob.glob(os.path.join(source, ".ci", "*"))
-    for script in filter(os.path.isfile, scripts):
+    # check-fresh-machine runs on a releaser's machine, as root, and names what it needs itself.
+    for script in (s for s in scripts if os.path.isfile(s) and not s.endswith("check-fresh-machine")):
         with open(script, encoding="utf-8") as text:
             for line in text:
                 code = re.sub(r"(^|\s)#.*", "", line)

@@ -723,16 +723,18 @@ class SignalAtTheInstant(HostTest):
         # or the second output's temporary file, before the program has done anything else.
         environment = dict(os.environ, LD_PRELOAD=os.environ["SLEWLINE_SIGNAL_SHIM"],
                            ASAN_OPTIONS="verify_asan_link_order=0:" + os.environ.get("ASAN_OPTIONS", ""))
-        (self.dir / "doc.json").write_text(json.dumps(DOC))
         for signal_number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             for made in (1, 2):
                 with self.subTest(signal=signal_number, after_file=made):
+                    folder = self.dir / f"{signal_number.name}-{made}"
+                    folder.mkdir()
+                    (folder / "doc.json").write_text(json.dumps(DOC))
                     environment["SLEWLINE_SIGNAL_AFTER_MKSTEMP"] = f"{made}:{int(signal_number)}"
                     result = subprocess.run([*HOST, "run", "doc.json", "--choose", "Slewline 0", "--out", "out.json",
-                                             "--svg", "out.svg"], cwd=self.dir, env=environment,
+                                             "--svg", "out.svg"], cwd=folder, env=environment,
                                             capture_output=True, timeout=60)
                     self.assertEqual(result.returncode, -signal_number, result.stderr)
-                    self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["doc.json"])
+                    self.assertEqual(sorted(p.name for p in folder.iterdir()), ["doc.json"])
 
 
 def current_umask():
