@@ -2,8 +2,8 @@
 """Checks that a package list of scripts/install-deps is complete for a build: every file the build
 read and every tool it and the scripts ran is owned by a package that a fresh Debian 12 machine
 gets from the list, directly or through the packages' dependencies (and recommendations, which apt
-installs too), or that the machine has before the list (its required packages, git and
-ca-certificates).
+installs too), or that the machine has before the list (its essential and required packages,
+apt, git and ca-certificates).
 
 The files come from the build folder: the compilers' dependency files as ninja keeps them, every
 absolute path in the build's commands and CMake's cache, the subprograms the compiler drivers start
@@ -21,7 +21,8 @@ import subprocess
 import sys
 
 SYSTEM_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
-BASE = ["git", "ca-certificates"]
+# What a minimal Debian 12 has before the list, beside its essential and required packages.
+BASE = ["apt", "git", "ca-certificates"]
 # Programs that start another program by a fixed name of their own, found on PATH.
 RUNS_BY_NAME = {"llvm-rc": ["clang"], "windres": ["i686-w64-mingw32-gcc"]}
 # Merged /usr: a package may record /lib/x as well as /usr/lib/x.
