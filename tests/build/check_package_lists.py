@@ -121,12 +121,18 @@ def ninja(build, *args):
     return result.stdout
 
 
-def command_words(command):
-    """The words of a build command, past a leading "cd FOLDER &&"."""
-    try:
-        return shlex.split(command.rsplit(" && ", 1)[-1])
-    except ValueError:
-        return []
+def command_parts(command):
+    """The words of each command a build line runs: ninja's lines chain them with "&&", after a
+    "cd FOLDER" or around a ":"."""
+    parts = []
+    for part in command.split(" && "):
+        try:
+            words = shlex.split(part)
+        except ValueError:
+            continue
+        if words and words[0] not in (":", "cd"):
+            parts.append(words)
+    return parts
 
 
 def build_commands(build, targets):
@@ -142,9 +148,8 @@ def dependency_files(build, targets):
 def driver_subprograms(build, commands):
     """The programs each kind of compiler and link command starts, as the driver prints them with -###."""
     found, kinds = set(), set()
-    for command in commands:
-        words = command_words(command)
-        if not words or not re.search(r"(^|/)(c\+\+|cc|g\+\+|gcc|clang|clang\+\+)(-[0-9]+|-posix|-win32)?$",
+    for words in (words for command in commands for words in command_parts(command)):
+        if not re.search(r"(^|/)(c\+\+|cc|g\+\+|gcc|clang|clang\+\+)(-[0-9]+|-posix|-win32)?$",
                                       re.sub(r"^.*?(i686-w64-mingw32-)", "", words[0])):
             continue
         kind = (words[0], "-c" in words, tuple(w for w in words if w.startswith(("-fuse-ld", "--target", "-fsanitize"))))
@@ -162,10 +167,7 @@ def resource_reads(source, commands):
     """The files and tools a resource compiler's preprocessor reads: windres runs the mingw-w64 C
     compiler, llvm-rc runs clang, each with the mingw-w64 headers."""
     files, tools = set(), set()
-    for command in commands:
-        words = command_words(command)
-        if not words:
-            continue
+    for words in (words for command in commands for words in command_parts(command)):
         tool = os.path.basename(words[0])
         for name, runs in RUNS_BY_NAME.items():
             if name in tool:

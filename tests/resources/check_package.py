@@ -40,6 +40,9 @@ class ReleasePackage(unittest.TestCase):
             self.assertGreater(text.count(b"\r\n"), 10, name)
             self.assertEqual(text.count(b"\n"), text.count(b"\r\n"), f"{name}: a line feed without a carriage return")
             self.assertEqual(text.count(b"\r"), text.count(b"\r\n"), f"{name}: a carriage return without a line feed")
+            # A console window and Notepad of the smallest width show 78 columns without wrapping.
+            for number, line in enumerate(text.decode("ascii").split("\r\n"), 1):
+                self.assertLessEqual(len(line), 78, f"{name}, line {number}: {len(line)} columns")
 
     def test_checksums_verify_with_sha256sum(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -66,8 +69,14 @@ class ReleasePackage(unittest.TestCase):
         notes = self.zip.read("INSTALL.txt").decode().replace("\r\n", "\n")
         self.assertIn("positive angles turn text clockwise", notes)
         self.assertIn("replaces the\ntext's old scale and skew", notes)
-        for command in ("certutil -hashfile Slewline.aip SHA256", "Get-FileHash Slewline.aip", "sha256sum -c"):
+        for command in ("certutil -hashfile Slewline.aip SHA256", "Get-FileHash Slewline.aip", "sha256sum -c",
+                        "Get-AuthenticodeSignature Slewline.aip"):
             self.assertIn(command, notes)
+        # A Windows user who checks: whom to expect, what a valid signature says, where the 32-bit
+        # host lives, and where to report.
+        for words in ('"The Slewline Project"', '"This digital signature is OK."', "Program Files (x86)",
+                      "administrator", "security tool", "\n\nReporting a problem\n"):
+            self.assertIn(words, notes)
         for heading in ("Installing", "Uninstalling"):
             self.assertIn(f"\n{heading}\n1. ", notes)
         for heading in ("What it needs", "Checking the files", "If the submenu does not appear", "Version numbers"):
