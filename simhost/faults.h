@@ -43,6 +43,10 @@ public:
     // Called for every call that answers with a code; the code to fail it with, if any.
     std::optional<HostError> Check(const std::string& operation, const std::string& detail);
     int Injected() const { return injected_; }
+    // The rules in the order they were made, each with the count of the calls it matched.
+    const std::vector<FaultRule>& Rules() const { return rules_; }
+    // Whether a rule failed a call: its nth matching call came, or any for "every call".
+    static bool Fired(const FaultRule& rule) { return rule.nth == 0 ? rule.seen > 0 : rule.seen >= rule.nth; }
     // How many calls that answer with a code were checked: the calls a fault could hit.
     int Checked() const { return checked_; }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """slewline-host on a big document: writes one of N texts (default 10^6) into a scratch folder, then
-runs `slewline-host run` on it alone and with --out and --svg under /usr/bin/time -v, and prints
+runs `slewline-host run` on it alone (the summary line, as a document this big gets by default),
+with --objects (a line per object) and with --out and --svg under /usr/bin/time -v, and prints
 the wall-clock time, the peak resident memory and the sizes of the files.
 Usage: host_big_document.py HOST [N]"""
 import json
@@ -44,6 +45,7 @@ with tempfile.TemporaryDirectory() as scratch:
     print("| command | wall clock | peak memory |")
     print("|---|---|---|")
     for label, args in [("run", ["run", "doc.json", "--choose", "Slewline 30"]),
+                        ("run --objects", ["run", "doc.json", "--choose", "Slewline 30", "--objects"]),
                         ("run --out --svg", ["run", "doc.json", "--choose", "Slewline 30", "--out", "out.json",
                                              "--svg", "out.svg"])]:
         seconds, megabytes = measure(args, folder)

@@ -2,23 +2,32 @@
  * policy, no user interface and no revocation check (the tests' certificates name no revocation
  * service). Prints the answer as an HRESULT in hex, then its name where it is one the tests meet.
  * Usage: verify_trust FILE; exits 0 when it could ask, 2 otherwise. */
-#include <windows.h>
 #include <softpub.h>
 #include <stdio.h>
+#include <windows.h>
 #include <wintrust.h>
 
 static const char* AnswerName(LONG answer)
 {
     switch ((unsigned long)answer) {
-    case 0x00000000UL: return "valid";
-    case 0x800B0100UL: return "TRUST_E_NOSIGNATURE";
-    case 0x80096010UL: return "TRUST_E_BAD_DIGEST";
-    case 0x800B0109UL: return "CERT_E_UNTRUSTEDROOT";
-    case 0x800B010AUL: return "CERT_E_CHAINING";
-    case 0x800B0101UL: return "CERT_E_EXPIRED";
-    case 0x80096019UL: return "TRUST_E_BASIC_CONSTRAINTS";
-    case 0x800B0110UL: return "CERT_E_WRONG_USAGE";
-    default: return "other";
+        case 0x00000000UL:
+            return "valid";
+        case 0x800B0100UL:
+            return "TRUST_E_NOSIGNATURE";
+        case 0x80096010UL:
+            return "TRUST_E_BAD_DIGEST";
+        case 0x800B0109UL:
+            return "CERT_E_UNTRUSTEDROOT";
+        case 0x800B010AUL:
+            return "CERT_E_CHAINING";
+        case 0x800B0101UL:
+            return "CERT_E_EXPIRED";
+        case 0x80096019UL:
+            return "TRUST_E_BASIC_CONSTRAINTS";
+        case 0x800B0110UL:
+            return "CERT_E_WRONG_USAGE";
+        default:
+            return "other";
     }
 }
 

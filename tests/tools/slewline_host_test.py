@@ -71,7 +71,8 @@ class Commands(HostTest):
     def test_menu_prints_the_tree(self):
         result = run("menu")
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn("Type Plugins2\n└── Slewline", result.stdout)
+        self.assertIn("Type Plugins2   (a menu group of the host's: the plug-in's items hang from it)\n└── Slewline",
+                      result.stdout)
         for label in LABELS:
             self.assertIn(f'{label}   (name "{label}", enabled by the host by itself: action 1, criteria 0, 0, 0x10000, 0, 0, 0)',
                           result.stdout)
@@ -176,9 +177,9 @@ class BadInput(HostTest):
                 self.assertEqual(sorted(p.name for p in self.dir.iterdir() if p.name != "doc.json"), ["out.json"])
 
     def test_an_unknown_label_lists_the_nine(self):
-        result = run("run", str(EXAMPLES / "poster.json"), "--choose", "Slewline 33")
+        result = run("run", str(EXAMPLES / "poster.json"), "--choose", "Turn by 33")
         self.assertEqual(result.returncode, 2)
-        self.assertIn('no menu item "Slewline 33"', result.stderr)
+        self.assertIn('no menu item "Turn by 33"', result.stderr)
         for label in LABELS:
             self.assertIn(f'"{label}"', result.stderr)
 
@@ -211,7 +212,8 @@ class Mistakes(HostTest):
          ['"--selct"', "did you mean --select?"]),
         ("one dash", ["run", DOC, "-choose", "Slewline 45"], ['"-choose"', "did you mean --choose?"]),
         ("nothing close", ["run", DOC, "--choose", "Slewline 45", "--frobnicate"],
-         ['"--frobnicate"', "its options are --help, --choose, --select, --out, --svg, --plugin, --fail"]),
+         ['"--frobnicate"',
+          "its options are --help, --choose, --select, --out, --svg, --objects, --summary, --plugin, --fail"]),
         ("label without quotes", ["run", DOC, "--choose", "Slewline", "45"],
          ['"Slewline" and "45" came apart', '--choose "Slewline 45"']),
         ("unknown label", ["run", DOC, "--choose", "Slewline 33"], ['no menu item "Slewline 33"', '"Slewline 30"']),
@@ -225,8 +227,37 @@ class Mistakes(HostTest):
         ("misspelt command", ["rn", DOC], ['unknown command "rn"', "did you mean run?"]),
         ("unknown command", ["rotate"], ['unknown command "rotate"', "the commands are menu, run, about and demo"]),
         ("misspelt help", ["--hlp"], ['"--hlp"', "did you mean --help?"]),
-        ("no label", ["run", DOC], ["--choose is required"]),
-        ("no document", ["run"], ["DOC is required"]),
+        ("no label", ["run", DOC], ["run needs --choose LABEL"]),
+        ("no document", ["run"], ["run needs a document: slewline-host run DOC --choose LABEL"]),
+        # Where the option library would answer in words of its own.
+        ("an option given twice", ["run", DOC, "--choose", "Slewline 45", "--choose", "Slewline 30"],
+         ["--choose is given twice; give it once"]),
+        ("an option without its value", ["run", DOC, "--choose"], ["--choose needs a value: --choose LABEL"]),
+        ("a value missing before the next option", ["run", DOC, "--choose", "--out", "x.json"],
+         ["--choose needs a value: --choose LABEL"]),
+        ("no command", [], ["no command: slewline-host COMMAND, one of menu, run, about and demo"]),
+        ("help as a command", ["help"], ['there is no command "help"', "slewline-host --help lists the commands"]),
+        ("the program's option after a command", ["run", "--version"],
+         ["--version is an option of slewline-host itself, not of run: slewline-host --version"]),
+        ("an unknown command asked for its help", ["chek", "--help"], ['unknown command "chek"']),
+        ("a misspelt command asked for its help", ["rn", "--help"], ['unknown command "rn"', "did you mean run?"]),
+        # Labels almost right.
+        ("a label in other case", ["run", DOC, "--choose", "slewline 45"], ['did you mean "Slewline 45"?']),
+        ("a label without its space", ["run", DOC, "--choose", "Slewline45"], ['did you mean "Slewline 45"?']),
+        ("the number alone", ["run", DOC, "--choose", "-45"], ['did you mean "Slewline -45"?']),
+        ("a Unicode minus", ["run", DOC, "--choose", "Slewline \u221245"],
+         ['did you mean "Slewline -45"?', "a Unicode minus sign (U+2212) where the menu has a plain '-'"]),
+        ("an en dash", ["run", DOC, "--choose", "Slewline \u201360"], ['did you mean "Slewline -60"?', "an en dash"]),
+        ("a label of 5,000 characters", ["run", DOC, "--choose", "x" * 5000], ["... (5000 bytes)"]),
+        ("--fail in other case", ["menu", "--fail", "gettextmatrix"], ["did you mean GetTextMatrix?"]),
+        ("--fail with code 0", ["menu", "--fail", "GetTextMatrix=0"], ["CODE 0 is success, not a failure"]),
+        # Paths named as typed.
+        ("an empty document path", ["run", "", "--choose", "Slewline 0"], ["DOC: an empty path"]),
+        ("the document from standard input", ["run", "-", "--choose", "Slewline 0"],
+         ['standard input ("-") is not supported for DOC']),
+        ("an empty --select", ["run", DOC, "--choose", "Slewline 0", "--select", ""], ["--select: an empty list"]),
+        ("an empty id in --select", ["run", DOC, "--choose", "Slewline 0", "--select", "headline,"],
+         ['--select: an empty id in "headline,"']),
         ("standard output twice", ["run", DOC, "--choose", "Slewline 0", "--out", "-", "--svg", "-"],
          ['--out and --svg both name standard output ("-")']),
         ("a bad --fail", ["menu", "--fail", "GetTxtMatrix"], ['unknown operation "GetTxtMatrix"', "GetTextMatrix"]),
@@ -242,6 +273,7 @@ class Mistakes(HostTest):
                 self.assertTrue(lines[0].startswith("slewline-host: "), lines[0])
                 for text in texts:
                     self.assertIn(text, lines[0])
+                self.assertLess(len(lines[0]), 700, "a long value is cut")
                 self.assertEqual(list(self.dir.iterdir()), [], "nothing written")
 
     def test_a_windows_dll_points_to_the_windows_host(self):
@@ -278,7 +310,10 @@ class Mistakes(HostTest):
                 self.assertIn("Exit status: 0 done", result.stdout)
                 self.assertNotIn("--press-ok", result.stdout, "real dialogs only in the Windows build")
                 self.assertEqual("Angles:" in result.stdout, command in ("run", "demo"))
-                self.assertEqual("the outputs are still\nwritten" in result.stdout, command in ("run", "about", "demo"))
+                self.assertEqual("the outputs are still\nwritten" in result.stdout, command == "run")
+                self.assertEqual("the picture is still written" in result.stdout, command in ("about", "demo"))
+                if command in ("menu", "about"):
+                    self.assertNotIn("document", result.stdout, "words of another command")
         self.assertIn("UpdateMenuItemAutomatically, AddMenuGroupAsSubMenu", run("run", "--help").stdout)
 
 
@@ -379,7 +414,7 @@ class Hostile(HostTest):
 
     def out_in_a_missing_folder(self):
         return (["run", "doc.json", "--choose", "Slewline 0", "--out", "kept.json", "--svg", "no/such/x.svg"], 2,
-                "no/such/x.svg", "cannot make a temporary file")
+                "no/such/x.svg", "cannot write: the folder no/such does not exist")
 
     def out_and_svg_the_same_file(self):
         return (["run", "doc.json", "--choose", "Slewline 0", "--out", "kept.json", "--svg", "./kept.json"], 2,
@@ -692,7 +727,8 @@ class LongRuns(HostTest):
         self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["big.json", "out.json"])
 
     def test_a_big_document_on_standard_output_is_whole(self):
-        result = subprocess.run([*HOST, "run", "big.json", "--choose", "Slewline 90", "--out", "-"], cwd=self.dir,
+        result = subprocess.run([*HOST, "run", "big.json", "--choose", "Slewline 90", "--out", "-", "--objects"],
+                                cwd=self.dir,
                                 capture_output=True, timeout=120)
         self.assertEqual(result.returncode, 0, result.stderr[-2000:])
         objects = json.loads(result.stdout)["objects"]
@@ -735,6 +771,128 @@ class SignalAtTheInstant(HostTest):
                                             capture_output=True, timeout=60)
                     self.assertEqual(result.returncode, -signal_number, result.stderr)
                     self.assertEqual(sorted(p.name for p in folder.iterdir()), ["doc.json"])
+
+
+@unittest.skipIf(WINE, "the native host's files and reports")
+class TrustedWithFiles(HostTest):
+    """What the tool does with a user's files and how it tells them: protected files kept, folders
+    named as typed, requested faults that never came said so, reports that scale, pictures whose
+    words fit."""
+
+    def setUp(self):
+        super().setUp()
+        (self.dir / "doc.json").write_text(json.dumps(DOC))
+
+    def folder_state(self):
+        return {p.name: (p.stat().st_mode, p.read_bytes() if p.is_file() else None) for p in self.dir.iterdir()}
+
+    def refused(self, args, *texts):
+        before = self.folder_state()
+        result = run(*args, cwd=self.dir)
+        self.assertEqual(result.returncode, 2, result.stderr)
+        lines = result.stderr.splitlines()
+        self.assertEqual(len(lines), 1, result.stderr)
+        for text in texts:
+            self.assertIn(text, lines[0])
+        self.assertEqual(self.folder_state(), before, "nothing changed")
+
+    @unittest.skipIf(os.geteuid() == 0, "root may write any file, as the shell's > lets it")
+    def test_a_write_protected_document_is_not_replaced(self):
+        protected = self.dir / "doc.json"
+        protected.chmod(0o444)
+        self.refused(["run", "doc.json", "--choose", "Slewline 45", "--out", "doc.json"],
+                     "doc.json: will not replace it: Permission denied")
+        self.refused(["run", "doc.json", "--choose", "Slewline 45", "--svg", "doc.svg", "--out", "doc.json"],
+                     "doc.json: will not replace it")
+        self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["doc.json"])
+
+    @unittest.skipIf(os.geteuid() == 0, "root may write in any folder")
+    def test_a_folder_that_cannot_be_written_is_named_as_typed(self):
+        (self.dir / "ro").mkdir()
+        (self.dir / "ro").chmod(0o555)
+        try:
+            self.refused(["run", "doc.json", "--choose", "Slewline 45", "--out", "ro/x.json"],
+                         "ro/x.json: cannot write in the folder ro: Permission denied")
+        finally:
+            (self.dir / "ro").chmod(0o755)
+
+    def test_a_missing_folder_and_an_empty_document_are_named_as_such(self):
+        self.refused(["run", "doc.json", "--choose", "Slewline 45", "--out", "nodir/x.json"],
+                     "nodir/x.json: cannot write: the folder nodir does not exist")
+        for content in ("", "  \n"):
+            with self.subTest(content=content):
+                (self.dir / "empty.json").write_text(content)
+                self.refused(["run", "empty.json", "--choose", "Slewline 45"], "empty.json: the file is empty")
+
+    def test_a_replaced_target_is_not_renamed_over(self):
+        # The target swapped for another file while the command runs: found at the end, not replaced.
+        big = {"objects": [dict(DOC["objects"][0], id=f"t{i}") for i in range(200_000)]}
+        (self.dir / "big.json").write_text(json.dumps(big))
+        (self.dir / "out.json").write_text("first")
+        process = subprocess.Popen([*HOST, "run", "big.json", "--choose", "Slewline 0", "--out", "out.json"],
+                                   cwd=self.dir, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        while process.poll() is None and not list(self.dir.glob(".out.json.*")):
+            time.sleep(0.001)
+        (self.dir / "swap").write_text("second")
+        os.replace(self.dir / "swap", self.dir / "out.json")
+        _, errors = process.communicate(timeout=120)
+        if process.returncode == 0:
+            self.skipTest("the run ended before the target could be swapped")
+        self.assertEqual(process.returncode, 2, errors)
+        self.assertIn("out.json: not replaced: the file was replaced or removed while the command ran", errors)
+        self.assertEqual((self.dir / "out.json").read_text(), "second")
+
+    def test_a_requested_failure_that_never_came_is_said(self):
+        result = run("run", "doc.json", "--choose", "Slewline 30", "--fail", "GetTextMatrix:99", cwd=self.dir)
+        self.assertEqual(result.returncode, 0, "the exit status stays the plug-in's")
+        self.assertIn("slewline-host: --fail GetTextMatrix:99 never fired: the plug-in made 1 GetTextMatrix call "
+                      "after it was set", result.stderr)
+        fired = run("run", "doc.json", "--choose", "Slewline 30", "--fail", "GetTextMatrix:1", cwd=self.dir)
+        self.assertEqual(fired.returncode, 1)
+        self.assertNotIn("never fired", fired.stderr)
+
+    def test_an_output_named_for_another_format_is_warned_of(self):
+        result = run("run", "doc.json", "--choose", "Slewline 30", "--svg", "x.png", "--out", "x.txt", cwd=self.dir)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("slewline-host: x.png: written as an SVG picture, though its name ends in .png", result.stderr)
+        self.assertIn("slewline-host: x.txt: written as a JSON document, though its name ends in .txt", result.stderr)
+        self.assertTrue((self.dir / "x.png").read_text().startswith("<?xml"))
+
+    def test_the_report_scales_with_the_document(self):
+        texts = [dict(DOC["objects"][0], id=f"t{i}") for i in range(20)]
+        many = {"objects": texts + [{"id": "shape", "kind": "path", "selected": True}]}
+        (self.dir / "many.json").write_text(json.dumps(many))
+        summary = "Summary of Slewline 30: 20 of 21 objects rewritten, 1 unchanged, 1 deselected; it returned 0 (done)"
+        cases = [([], False, True), (["--objects"], True, True), (["--summary"], False, False)]
+        for options, listed, steps in cases:
+            with self.subTest(options=options):
+                result = run("run", "many.json", "--choose", "Slewline 30", *options, cwd=self.dir)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn(summary, result.stdout)
+                self.assertEqual(result.stdout.count("(text): "), 20 if listed else 0)
+                self.assertEqual("Startup: 0 (done)" in result.stdout, steps)
+        small = run("run", "doc.json", "--choose", "Slewline 0", cwd=self.dir)
+        self.assertIn("(text): ", small.stdout, "a small document is listed object by object")
+        self.refused(["run", "doc.json", "--choose", "Slewline 0", "--objects", "--summary"], "--objects", "--summary")
+
+    def test_every_title_and_line_fits_its_picture(self):
+        long_id = {"objects": DOC["objects"] + [{"id": "an-object-whose-id-is-long-" + "x" * 120, "kind": "path"}]}
+        (self.dir / "long.json").write_text(json.dumps(long_id))
+        for code in ("-108", "-2147483648", "STOP"):
+            with self.subTest(code=code):
+                result = run("run", "long.json", "--choose", "Slewline 30", "--fail", f"GetTextMatrix={code}",
+                             "--svg", "pic.svg", cwd=self.dir)
+                self.assertIn(result.returncode, (0, 1), result.stderr)
+                root = self.check_svg(self.dir / "pic.svg")
+                width = float(root.get("width"))
+                # The panels' titles and the lines of the objects not drawn, placed at a panel's left.
+                placed = [t for t in root.iter("{http://www.w3.org/2000/svg}text")
+                          if t.get("font-weight") == "bold" or t.get("fill") in ("#1f5fbf", "#888888")]
+                self.assertEqual(sum(t.get("font-weight") == "bold" for t in placed), 2, "two titles")
+                for text in placed:
+                    length = text.get("textLength")
+                    self.assertIsNotNone(length, f"no textLength: {text.text}")
+                    self.assertLessEqual(float(text.get("x")) + float(length), width, text.text)
 
 
 def current_umask():

@@ -41,6 +41,21 @@ std::unique_ptr<simhost::Host> MakeHost(const std::filesystem::path& plugin, con
     return host;
 }
 
+// Says on the error stream which requested failures never came: their call was not made that
+// often. The exit status stays the plug-in's.
+void WarnUnfired(simhost::Host& host, const Options& options)
+{
+    const std::vector<simhost::FaultRule>& rules = host.faults().Rules();
+    for (std::size_t i = 0; i < rules.size() && i < options.failures.size(); ++i) {
+        const simhost::FaultRule& rule = rules[i];
+        if (simhost::Faults::Fired(rule)) continue;
+        std::string what = rule.operation + (rule.detail.empty() ? "" : " of " + rule.detail);
+        std::cerr << "slewline-host: --fail " << Printable(options.failures[i].text)
+                  << " never fired: the plug-in made " << rule.seen << " " << what << " call"
+                  << (rule.seen == 1 ? "" : "s") << " after it was set\n";
+    }
+}
+
 void ApplyFailures(simhost::Host& host, const Options& options)
 {
     for (const FailSpec& fault : options.failures) {
@@ -82,13 +97,18 @@ std::vector<std::string> MenuLabels(simhost::Host& host)
 
 void SelectOnly(std::vector<simhost::ArtSpec>& objects, const std::string& selection, const std::string& origin)
 {
+    if (selection.empty()) throw InputError("--select: an empty list: give \"all\" or ids separated by commas");
     if (selection == "all") {
         for (simhost::ArtSpec& art : objects) art.selected = true;
         return;
     }
     std::set<std::string> ids;
     std::stringstream list(selection);
-    for (std::string id; std::getline(list, id, ',');) ids.insert(id);
+    for (std::string id; std::getline(list, id, ',');) {
+        if (id.empty()) throw InputError("--select: an empty id in \"" + Printable(selection) + "\"");
+        ids.insert(id);
+    }
+    if (selection.back() == ',') throw InputError("--select: an empty id in \"" + Printable(selection) + "\"");
     std::set<std::string> found;
     for (simhost::ArtSpec& art : objects) {
         art.selected = ids.contains(art.id);
@@ -116,10 +136,51 @@ struct Outputs {
     }
 };
 
+// Where the lines of each object go: the report, or nowhere with --summary. A stream without a
+// buffer drops what it is given.
+struct Detail {
+    std::ostream null{nullptr};
+    std::ostream& stream;
+    Detail(std::ostream& report, const Options& options) : stream(options.summary ? null : report) {}
+};
+
+// The changes of one chosen item: a line per object when the document is small or --objects asks,
+// then the summary line.
+void PrintOutcome(std::ostream& report, std::ostream& detail, const Options& options, const std::string& label,
+                  const std::vector<simhost::ArtSpec>& before, const std::vector<simhost::ArtSpec>& after,
+                  HostError result)
+{
+    if (options.objects || before.size() <= kListedObjects) {
+        PrintChanges(detail, before, after);
+    } else {
+        detail << "  (" << before.size() << " objects: more than " << kListedObjects
+               << ", so each one's line is left out; --objects lists them)\n";
+    }
+    PrintSummary(report, label, before, after, result);
+}
+
+// Warns when an output's name says another format than the one written to it.
+void WarnExtension(const std::optional<std::string>& path, const char* extension, const char* format)
+{
+    if (!path || *path == "-") return;
+    std::string given = std::filesystem::path(*path).extension().string();
+    for (char& c : given) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (given.empty() || given == extension) return;
+    std::cerr << "slewline-host: " << Printable(*path) << ": written as " << format << ", though its name ends in "
+              << Printable(given) << "\n";
+}
+
 // Tells a person which file a command wrote; standard output needs no such line.
 void Wrote(std::ostream& report, const std::optional<std::string>& path, const char* what = "")
 {
     if (path && *path != "-") report << "Wrote " << Printable(*path) << what << "\n";
+}
+
+// After the outputs are written: the ones whose names say another format.
+void WarnExtensions(const Options& options)
+{
+    WarnExtension(options.out, ".json", "a JSON document");
+    WarnExtension(options.svg, ".svg", "an SVG picture");
 }
 
 Outputs OpenOutputs(const Options& options, const std::optional<std::filesystem::path>& input)
@@ -147,6 +208,7 @@ int RunMenu(const Options& options, const std::filesystem::path& plugin)
     ApplyFailures(host, options);
     HostError result = Report(out, host, "Startup", host.Startup());
     PrintMenu(out, host.menus());
+    WarnUnfired(host, options);
     host.faults().Clear();
     Report(out, host, "Shutdown", host.Shutdown());
     return result == 0 ? 0 : 1;
@@ -158,7 +220,9 @@ int RunCommand(const Options& options, const std::filesystem::path& plugin)
     std::vector<simhost::ArtSpec> before = ReadDocument(document);
     if (options.select) SelectOnly(before, *options.select, document.string());
     Outputs outputs = OpenOutputs(options, document);
-    std::ostream& out = outputs.ReportStream();
+    std::ostream& report = outputs.ReportStream();
+    Detail detail(report, options);
+    std::ostream& out = detail.stream;
 
     std::unique_ptr<simhost::Host> owned = MakeHost(plugin, options, out);
     simhost::Host& host = *owned;
@@ -180,6 +244,7 @@ int RunCommand(const Options& options, const std::filesystem::path& plugin)
     ApplyFailures(host, options);
     const HostError result = Report(out, host, options.choose, host.Choose(options.choose));
     const std::vector<simhost::ArtSpec> after = Snapshot(host.document());
+    WarnUnfired(host, options);
     host.faults().Clear();
     const HostError shutdown = host.Shutdown();
 
@@ -209,15 +274,16 @@ int RunCommand(const Options& options, const std::filesystem::path& plugin)
     };
     schedule(outputs.document, writeDocument);
     schedule(outputs.svg, writePicture);
-    PrintChanges(out, before, after);
+    PrintOutcome(report, out, options, options.choose, before, after, result);
     Report(out, host, "Shutdown", shutdown);
     // The host and its copy of the document are done with: they go while the outputs are written.
     owned.reset();
     for (const std::function<void()>& write : later) write();
     for (std::future<void>& writer : writers) writer.get();
     outputs.files.Commit();
-    Wrote(out, options.out);
-    Wrote(out, options.svg);
+    Wrote(report, options.out);
+    Wrote(report, options.svg);
+    WarnExtensions(options);
     return result == 0 ? 0 : 1;
 }
 
@@ -232,6 +298,7 @@ int RunAbout(const Options& options, const std::filesystem::path& plugin)
     HostError result = host.About();
     std::vector<simhost::ShownDialog> shown = host.dialogs().Shown();
     Report(out, host, "About", result);
+    WarnUnfired(host, options);
     host.faults().Clear();
     Report(out, host, "Shutdown", host.Shutdown());
     if (outputs.svg) {
@@ -241,6 +308,7 @@ int RunAbout(const Options& options, const std::filesystem::path& plugin)
     }
     outputs.files.Commit();
     Wrote(out, options.svg);
+    WarnExtensions(options);
     return result == 0 && !shown.empty() ? 0 : 1;
 }
 
@@ -249,7 +317,9 @@ int RunDemo(const Options& options, const std::filesystem::path& plugin)
     Options withPicture = options;
     if (!withPicture.svg) withPicture.svg = "demo.svg";
     Outputs outputs = OpenOutputs(withPicture, std::nullopt);
-    std::ostream& out = outputs.ReportStream();
+    std::ostream& report = outputs.ReportStream();
+    Detail detail(report, options);
+    std::ostream& out = detail.stream;
     std::unique_ptr<simhost::Host> owned = MakeHost(plugin, options, out);
     simhost::Host& host = *owned;
     const std::vector<std::string> angles = {"90", "60", "45", "30", "0", "-30", "-45", "-60", "-90"};
@@ -284,30 +354,33 @@ int RunDemo(const Options& options, const std::filesystem::path& plugin)
     for (const std::string& angle : angles) {
         const std::string label = "Slewline " + angle;
         captions["text" + angle] = label;
-        // Each angle is chosen with its own text and every object the command must leave alone.
+        // Each angle is chosen with its own text and every object the command must not turn.
         for (simhost::ArtNode* node : host.document().Objects()) node->selected = false;
         host.document().FindId("text" + angle)->selected = true;
         for (const char* id : kLeftAlone) host.document().FindId(id)->selected = true;
         std::vector<simhost::ArtSpec> step = Snapshot(host.document());
-        if (Report(out, host, label, host.Choose(label)) != 0) status = 1;
+        const HostError result = Report(out, host, label, host.Choose(label));
+        if (result != 0) status = 1;
         const std::vector<simhost::ArtSpec> done = Snapshot(host.document());
-        PrintChanges(out, step, done);
+        PrintOutcome(report, out, options, label, step, done, result);
         keep(before, step, "text" + angle);
         keep(after, done, "text" + angle);
-        // The objects left alone: as every run found them, and as the last one left them.
+        // The objects not turned: as every run found them, and as the last one left them.
         for (const char* id : kLeftAlone) {
             keep(before, step, id);
             keep(after, done, id);
         }
     }
+    WarnUnfired(host, options);
     host.faults().Clear();
     Report(out, host, "Shutdown", host.Shutdown());
     captions["onPath"] = "path has a child";
 
     WriteDocumentSvg(outputs.files.Stream(*outputs.svg),
-                     {{"Before", before, captions}, {"After each angle", after, captions}});
+                     {{"Before each angle", before, captions}, {"After each angle", after, captions}});
     outputs.files.Commit();
-    Wrote(out, withPicture.svg, " (before and after, one text per angle)");
+    Wrote(report, withPicture.svg, " (before and after, one text per angle)");
+    WarnExtensions(withPicture);
     return status;
 }
 

@@ -445,12 +445,18 @@ std::vector<simhost::ArtSpec> ParseDocument(std::string_view text, const std::st
 
 std::vector<simhost::ArtSpec> ReadDocument(const std::filesystem::path& path)
 {
+    if (path.empty()) throw InputError("DOC: an empty path");
+    if (path == "-")
+        throw InputError("-: a document is read from a file; standard input (\"-\") is not supported for DOC");
     std::vector<uint8_t> bytes;
     try {
         bytes = simhost::ReadRegularFile(path, kLargestDocument);
     } catch (const std::runtime_error& error) {
         throw InputError(error.what());
     }
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }))
+        throw InputError(path.string() + ": the file is empty: a document is a JSON object, {\"objects\": [...]}");
     return ParseDocument(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path.string());
 }
 

@@ -42,7 +42,8 @@ inline constexpr const char* kMenuFooter = "Calls counted by --fail start at \"S
 inline constexpr const char* kRunDescription =
     "Loads the JSON document DOC, selects (--select; default: the document's own selection),\n"
     "starts the plug-in, chooses the menu item LABEL (in quotes: --choose \"Slewline 45\"), prints\n"
-    "each object's matrix and selection before and after, and writes the resulting document\n"
+    "each object's matrix and selection before and after and a summary line (a document of more\n"
+    "than 20 objects the summary alone, unless --objects), and writes the resulting document\n"
     "(--out) and a picture of before and after (--svg). --out may name DOC itself, an update in\n"
     "place.";
 inline constexpr const char* kRunFooter = "Calls counted by --fail start at the chosen item's \"AI Go\" message.\n";
@@ -52,10 +53,19 @@ inline constexpr const char* kAboutDescription =
     "template: caption, items and their texts. --svg draws it, the About picture included.";
 inline constexpr const char* kAboutFooter = "Calls counted by --fail start at \"About\".\n";
 
+// What exit status 1 leaves on disk, for the commands that write a picture alone.
+inline constexpr const char* kPictureExitStatus =
+    "The picture is written whole or not at all, once its path has been checked.\n"
+    "Exit status: 0 done; 1 the plug-in returned a failure code (the picture is still written,\n"
+    "showing what the plug-in showed); 2 a mistake on the command line or bad input (one line\n"
+    "on standard error, and nothing written).\n";
+
 inline constexpr const char* kDemoDescription =
-    "Builds a document of nine texts and one object of each kind the command leaves alone,\n"
-    "chooses each angle with its own text selected, and draws before and after into demo.svg\n"
-    "(or FILE).";
+    "Builds a document of nine texts and one object of each kind the command does not turn\n"
+    "(a path, a group, a text whose path has a child, a text without a path), chooses each\n"
+    "angle with its own text and those four selected, and draws each text as its own run\n"
+    "found it and left it into demo.svg (or FILE): the command turns the text and deselects\n"
+    "the four.";
 inline constexpr const char* kDemoFooter = "Calls counted by --fail start at \"Startup\".\n";
 
 }  // namespace slewline_host

@@ -1,6 +1,7 @@
 #include "tools/slewline-host/mistakes.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "tools/slewline-host/options.h"
 
@@ -65,8 +66,10 @@ bool IsLabel(const std::string& text)
 
 std::string UnknownOption(const CLI::App& app, const CLI::App& command, const std::string& word)
 {
-    const std::string name = word.substr(0, word.find('='));
+    const std::string name = Shortened(word.substr(0, word.find('=')));
     const std::string where = command.get_name().empty() ? "" : " for " + command.get_name();
+    if (&command != &app && FindOption(app, name) != nullptr)
+        return name + " is an option of slewline-host itself, not of " + command.get_name() + ": slewline-host " + name;
     std::vector<std::string> owners;
     for (const CLI::App* other : Commands(app)) {
         if (other != &command && FindOption(*other, name) != nullptr) owners.push_back(other->get_name());
@@ -85,8 +88,20 @@ std::string UnknownOption(const CLI::App& app, const CLI::App& command, const st
     return "unknown option \"" + name + "\"" + where + "; its options are " + OptionList(command);
 }
 
+std::string CommandList(const CLI::App& app)
+{
+    std::string list;
+    const std::vector<const CLI::App*> commands = Commands(app);
+    for (std::size_t k = 0; k < commands.size(); ++k)
+        list += (k == 0 ? "" : k + 1 == commands.size() ? " and " : ", ") + commands[k]->get_name();
+    return list;
+}
+
 std::string UnknownCommand(const CLI::App& app, const std::string& word)
 {
+    if (word == "help")
+        return "there is no command \"help\": slewline-host --help lists the commands, and slewline-host "
+               "COMMAND --help tells one";
     std::string list;
     std::optional<std::string> nearest;
     const std::vector<const CLI::App*> commands = Commands(app);
@@ -96,7 +111,7 @@ std::string UnknownCommand(const CLI::App& app, const std::string& word)
         const std::size_t distance = Distance(word, name);
         if (!nearest && IsSlip(distance, std::max(word.size(), name.size()))) nearest = name;
     }
-    return "unknown command \"" + word + "\"; " + (nearest ? "did you mean " + *nearest + "? The" : "the") +
+    return "unknown command \"" + Shortened(word) + "\"; " + (nearest ? "did you mean " + *nearest + "? The" : "the") +
            " commands are " + list;
 }
 
@@ -108,7 +123,92 @@ std::string UnexpectedWord(const CLI::App& command, const std::string& word)
     return "unexpected word \"" + word + "\": " + command.get_name() + " takes no words, only options";
 }
 
+// Lower case, without spaces, and every dash that looks like a minus sign as '-'.
+std::string Folded(const std::string& text, std::string* lookAlike)
+{
+    static const struct {
+        const char* bytes;
+        const char* name;
+    } kDashes[] = {{"\u2212", "a Unicode minus sign (U+2212)"},
+                   {"\u2013", "an en dash (U+2013)"},
+                   {"\u2014", "an em dash (U+2014)"},
+                   {"\u2010", "a hyphen (U+2010)"},
+                   {"\u2011", "a non-breaking hyphen (U+2011)"},
+                   {"\u2012", "a figure dash (U+2012)"},
+                   {"\uFE63", "a small hyphen-minus (U+FE63)"},
+                   {"\uFF0D", "a full-width hyphen-minus (U+FF0D)"}};
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        bool dash = false;
+        for (const auto& look : kDashes) {
+            const std::size_t size = std::char_traits<char>::length(look.bytes);
+            if (text.compare(i, size, look.bytes) == 0) {
+                out += '-';
+                i += size;
+                dash = true;
+                if (lookAlike != nullptr && lookAlike->empty()) *lookAlike = look.name;
+                break;
+            }
+        }
+        if (dash) continue;
+        const auto c = static_cast<unsigned char>(text[i++]);
+        if (c != ' ' && c != '\t') out += static_cast<char>(std::tolower(c));
+    }
+    return out;
+}
+
 }  // namespace
+
+std::string Shortened(const std::string& value)
+{
+    constexpr std::size_t kShown = 40;
+    if (value.size() <= kShown + 20) return value;
+    std::size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+    return value.substr(0, cut) + "... (" + std::to_string(value.size()) + " bytes)";
+}
+
+std::optional<std::string> NearestName(const std::string& typed, const std::vector<std::string>& names)
+{
+    for (const std::string& name : names)
+        if (Folded(name, nullptr) == Folded(typed, nullptr)) return name;
+    std::optional<std::string> best;
+    std::size_t bestDistance = 0;
+    for (const std::string& name : names) {
+        const std::size_t distance = Distance(typed, name);
+        if (!IsSlip(distance, std::max(typed.size(), name.size())) || (best && distance >= bestDistance)) continue;
+        best = name;
+        bestDistance = distance;
+    }
+    return best;
+}
+
+std::optional<std::string> SuggestLabel(const std::string& typed, const std::vector<std::string>& labels)
+{
+    std::string lookAlike;
+    const std::string folded = Folded(typed, &lookAlike);
+    for (const std::string& label : labels) {
+        const std::string target = Folded(label, nullptr);
+        // The number alone, "45", means "Slewline 45".
+        const bool numberAlone =
+            target.size() > folded.size() && target.ends_with(folded) && !folded.empty() &&
+            std::isalpha(static_cast<unsigned char>(target[target.size() - folded.size() - 1])) != 0;
+        if (folded != target && !numberAlone) continue;
+        std::string message = "did you mean \"" + label + "\"?";
+        if (!lookAlike.empty()) message += " The label typed has " + lookAlike + " where the menu has a plain '-'";
+        return message;
+    }
+    if (std::optional<std::string> nearest = NearestName(typed, labels)) return "did you mean \"" + *nearest + "\"?";
+    return std::nullopt;
+}
+
+std::optional<std::string> UnknownFirstWord(const CLI::App& app, const std::vector<std::string>& words)
+{
+    if (words.empty() || words[0].starts_with('-')) return std::nullopt;
+    for (const CLI::App* command : Commands(app))
+        if (words[0] == command->get_name()) return std::nullopt;
+    return UnknownCommand(app, words[0]);
+}
 
 std::optional<std::string> NearestOption(const CLI::App& command, const std::string& typed)
 {
@@ -144,6 +244,7 @@ std::optional<std::string> DiagnoseMistake(const CLI::App& app, const std::vecto
     const std::size_t wordsTaken = command->get_name() == "run" ? 1 : 0;
     std::size_t positional = 0;
     bool optionsEnded = false;
+    std::vector<const CLI::Option*> given;
     for (; i < words.size(); ++i) {
         const std::string& word = words[i];
         if (!optionsEnded && word == "--") {
@@ -153,8 +254,22 @@ std::optional<std::string> DiagnoseMistake(const CLI::App& app, const std::vecto
         if (!optionsEnded && word.size() > 1 && word[0] == '-') {
             const CLI::Option* option = FindOption(*command, word);
             if (option == nullptr) return UnknownOption(app, *command, word);
-            if (option->get_type_size_max() == 0 || word.find('=') != std::string::npos || i + 1 >= words.size())
-                continue;
+            const std::string name = "--" + option->get_lnames().front();
+            // Only --fail may come more than once.
+            if (std::find(given.begin(), given.end(), option) != given.end() && option->get_items_expected_max() <= 1)
+                return name + " is given twice; give it once";
+            given.push_back(option);
+            const bool flag = option->get_type_size_max() == 0 || option->get_expected_max() == 0;
+            if (flag || word.find('=') != std::string::npos) continue;
+            const bool valueMissing = i + 1 >= words.size() ||
+                                      (words[i + 1].starts_with("--") && FindOption(*command, words[i + 1]) != nullptr);
+            if (valueMissing) {
+                std::string message = name + " needs a value: ";
+                message += name;
+                message += " ";
+                message += option->get_type_name();
+                return message;
+            }
             const std::string& value = words[++i];
             // A label typed without its quotes arrives as two words.
             if (option->get_lnames().front() == "choose" && !IsLabel(value) && i + 1 < words.size() &&
@@ -173,6 +288,15 @@ std::optional<std::string> DiagnoseMistake(const CLI::App& app, const std::vecto
             continue;
         }
         if (++positional > wordsTaken) return UnexpectedWord(*command, word);
+    }
+    if (command == &app) return "no command: slewline-host COMMAND, one of " + CommandList(app);
+    if (positional < wordsTaken) return "run needs a document: slewline-host run DOC --choose LABEL";
+    for (const CLI::Option* option : command->get_options()) {
+        if (option->get_required() && option->nonpositional() &&
+            std::find(given.begin(), given.end(), option) == given.end()) {
+            const std::string name = "--" + option->get_lnames().front();
+            return command->get_name() + " needs " + name + " " + option->get_type_name();
+        }
     }
     return std::nullopt;
 }

@@ -13,6 +13,20 @@ namespace slewline_host {
 // was typed and what to type instead; nothing when CLI11's own message says it best.
 std::optional<std::string> DiagnoseMistake(const CLI::App& app, const std::vector<std::string>& words);
 
+// A value as it goes into a message: whole when short, else its start and its length, so that a
+// 5,000-character label does not fill the screen. Cut between UTF-8 characters.
+std::string Shortened(const std::string& value);
+
+// The name of the list that the one typed means: the same but for case, or a slip of the keyboard.
+std::optional<std::string> NearestName(const std::string& typed, const std::vector<std::string>& names);
+
+// "did you mean ...?" for a menu label typed almost right: in other case, with spaces missing or
+// doubled, the number alone, or a look-alike dash (named as such) for the minus sign.
+std::optional<std::string> SuggestLabel(const std::string& typed, const std::vector<std::string>& labels);
+
+// The message for a first word that is no command, with the nearest command if one is close.
+std::optional<std::string> UnknownFirstWord(const CLI::App& app, const std::vector<std::string>& words);
+
 // The option of the command whose name is closest to the one typed, when one is close enough to be
 // a slip of the keyboard ("--chose" for "--choose").
 std::optional<std::string> NearestOption(const CLI::App& command, const std::string& typed);

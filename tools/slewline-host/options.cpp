@@ -7,6 +7,7 @@
 #include "host/suites.h"
 #include "tools/slewline-host/help.h"
 #include "tools/slewline-host/mistakes.h"
+#include "tools/slewline-host/report.h"
 
 namespace slewline_host {
 
@@ -98,10 +99,16 @@ HostError ParseCode(const std::string& text)
 FailSpec ParseFailSpec(const std::string& text)
 {
     FailSpec fault;
+    fault.text = text;
+    if (text.starts_with("--")) throw UsageError("needs a value before " + Shortened(text) + ": --fail OP[:N][=CODE]");
     std::string rest = text;
     if (auto equals = rest.find('='); equals != std::string::npos) {
         fault.code = ParseCode(rest.substr(equals + 1));
         rest = rest.substr(0, equals);
+        if (fault.code == 0)
+            throw UsageError(
+                "CODE 0 is success, not a failure: give a nonzero code, such as -108 (the default) or "
+                "a four-character one like 'PARM'");
     }
     if (auto colon = rest.find(':'); colon != std::string::npos) {
         const std::string nth = rest.substr(colon + 1);
@@ -127,9 +134,11 @@ FailSpec ParseFailSpec(const std::string& text)
     }
     const auto& known = FailableOperations();
     if (std::find(known.begin(), known.end(), rest) == known.end()) {
+        if (std::optional<std::string> nearest = NearestName(rest, known))
+            throw UsageError("unknown operation \"" + Shortened(rest) + "\"; did you mean " + *nearest + "?");
         std::string list;
         for (const std::string& name : known) list += (list.empty() ? "" : ", ") + name;
-        throw UsageError("unknown operation \"" + rest + "\"; one of " + list);
+        throw UsageError("unknown operation \"" + Shortened(rest) + "\"; one of " + list);
     }
     fault.operation = rest;
     return fault;
@@ -138,8 +147,9 @@ FailSpec ParseFailSpec(const std::string& text)
 namespace {
 
 // Where a person reads more about what went wrong on the command line.
-std::string HelpHint(const std::string& command)
+std::string HelpHint(const std::string& command, const std::string& message = "")
 {
+    if (message.find("--help") != std::string::npos) return "";
     return " (see slewline-host " + (command.empty() ? "" : command + " ") + "--help)";
 }
 
@@ -159,6 +169,17 @@ std::string FailableOperationsText()
     }
     text.back() = '.';
     return text + "\n";
+}
+
+void AddReportOptions(CLI::App& command, Options& options)
+{
+    CLI::Option* objects = command.add_flag(
+        "--objects", options.objects,
+        "list every object's matrix and selection, however many there are (by default a document of more than " +
+            std::to_string(kListedObjects) + " objects gets its summary line alone)");
+    CLI::Option* summary = command.add_flag("--summary", options.summary,
+                                            "print the summary line of each chosen item alone, and what was written");
+    objects->excludes(summary);
 }
 
 void AddCommonOptions(CLI::App& command, Options& options, std::vector<std::string>& failures)
@@ -215,7 +236,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
             [](const std::string& label) -> std::string {
                 const auto& labels = AngleLabels();
                 if (std::find(labels.begin(), labels.end(), label) != labels.end()) return {};
-                return "no menu item \"" + label + "\"; the items are " + QuotedList(labels);
+                if (std::optional<std::string> meant = SuggestLabel(label, labels))
+                    return "no menu item \"" + Shortened(label) + "\"; " + *meant;
+                return "no menu item \"" + Shortened(label) + "\"; the items are " + QuotedList(labels);
             },
             ""));
     run->add_option("--select", options.select, "select these objects first: \"all\", or ids separated by commas")
@@ -224,20 +247,25 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
         ->type_name("DOC");
     run->add_option("--svg", options.svg, "draw the document before and after here (\"-\": standard output)")
         ->type_name("FILE");
+    AddReportOptions(*run, options);
     AddCommonOptions(*run, options, failures);
     run->footer(std::string(kAngles) + kPictureLegend + kRunFooter + FailableOperationsText() + kOutputsExitStatus);
 
     CLI::App* about = app.add_subcommand("about", kAboutDescription);
     about->add_option("--svg", options.svg, "draw the About box here (\"-\": standard output)")->type_name("FILE");
     AddCommonOptions(*about, options, failures);
-    about->footer(std::string(kAboutFooter) + kOutputsExitStatus);
+    about->footer(std::string(kAboutFooter) + kPictureExitStatus);
 
     CLI::App* demo = app.add_subcommand("demo", kDemoDescription);
     demo->add_option("--svg", options.svg, "the picture to write (default demo.svg)")->type_name("FILE");
+    AddReportOptions(*demo, options);
     AddCommonOptions(*demo, options, failures);
-    demo->footer(std::string(kAngles) + kPictureLegend + kDemoFooter + kOutputsExitStatus);
+    demo->footer(std::string(kAngles) + kPictureLegend + kDemoFooter + kPictureExitStatus);
 
     const std::vector<std::string> words(argv + 1, argv + argc);
+    // A first word that is no command is refused before anything else, --help after it included.
+    if (std::optional<std::string> unknown = UnknownFirstWord(app, words))
+        throw UsageError(*unknown + HelpHint("", *unknown));
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
@@ -252,7 +280,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
         std::string command;
         for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))
             if (!words.empty() && words[0] == sub->get_name()) command = sub->get_name();
-        throw UsageError(DiagnoseMistake(app, words).value_or(error.what()) + HelpHint(command));
+        const std::string message = DiagnoseMistake(app, words).value_or(error.what());
+        throw UsageError(message + HelpHint(command, message));
     }
     for (const CLI::App* sub : app.get_subcommands()) options.command = sub->get_name();
     for (const std::string& text : failures) {

@@ -19,6 +19,7 @@ public:
 // --fail OPERATION[:N][=CODE]: the Nth call (default 1) of OPERATION fails with CODE (default
 // -108). OPERATION may be "AcquireSuite@NAME" for the acquisition of one suite; N may be "all".
 struct FailSpec {
+    std::string text;  // as typed
     std::string operation;
     std::string suite;
     int nth = 1;
@@ -37,6 +38,9 @@ struct Options {
     std::optional<std::string> out;
     // run, about, demo
     std::optional<std::string> svg;
+    // run, demo: every object's line whatever the document's size, or the summary lines alone
+    bool objects = false;
+    bool summary = false;
 };
 
 // The operations a --fail may name: every suite call that answers with a code.

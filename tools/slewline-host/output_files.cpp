@@ -133,6 +133,10 @@ struct OutputFiles::Target {
     std::filesystem::path temporary;  // made exclusively in the same folder
     int fd = -1;
     int slot = -1;  // where a signal handler finds the temporary file
+    // The target that existed, opened for writing to prove that this user may replace it, held so
+    // that the file renamed over at the end is checked to be the same one.
+    int existingFd = -1;
+    bool existed = false;
     std::unique_ptr<FileBuffer> buffer;
     std::unique_ptr<std::ostream> stream;
     bool renamed = false;
@@ -140,6 +144,23 @@ struct OutputFiles::Target {
     [[noreturn]] void Fail(const std::string& what, int error) const
     {
         throw InputError(given + ": " + what + ": " + Reason(error));
+    }
+
+    // The file to be replaced is the one checked when the command started: not another put in its
+    // place, nor one that appeared meanwhile.
+    void CheckStillTheSame() const
+    {
+#if !defined(_WIN32)
+        struct stat now {};
+        const bool there = ::stat(file.c_str(), &now) == 0;
+        struct stat held {};
+        if (!existed) {
+            if (there) throw InputError(given + ": not replaced: the file appeared while the command ran");
+            return;
+        }
+        if (!there || ::fstat(existingFd, &held) != 0 || held.st_dev != now.st_dev || held.st_ino != now.st_ino)
+            throw InputError(given + ": not replaced: the file was replaced or removed while the command ran");
+#endif
     }
 };
 
@@ -150,6 +171,7 @@ OutputFiles::~OutputFiles()
 {
     for (const auto& target : targets_) {
         if (target->fd >= 0) (void)CloseFile(target->fd);
+        if (target->existingFd >= 0) (void)CloseFile(target->existingFd);
         if (!target->temporary.empty() && !target->renamed) {
             std::error_code ignored;
             std::filesystem::remove(target->temporary, ignored);
@@ -178,10 +200,32 @@ std::size_t OutputFiles::Add(const std::string& option, const std::string& path)
     if (exists && std::filesystem::is_directory(status)) throw InputError(path + ": will not write: it is a directory");
     if (exists && !std::filesystem::is_regular_file(status))
         throw InputError(path + ": will not write: it is not a regular file (a device, FIFO or socket)");
+    // The folder as the user named it.
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty()) folder = ".";
+    if (!exists && !std::filesystem::is_directory(target->file.parent_path(), error))
+        throw InputError(path + ": cannot write: the folder " + folder + " does not exist");
+#if !defined(_WIN32)
+    // Where the shell's > would refuse the file, so does this program, though it could rename a
+    // new file over it: a write-protected file stays as it is.
+    if (exists) {
+        target->existed = true;
+        target->existingFd = ::open(target->file.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (target->existingFd < 0) throw InputError(path + ": will not replace it: " + Reason(errno));
+        struct stat opened {};
+        if (::fstat(target->existingFd, &opened) != 0 || !S_ISREG(opened.st_mode))
+            throw InputError(path + ": will not write: it is not a regular file (a device, FIFO or socket)");
+    }
+#endif
 
     std::string name = (target->file.parent_path() / ("." + target->file.filename().string() + ".XXXXXX")).string();
     target->fd = MakeTemporary(name, &target->slot);
-    if (target->fd < 0) target->Fail("cannot make a temporary file in " + target->file.parent_path().string(), errno);
+    if (target->fd < 0) {
+        const int reason = errno;
+        if (reason == EACCES || reason == EPERM || reason == EROFS)
+            throw InputError(path + ": cannot write in the folder " + folder + ": " + Reason(reason));
+        target->Fail("cannot make a temporary file in the folder " + folder, reason);
+    }
     target->temporary = name;
     // From here on the destructor removes the temporary file, whatever fails.
     targets_.push_back(std::move(target));
@@ -238,6 +282,10 @@ void OutputFiles::Commit()
 {
     for (std::size_t index = 0; index < targets_.size(); ++index) Finish(index);
     // Every output is complete on disk before the first one replaces its target.
+    for (const auto& target : targets_) {
+        if (target->standardOutput) continue;
+        target->CheckStillTheSame();
+    }
     for (const auto& target : targets_) {
         if (target->standardOutput) continue;
         if (ReplaceFile(target->temporary, target->file) != 0) target->Fail("cannot replace the file", errno);

@@ -1,5 +1,6 @@
 #include "tools/slewline-host/report.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -66,7 +67,7 @@ void PrintMenu(std::ostream& out, simhost::MenuBar& menus)
     bool automatic = false;
     for (const simhost::MenuGroup& group : menus.Groups()) {
         if (group.parent != nullptr) continue;
-        out << Visible(group.name) << "\n";
+        out << Visible(group.name) << "   (a menu group of the host's: the plug-in's items hang from it)\n";
         std::vector<simhost::MenuItem*> items = menus.ItemsIn(group.name);
         for (std::size_t i = 0; i < items.size(); ++i) {
             const simhost::MenuItem& item = *items[i];
@@ -114,6 +115,13 @@ void PrintDialog(std::ostream& out, const simhost::ShownDialog& dialog)
         }
         out << "\n";
     }
+    if (dialog.name == "Error Dialog") {
+        for (const simhost::ShownItem& item : dialog.items) {
+            if (item.id != 2 || !item.text.empty()) continue;
+            out << "  (item 2, the message, is empty: the plug-in looks the code up in its list of error\n"
+                   "  messages, which ships with none, so the dialog shows the code alone, in item 3)\n";
+        }
+    }
     if (dialog.real && !dialog.closedByOk && dialog.result == kClosedWithoutOk) {
         out << "  Closed without OK (Escape or the close box)\n";
     } else {
@@ -146,6 +154,21 @@ void PrintChanges(std::ostream& out, const std::vector<simhost::ArtSpec>& before
         if (a.selected) selected += (selected.empty() ? "" : ", ") + Printable(a.id);
     }
     out << "Selected now: " << (selected.empty() ? "nothing" : selected) << "\n";
+}
+
+void PrintSummary(std::ostream& out, const std::string& label, const std::vector<simhost::ArtSpec>& before,
+                  const std::vector<simhost::ArtSpec>& after, HostError result)
+{
+    std::size_t rewritten = 0;
+    std::size_t deselected = 0;
+    const std::size_t count = std::min(before.size(), after.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (MatrixText(before[i]) != MatrixText(after[i])) ++rewritten;
+        if (before[i].selected && !after[i].selected) ++deselected;
+    }
+    out << "Summary of " << Printable(label) << ": " << rewritten << " of " << count << " object"
+        << (count == 1 ? "" : "s") << " rewritten, " << count - rewritten << " unchanged, " << deselected
+        << " deselected; it returned " << (result == 0 ? "0 (done)" : CodeText(result)) << "\n";
 }
 
 }  // namespace slewline_host

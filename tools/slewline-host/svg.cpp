@@ -265,7 +265,7 @@ void WriteLegend(std::ostream& svg, double left, double top)
         {R"(<rect x="0" y="-9" width="24" height="12" fill="none" stroke="#1f5fbf"/>)", "a selected text's box"},
         {R"(<rect x="0" y="-9" width="24" height="12" fill="none" stroke="#888888"/>)", "a text that is not selected"},
         {R"(<rect x="0" y="-9" width="24" height="12" fill="none" stroke="#888888" stroke-dasharray="2 2"/>)",
-         "a text whose path has a child (the command leaves it alone)"},
+         "a text whose path has a child (not turned; the command deselects it)"},
         {R"(<line x1="0" y1="0" x2="24" y2="0" stroke="#d04020" stroke-width="0.8"/>)", "its baseline"},
         {R"(<circle cx="0" cy="0" r="2" fill="#d04020"/>)",
          "its origin, named beside it; y points up, positive angles turn clockwise"},
@@ -287,6 +287,18 @@ constexpr const char* kDocumentStyle =
     ".on rect{stroke:#1f5fbf}.on text{fill:#1f5fbf}.off rect{stroke:#888888}.off text{fill:#888888}"
     ".child rect{stroke-dasharray:2 2}.o circle{fill:#d04020}.o text{font-size:10px;text-anchor:end;fill:#333333}";
 
+// A panel's title, in bold at 16: DejaVu Sans Bold is at most a tenth wider than the book face.
+constexpr double kTitleSize = 16;
+double TitleWidth(const std::string& title) { return TextWidth(title, kTitleSize) * 1.1; }
+
+// The line for an object the picture does not draw, and its width at 11.
+std::string ListedLine(const simhost::ArtSpec& art)
+{
+    std::string what = art.type == simhost::kTextArt ? "text without a path" : KindName(art.type);
+    return art.id + ": " + what + (art.selected ? ", selected" : ", not selected");
+}
+constexpr double kListSize = 11;
+
 }  // namespace
 
 void WriteDocumentSvg(std::ostream& svg, const std::vector<Panel>& panels)
@@ -295,7 +307,16 @@ void WriteDocumentSvg(std::ostream& svg, const std::vector<Panel>& panels)
     Box box;
     for (const Panel& panel : panels) box.Add(PanelBox(panel));
     const double panelWidth = box.maxX - box.minX;
-    double width = kPanelMargin + static_cast<double>(panels.size()) * (panelWidth + kPanelMargin);
+    // Each panel is as wide as its drawing, its title and its list of objects not drawn.
+    std::vector<double> slots;
+    for (const Panel& panel : panels) {
+        double slot = std::max(panelWidth, TitleWidth(panel.title));
+        for (const simhost::ArtSpec& art : panel.objects)
+            if (!Drawn(art)) slot = std::max(slot, TextWidth(ListedLine(art), kListSize));
+        slots.push_back(slot);
+    }
+    double width = kPanelMargin;
+    for (double slot : slots) width += slot + kPanelMargin;
     const double height = box.maxY - box.minY;
     std::size_t listed = 0;
     for (const Panel& panel : panels) {
@@ -321,8 +342,10 @@ void WriteDocumentSvg(std::ostream& svg, const std::vector<Panel>& panels)
         // Page coordinates (y up) to the picture's (y down).
         const double ox = left - box.minX;
         const double oy = top + box.maxY;
-        svg << "<g>\n<text x=\"" << Number(left) << "\" y=\"30\" font-size=\"16\" font-weight=\"bold\">"
-            << Escape(panel.title) << "</text>\n";
+        // Its length set, the title takes the width it was given in any renderer, whatever font stands in.
+        svg << "<g>\n<text x=\"" << Number(left) << "\" y=\"30\" font-size=\"" << Number(kTitleSize)
+            << "\" font-weight=\"bold\" textLength=\"" << Number(TitleWidth(panel.title))
+            << "\" lengthAdjust=\"spacingAndGlyphs\">" << Escape(panel.title) << "</text>\n";
         svg << "<g transform=\"translate(" << Number(ox) << " " << Number(oy) << ") scale(1 -1)\">\n";
         Element element;
         for (const simhost::ArtSpec& art : panel.objects) {
@@ -354,14 +377,15 @@ void WriteDocumentSvg(std::ostream& svg, const std::vector<Panel>& panels)
         double y = listTop;
         for (const simhost::ArtSpec& art : panel.objects) {
             if (Drawn(art)) continue;
-            std::string what = art.type == simhost::kTextArt ? "text without a path" : KindName(art.type);
-            svg << "<text x=\"" << Number(left) << "\" y=\"" << Number(y) << "\" font-size=\"11\" fill=\""
-                << (art.selected ? "#1f5fbf" : "#888888") << "\">" << Escape(art.id) << ": " << Escape(what)
-                << (art.selected ? ", selected" : ", not selected") << "</text>\n";
+            const std::string line = ListedLine(art);
+            svg << "<text x=\"" << Number(left) << "\" y=\"" << Number(y) << "\" font-size=\"" << Number(kListSize)
+                << "\" fill=\"" << (art.selected ? "#1f5fbf" : "#888888") << "\" textLength=\""
+                << Number(TextWidth(line, kListSize)) << "\" lengthAdjust=\"spacingAndGlyphs\">" << Escape(line)
+                << "</text>\n";
             y += 18;
         }
         svg << "</g>\n";
-        left += panelWidth + kPanelMargin;
+        left += slots[p] + kPanelMargin;
     }
     WriteLegend(svg, kPanelMargin, legendTop);
     svg << "</svg>\n";
