@@ -2,9 +2,11 @@
  * policy, no user interface and no revocation check (the tests' certificates name no revocation
  * service). Prints the answer as an HRESULT in hex, then its name where it is one the tests meet.
  * Usage: verify_trust FILE; exits 0 when it could ask, 2 otherwise. */
+/* windows.h first: the others use its types. */
+#include <windows.h>
+
 #include <softpub.h>
 #include <stdio.h>
-#include <windows.h>
 #include <wintrust.h>
 
 static const char* AnswerName(LONG answer)
