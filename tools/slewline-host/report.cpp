@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 #include "tools/slewline-host/document_io.h"
@@ -31,6 +32,14 @@ std::string MatrixText(const simhost::ArtSpec& art)
         text += i == 3 ? " | " : i == 5 ? "]" : " ";
     }
     return text;
+}
+
+// Whether two objects' matrices read the same: both without a text path, or six reals bit for bit,
+// as their shortest decimals compare in the lines of each object.
+bool SameMatrix(const simhost::ArtSpec& a, const simhost::ArtSpec& b)
+{
+    if (!a.textPath || !b.textPath) return !a.textPath && !b.textPath;
+    return std::memcmp(&a.textPath->matrix, &b.textPath->matrix, sizeof(TextMatrix)) == 0;
 }
 
 // One of the plug-in's 8-bit texts on one line of a terminal: line breaks as " / ", every other
@@ -163,7 +172,7 @@ void PrintSummary(std::ostream& out, const std::string& label, const std::vector
     std::size_t deselected = 0;
     const std::size_t count = std::min(before.size(), after.size());
     for (std::size_t i = 0; i < count; ++i) {
-        if (MatrixText(before[i]) != MatrixText(after[i])) ++rewritten;
+        if (!SameMatrix(before[i], after[i])) ++rewritten;
         if (before[i].selected && !after[i].selected) ++deselected;
     }
     out << "Summary of " << Printable(label) << ": " << rewritten << " of " << count << " object"
