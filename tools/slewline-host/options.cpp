@@ -197,8 +197,8 @@ void AddCommonOptions(CLI::App& command, Options& options, std::vector<std::stri
     command
         .add_option("--fail", failures,
                     "make the Nth call (default 1, or \"all\") of host operation OP fail with CODE (default -108; "
-                    "a number, 0x..., or four characters like STOP); AcquireSuite@NAME fails the acquisition of "
-                    "one suite")
+                    "a number, 0x..., or four characters like PARM; STOP and S!Fd show no Error dialog); "
+                    "AcquireSuite@NAME fails the acquisition of one suite")
         ->type_name("OP[:N][=CODE]")
         ->allow_extra_args(false);
 #if defined(_WIN32)
