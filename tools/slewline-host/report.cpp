@@ -1,10 +1,11 @@
 #include "tools/slewline-host/report.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <sstream>
 
 #include "tools/slewline-host/document_io.h"
@@ -39,7 +40,14 @@ std::string MatrixText(const simhost::ArtSpec& art)
 bool SameMatrix(const simhost::ArtSpec& a, const simhost::ArtSpec& b)
 {
     if (!a.textPath || !b.textPath) return !a.textPath && !b.textPath;
-    return std::memcmp(&a.textPath->matrix, &b.textPath->matrix, sizeof(TextMatrix)) == 0;
+    const TextMatrix& m = a.textPath->matrix;
+    const TextMatrix& n = b.textPath->matrix;
+    const float left[6] = {m.a, m.b, m.c, m.d, m.tx, m.ty};
+    const float right[6] = {n.a, n.b, n.c, n.d, n.tx, n.ty};
+    for (int i = 0; i < 6; ++i) {
+        if (std::bit_cast<uint32_t>(left[i]) != std::bit_cast<uint32_t>(right[i])) return false;
+    }
+    return true;
 }
 
 // One of the plug-in's 8-bit texts on one line of a terminal: line breaks as " / ", every other
