@@ -1,10 +1,10 @@
 #include "tools/slewline-host/commands.h"
 
+#include <algorithm>
 #include <functional>
 #include <future>
 #include <iostream>
 #include <set>
-#include <sstream>
 
 #include "simhost/host.h"
 #if defined(_WIN32)
@@ -103,12 +103,13 @@ void SelectOnly(std::vector<simhost::ArtSpec>& objects, const std::string& selec
         return;
     }
     std::set<std::string> ids;
-    std::stringstream list(selection);
-    for (std::string id; std::getline(list, id, ',');) {
-        if (id.empty()) throw InputError("--select: an empty id in \"" + Printable(selection) + "\"");
-        ids.insert(id);
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = std::min(selection.find(',', start), selection.size());
+        if (comma == start) throw InputError("--select: an empty id in \"" + Printable(selection) + "\"");
+        ids.insert(selection.substr(start, comma - start));
+        if (comma == selection.size()) break;
+        start = comma + 1;
     }
-    if (selection.back() == ',') throw InputError("--select: an empty id in \"" + Printable(selection) + "\"");
     std::set<std::string> found;
     for (simhost::ArtSpec& art : objects) {
         art.selected = ids.contains(art.id);

@@ -102,17 +102,11 @@ std::string UnknownCommand(const CLI::App& app, const std::string& word)
     if (word == "help")
         return "there is no command \"help\": slewline-host --help lists the commands, and slewline-host "
                "COMMAND --help tells one";
-    std::string list;
-    std::optional<std::string> nearest;
-    const std::vector<const CLI::App*> commands = Commands(app);
-    for (std::size_t k = 0; k < commands.size(); ++k) {
-        const std::string& name = commands[k]->get_name();
-        list += (k == 0 ? "" : k + 1 == commands.size() ? " and " : ", ") + name;
-        const std::size_t distance = Distance(word, name);
-        if (!nearest && IsSlip(distance, std::max(word.size(), name.size()))) nearest = name;
-    }
+    std::vector<std::string> names;
+    for (const CLI::App* command : Commands(app)) names.push_back(command->get_name());
+    const std::optional<std::string> nearest = NearestName(word, names);
     return "unknown command \"" + Shortened(word) + "\"; " + (nearest ? "did you mean " + *nearest + "? The" : "the") +
-           " commands are " + list;
+           " commands are " + CommandList(app);
 }
 
 std::string UnexpectedWord(const CLI::App& command, const std::string& word)

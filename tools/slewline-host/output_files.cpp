@@ -233,8 +233,9 @@ std::size_t OutputFiles::Add(const std::string& option, const std::string& path)
 #if !defined(_WIN32)
     // An existing file keeps its permission bits, and its owner and group where this process may
     // give them; a new one gets what the umask allows.
+    // The permissions of the file checked and held, not of whatever the name leads to now.
     struct stat existing {};
-    const bool known = exists && ::stat(made.file.c_str(), &existing) == 0;
+    const bool known = made.existingFd >= 0 && ::fstat(made.existingFd, &existing) == 0;
     const mode_t mode = known ? existing.st_mode & 07777 : 0666 & ~CurrentUmask();
     if (known) (void)::fchown(made.fd, existing.st_uid, existing.st_gid);
     if (::fchmod(made.fd, mode) != 0) made.Fail("cannot set the permissions of a temporary file", errno);
