@@ -1,8 +1,8 @@
 # The plug-in: plain C-style C++ with nothing of the C++ runtime, exporting PluginMain alone.
 set(SLEWLINE_PLUGIN_SOURCES
-    ${PROJECT_SOURCE_DIR}/host/plugin_main.cpp
-    ${PROJECT_SOURCE_DIR}/host/life_cycle.cpp
-    ${PROJECT_SOURCE_DIR}/host/suite_table.cpp
+    ${PROJECT_SOURCE_DIR}/plugin/plugin_main.cpp
+    ${PROJECT_SOURCE_DIR}/plugin/life_cycle.cpp
+    ${PROJECT_SOURCE_DIR}/plugin/suite_table.cpp
     ${PROJECT_SOURCE_DIR}/commands/angle_menu.cpp
     ${PROJECT_SOURCE_DIR}/commands/rotate_text.cpp
     ${PROJECT_SOURCE_DIR}/errors/report_error.cpp
@@ -13,6 +13,7 @@ set(SLEWLINE_PLUGIN_SOURCES
 # The warnings and language subset every plug-in source compiles with.
 add_library(SlewlinePluginOptions INTERFACE)
 target_include_directories(SlewlinePluginOptions INTERFACE ${PROJECT_SOURCE_DIR})
+target_link_libraries(SlewlinePluginOptions INTERFACE SlewlineAbi)
 # Paths in the debug information are relative to the source folder, so that every checkout builds
 # the same bytes.
 target_compile_options(SlewlinePluginOptions INTERFACE
@@ -30,7 +31,7 @@ set_target_properties(Slewline PROPERTIES
     VISIBILITY_INLINES_HIDDEN ON)
 
 if(WIN32)
-    target_sources(Slewline PRIVATE ${PROJECT_SOURCE_DIR}/host/plugin.def ${PROJECT_SOURCE_DIR}/host/dll_entry.cpp)
+    target_sources(Slewline PRIVATE ${PROJECT_SOURCE_DIR}/plugin/plugin.def ${PROJECT_SOURCE_DIR}/plugin/dll_entry.cpp)
     if(SLEWLINE_RC_TOOL STREQUAL "llvm-rc")
         # lld links the compiled .res itself, as the system's linker does.
         target_sources(Slewline PRIVATE ${SLEWLINE_RES})
@@ -70,8 +71,8 @@ else()
     # --as-needed, which Debian's gcc passes by itself and clang does not: the module needs only the
     # libraries it calls into, not the C++ runtime the compiler driver names.
     target_link_options(Slewline PRIVATE
-        -Wl,--version-script=${PROJECT_SOURCE_DIR}/host/plugin.map -Wl,-z,defs -Wl,--as-needed)
-    set_property(TARGET Slewline APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/host/plugin.map)
+        -Wl,--version-script=${PROJECT_SOURCE_DIR}/plugin/plugin.map -Wl,-z,defs -Wl,--as-needed)
+    set_property(TARGET Slewline APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/plugin/plugin.map)
     add_dependencies(Slewline SlewlineResources)
 endif()
 

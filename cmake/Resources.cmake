@@ -5,7 +5,10 @@
 find_program(SLEWLINE_WINDRES NAMES i686-w64-mingw32-windres REQUIRED)
 
 set(SLEWLINE_RC ${PROJECT_SOURCE_DIR}/resources/Slewline.rc)
-set(SLEWLINE_RC_DEPENDS ${SLEWLINE_RC} ${PROJECT_SOURCE_DIR}/resources/about.bmp)
+# The script takes its ids from the contract and the angle labels from the plug-in's one list.
+set(SLEWLINE_RC_DEPENDS ${SLEWLINE_RC} ${PROJECT_SOURCE_DIR}/resources/about.bmp
+    ${PROJECT_SOURCE_DIR}/abi/slewline/resources.h ${PROJECT_SOURCE_DIR}/commands/angles.h)
+set(SLEWLINE_RC_INCLUDES ${PROJECT_SOURCE_DIR}/resources ${PROJECT_SOURCE_DIR}/abi ${PROJECT_SOURCE_DIR})
 set(SLEWLINE_RES ${PROJECT_BINARY_DIR}/Slewline.res)
 
 if(SLEWLINE_RC_TOOL STREQUAL "llvm-rc")
@@ -15,7 +18,8 @@ if(SLEWLINE_RC_TOOL STREQUAL "llvm-rc")
     # would be read as /C or /H; "--" ends the options. Option values (after /I and /FO) are safe.
     add_custom_command(
         OUTPUT ${SLEWLINE_RES}
-        COMMAND ${SLEWLINE_LLVM_RC} /C 1252 /I ${PROJECT_SOURCE_DIR}/resources /I ${CMAKE_FIND_ROOT_PATH}/include
+        COMMAND ${SLEWLINE_LLVM_RC} /C 1252 /I ${PROJECT_SOURCE_DIR}/resources /I ${PROJECT_SOURCE_DIR}/abi /I ${PROJECT_SOURCE_DIR}
+                /I ${CMAKE_FIND_ROOT_PATH}/include
                 /FO ${SLEWLINE_RES} -- ${SLEWLINE_RC}
         DEPENDS ${SLEWLINE_RC_DEPENDS}
         COMMENT "Compiling Slewline.rc into Slewline.res with llvm-rc"
@@ -26,7 +30,7 @@ else()
 endif()
 add_custom_command(
     OUTPUT ${windres_out}
-    COMMAND ${SLEWLINE_WINDRES} --target=pe-i386 -O res -I ${PROJECT_SOURCE_DIR}/resources
+    COMMAND ${SLEWLINE_WINDRES} --target=pe-i386 -O res -I ${PROJECT_SOURCE_DIR}/resources -I ${PROJECT_SOURCE_DIR}/abi -I ${PROJECT_SOURCE_DIR}
             -i ${SLEWLINE_RC} -o ${windres_out}
     DEPENDS ${SLEWLINE_RC_DEPENDS}
     COMMENT "Compiling Slewline.rc into ${windres_out} with windres"

@@ -2,13 +2,13 @@
 
 #include <string.h>
 
-#include "host/globals.h"
-#include "host/suite_table.h"
+#include "plugin/globals.h"
+#include "slewline/resources.h"
+#include "plugin/suite_table.h"
 #include "strings/counted_string.h"
 
 #define kParentGroup "Type Plugins2"
 #define kSlewlineName "Slewline"
-#define kLabelBufferSize 256
 
 HostError InstallAngleMenu(HostMessage* message)
 {
@@ -26,14 +26,14 @@ HostError InstallAngleMenu(HostMessage* message)
 
     for (int32_t i = 1; i <= kAngleCount; ++i) {
         // Cleared whole: a host that writes no terminator leaves a defined text behind.
-        char label[kLabelBufferSize];
+        char label[kIndexStringBufferSize];
         memset(label, 0, sizeof label);
         result = ADMBasicSuiteRef()->GetIndexString(message->self, kAngleLabelList, i, label, kCountedStringMax);
         if (result != 0) return result;
-        label[kLabelBufferSize - 1] = '\0';
+        label[kIndexStringBufferSize - 1] = '\0';
 
         // The label is the item's name as read and, as a counted copy, its menu text.
-        char counted[kLabelBufferSize];
+        char counted[kIndexStringBufferSize];
         memcpy(counted, label, sizeof counted);
         MenuItemData data = {kSlewlineName, ToCountedString(counted)};
         MenuItemHandle* slot = &gPluginGlobals->angleItems[i - 1];

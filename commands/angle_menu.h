@@ -1,13 +1,10 @@
-// The "Slewline" submenu with its nine angle items.
+// The "Slewline" submenu with its angle items (commands/angles.h).
 #ifndef SLEWLINE_COMMANDS_ANGLE_MENU_H
 #define SLEWLINE_COMMANDS_ANGLE_MENU_H
 
-#include "host/messages.h"
+#include "slewline/messages.h"
 
-// The string list whose entries 1 to 9 label the angle items.
-#define kAngleLabelList 17000
-
-// Builds the submenu under "Type Plugins2" and stores the nine item handles in the globals block.
+// Builds the submenu under "Type Plugins2" and stores the angle items' handles in the globals block.
 // Stops at the first failing host call and returns its code; what was added stays.
 HostError InstallAngleMenu(HostMessage* message);
 

@@ -1,20 +1,11 @@
 #include "commands/rotate_text.h"
 
-#include "host/globals.h"
-#include "host/suite_table.h"
+#include "plugin/globals.h"
+#include "plugin/suite_table.h"
 
-// Fixed decimal constants, not computed from the angle: 0.7071 and 0.866 are the shipped values.
-const AngleCoefficients AngleTable[9] = {
-    {0.0f, -1.0f, 1.0f, 0.0f},              // 90
-    {0.5f, -0.866f, 0.866f, 0.5f},          // 60
-    {0.7071f, -0.7071f, 0.7071f, 0.7071f},  // 45
-    {0.866f, -0.5f, 0.5f, 0.866f},          // 30
-    {1.0f, 0.0f, 0.0f, 1.0f},               // 0
-    {0.866f, 0.5f, -0.5f, 0.866f},          // -30
-    {0.7071f, 0.7071f, -0.7071f, 0.7071f},  // -45
-    {0.5f, 0.866f, -0.866f, 0.5f},          // -60
-    {0.0f, 1.0f, -1.0f, 0.0f},              // -90
-};
+#define ANGLE_ROW(index, label, a, b, c, d) {a, b, c, d},
+const AngleCoefficients AngleTable[kAngleCount] = {SLEWLINE_ANGLES(ANGLE_ROW)};
+#undef ANGLE_ROW
 
 HostError OnMenuGo(HostMessage* message)
 {

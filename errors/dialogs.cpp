@@ -1,6 +1,6 @@
 #include "errors/dialogs.h"
 
-#include "host/suite_table.h"
+#include "plugin/suite_table.h"
 
 int32_t ShowAboutDialog(HostMessage* message)
 {

@@ -4,14 +4,8 @@
 #define SLEWLINE_ERRORS_DIALOGS_H
 
 #include "errors/report_error.h"
-#include "host/messages.h"
-
-#define kAboutDialogId 16050
-#define kErrorDialogId 16051
-
-#define kOkItem 1
-#define kMessageItem 2
-#define kCodeItem 3
+#include "slewline/messages.h"
+#include "slewline/resources.h"
 
 // Runs the About box; returns what the modal run returns.
 int32_t ShowAboutDialog(HostMessage* message);

@@ -3,11 +3,10 @@
 #include <string.h>
 
 #include "errors/dialogs.h"
-#include "host/suite_table.h"
+#include "plugin/suite_table.h"
 #include "strings/counted_string.h"
 #include "strings/four_char_code.h"
 
-#define kKeyBufferSize 256
 
 // Truncates toward zero and keeps the low 16 bits as a signed number; values that no 32-bit
 // integer holds (infinities and NaN among them) give 0.
@@ -28,7 +27,7 @@ HostError ParseErrorKey(char* key)
     // Without the number service the key reads as a conversion that failed: 0.
     const UserSuite* user = UserSuiteRef();
     float value = 0.0f;
-    if (user != NULL) user->StringToReal(counted, &value);
+    if (user == NULL || user->StringToReal(counted, &value) != 0) value = 0.0f;
     return RealToKeyCode(value);
 }
 
@@ -40,7 +39,7 @@ void FormatErrorCode(HostError code, ErrorText* text)
         // its first 15 characters. Without the number service, or when the host writes nothing,
         // the counted text stays empty and so does the code text.
         const UserSuite* user = UserSuiteRef();
-        unsigned char number[kCountedStringMax + 1];
+        unsigned char number[kCountedStringBufferSize];
         memset(number, 0, sizeof number);
         if (user != NULL) user->RealToString((float)code, 0, number);
         size_t length = number[0];
@@ -60,10 +59,10 @@ static int32_t FindMessageIndex(const ADMBasicSuite* adm, PluginRef self, HostEr
     int32_t index = 1;
     for (; index <= kLastErrorKeyIndex; index += 2) {
         // Cleared whole: a host that writes no terminator leaves a defined key behind.
-        char key[kKeyBufferSize];
+        char key[kIndexStringBufferSize];
         memset(key, 0, sizeof key);
         HostError result = adm->GetIndexString(self, kErrorMessageList, index, key, kCountedStringMax);
-        key[kKeyBufferSize - 1] = '\0';
+        key[kIndexStringBufferSize - 1] = '\0';
         if (result != 0 || key[0] == '\0') break;
         if (ParseErrorKey(key) == code) return index + 1;
     }
@@ -79,9 +78,9 @@ void ReportError(HostMessage* message, HostError code)
     int32_t index = FindMessageIndex(adm, message->self, code);
     ErrorText text;
     memset(&text, 0, sizeof text);
-    HostError result = adm->GetIndexString(message->self, kErrorMessageList, index, text.message, kErrorMessageSize);
+    HostError result = adm->GetIndexString(message->self, kErrorMessageList, index, text.message, kErrorMessageMaxLength);
     if (result != 0) return;
-    text.message[kErrorMessageSize - 1] = '\0';
+    text.message[kIndexStringBufferSize - 1] = '\0';
 
     FormatErrorCode(code, &text);
     ShowErrorDialog(message, &text);

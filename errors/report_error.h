@@ -3,21 +3,19 @@
 #ifndef SLEWLINE_ERRORS_REPORT_ERROR_H
 #define SLEWLINE_ERRORS_REPORT_ERROR_H
 
-#include "host/messages.h"
+#include "slewline/messages.h"
+#include "slewline/resources.h"
 
-// The error message list: keys at odd indices, each followed by its message.
-#define kErrorMessageList 16050
-// The highest index a key may have; its message follows at the next index.
-#define kLastErrorKeyIndex 32765
-
-#define kErrorMessageSize 256
 #define kErrorCodeSize 16
 
-// What the Error dialog shows: two zero-terminated texts.
+// What the Error dialog shows: two zero-terminated texts. The message is read straight into its
+// buffer, with maxLength kErrorMessageMaxLength.
 typedef struct ErrorText {
-    char message[kErrorMessageSize];
+    char message[kIndexStringBufferSize];
     char code[kErrorCodeSize];
 } ErrorText;
+
+static_assert(kErrorMessageMaxLength <= kIndexStringBufferSize, "the message's read fits its buffer");
 
 // Shows the Error dialog for code; silent for 0, for "STOP", without the dialog suites, and when
 // the message cannot be read.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/messages.h"
+#include "slewline/messages.h"
 #include "simhost/dialog_template.h"
 
 namespace simhost {

@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "host/messages.h"
+#include "slewline/messages.h"
 
 namespace simhost {
 

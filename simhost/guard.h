@@ -4,7 +4,7 @@
 // answers the plug-in with a failure it understands.
 #pragma once
 
-#include "host/messages.h"
+#include "slewline/messages.h"
 #include "simhost/host_codes.h"
 
 namespace simhost {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/messages.h"
+#include "slewline/messages.h"
 #include "simhost/call_log.h"
 #include "simhost/dialogs.h"
 #include "simhost/document.h"
@@ -49,6 +49,7 @@ struct HostBehaviour {
     // string may take, as a host that formats into a buffer it reuses does.
     bool numberTextLeftovers = false;
     std::optional<std::string> throwIn;  // this operation throws inside the host, as one out of memory does
+    std::optional<std::string> nullSuite;  // acquiring this suite succeeds with a null table
 };
 
 class Host {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "host/messages.h"
+#include "slewline/messages.h"
 
 namespace simhost {
 

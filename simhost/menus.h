@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/messages.h"
+#include "slewline/messages.h"
 
 namespace simhost {
 

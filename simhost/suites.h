@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/suites.h"
+#include "slewline/suites.h"
 
 namespace simhost {
 

@@ -35,7 +35,8 @@ HostError HOSTCALL AcquireSuite(const char* name, int32_t version, const void** 
     } else if (table == nullptr) {
         result = kSuiteNotFound;
     } else {
-        *suite = table;
+        // A hostile host may report success with a null table; the acquisition counts all the same.
+        *suite = host.behaviour().nullSuite == name ? nullptr : table;
         host.ledger().SuiteAcquired(name);
     }
     host.Record("AcquireSuite", detail, result, false);

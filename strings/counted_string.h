@@ -3,8 +3,7 @@
 #ifndef SLEWLINE_STRINGS_COUNTED_STRING_H
 #define SLEWLINE_STRINGS_COUNTED_STRING_H
 
-// The longest text a counted string holds.
-#define kCountedStringMax 255
+#include "slewline/messages.h"  // kCountedStringMax
 
 // Turns the zero-terminated text in buffer into a counted string. A text of 256 bytes or more does
 // not fit: the buffer is left as it was and null is returned. The terminator is overwritten.

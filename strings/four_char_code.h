@@ -3,7 +3,7 @@
 #ifndef SLEWLINE_STRINGS_FOUR_CHAR_CODE_H
 #define SLEWLINE_STRINGS_FOUR_CHAR_CODE_H
 
-#include "host/messages.h"
+#include "slewline/messages.h"
 
 // Reads the first four characters of a counted key; characters past its length count as zero bytes.
 FourCharCode ReadFourCharKey(const unsigned char* counted);

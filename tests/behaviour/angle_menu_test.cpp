@@ -7,9 +7,6 @@ namespace {
 
 constexpr HostError kOrdinaryFailure = -108;
 
-const std::vector<std::string> kLabels = {"Slewline 90",  "Slewline 60",  "Slewline 45",  "Slewline 30", "Slewline 0",
-                                          "Slewline -30", "Slewline -45", "Slewline -60", "Slewline -90"};
-
 const simhost::AutoUpdate kAutomaticEnabling = {1, 0, 0, 0x10000, 0, 0, 0};
 
 // The calls that build the menu, as "operation detail".
@@ -29,10 +26,11 @@ std::vector<std::string> MenuCalls(const simhost::CallLog& log)
 std::vector<std::string> ExpectedMenuCalls()
 {
     std::vector<std::string> calls = {"AddMenuItem Slewline", "AddMenuGroupAsSubMenu Slewline"};
-    for (std::size_t i = 0; i < kLabels.size(); ++i) {
+    const std::vector<std::string>& labels = ModuleAngleLabels();
+    for (std::size_t i = 0; i < labels.size(); ++i) {
         calls.push_back("GetIndexString 17000 " + std::to_string(i + 1) + " max 255");
-        calls.push_back("AddMenuItem " + kLabels[i]);
-        calls.push_back("UpdateMenuItemAutomatically " + kLabels[i]);
+        calls.push_back("AddMenuItem " + labels[i]);
+        calls.push_back("UpdateMenuItemAutomatically " + labels[i]);
     }
     return calls;
 }
@@ -45,7 +43,7 @@ void* const* GlobalsSlots(simhost::Host& host)
 
 class AngleMenuTest : public PluginHostTest {};
 
-TEST_F(AngleMenuTest, StartupBuildsTheSubmenuWithNineAutomaticItems)
+TEST_F(AngleMenuTest, StartupBuildsTheSubmenuWithAnAutomaticItemPerAngle)
 {
     ASSERT_EQ(host.Startup(), 0);
     EXPECT_EQ(MenuCalls(host.log()), ExpectedMenuCalls());
@@ -60,17 +58,18 @@ TEST_F(AngleMenuTest, StartupBuildsTheSubmenuWithNineAutomaticItems)
     EXPECT_EQ(host.menus().FindGroup("Slewline")->parent, parents[0]);
 
     std::vector<simhost::MenuItem*> items = host.menus().ItemsIn("Slewline");
-    ASSERT_EQ(items.size(), kLabels.size());
+    const std::vector<std::string>& labels = ModuleAngleLabels();
+    ASSERT_EQ(items.size(), labels.size());
     void* const* slots = GlobalsSlots(host);
     for (std::size_t i = 0; i < items.size(); ++i) {
-        SCOPED_TRACE(kLabels[i]);
-        EXPECT_EQ(items[i]->name, kLabels[i]);
-        EXPECT_EQ(items[i]->label, kLabels[i]);
+        SCOPED_TRACE(labels[i]);
+        EXPECT_EQ(items[i]->name, labels[i]);
+        EXPECT_EQ(items[i]->label, labels[i]);
         EXPECT_EQ(items[i]->plugin, host.Self());
         EXPECT_EQ(items[i]->autoUpdate, kAutomaticEnabling);
         EXPECT_EQ(slots[i + 1], simhost::MenuBar::Handle(items[i])) << "slot " << i + 1;
     }
-    EXPECT_EQ(slots[10], simhost::BasicSuiteTable()) << "slot 10 keeps the start-up basic suite";
+    EXPECT_EQ(slots[labels.size() + 1], simhost::BasicSuiteTable()) << "the last slot keeps the start-up basic suite";
 }
 
 TEST_F(AngleMenuTest, LabelsReadAsSuccessButUnwrittenGiveEmptyItems)
@@ -78,7 +77,7 @@ TEST_F(AngleMenuTest, LabelsReadAsSuccessButUnwrittenGiveEmptyItems)
     host.behaviour().strings = simhost::StringAnswer::SuccessUnwritten;
     ASSERT_EQ(host.Startup(), 0);
     std::vector<simhost::MenuItem*> items = host.menus().ItemsIn("Slewline");
-    ASSERT_EQ(items.size(), 9u);
+    ASSERT_EQ(items.size(), ModuleAngleLabels().size());
     for (simhost::MenuItem* item : items) {
         EXPECT_EQ(item->name, "");
         EXPECT_EQ(item->label, "");
@@ -107,7 +106,7 @@ TEST_P(MenuFailureTest, StopsAtTheFailingCallAndUndoesNothing)
     // Items added before the failure stay, and only their slots were written.
     std::size_t angleItems = host.menus().ItemsIn("Slewline").size();
     void* const* slots = GlobalsSlots(host);
-    for (std::size_t slot = 1; slot <= 9; ++slot) {
+    for (std::size_t slot = 1; slot <= ModuleAngleLabels().size(); ++slot) {
         if (slot <= angleItems) {
             EXPECT_EQ(slots[slot], simhost::MenuBar::Handle(host.menus().ItemsIn("Slewline")[slot - 1]));
         } else {
@@ -116,7 +115,8 @@ TEST_P(MenuFailureTest, StopsAtTheFailingCallAndUndoesNothing)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCall, MenuFailureTest, ::testing::Range<std::size_t>(0, 29));
+// Every call of the menu's building: two for the submenu, three for each angle item.
+INSTANTIATE_TEST_SUITE_P(EveryCall, MenuFailureTest, ::testing::Range<std::size_t>(0, ExpectedMenuCalls().size()));
 
 }  // namespace
 }  // namespace slewline_test

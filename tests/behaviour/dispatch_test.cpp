@@ -41,12 +41,17 @@ TEST_P(DispatchTest, ReachesItsHandlerAndHoldsSuitesAsTheTableSays)
     const std::vector<std::string> compared = Details(host.log(), "IsEqual");
     const std::string itself = std::string(route.selector) + " == " + route.selector;
     EXPECT_EQ(std::count(compared.begin(), compared.end(), itself), route.routed ? 1 : 0) << itself;
+    // IsEqual takes the host's string first, the caller or the selector; the plug-in's name second.
+    for (const std::string& line : compared) {
+        const std::string first = line.substr(0, line.find(" == "));
+        EXPECT_TRUE(first == route.caller || first == route.selector) << line;
+    }
 
     std::vector<std::string> operations = OperationsBesidesIsEqual(host.log());
     if (route.holdsSuites) {
         // Shutdown acquires its blocks suite once more on its own.
         std::vector<std::string> acquired = Details(host.log(), "AcquireSuite");
-        acquired.resize(std::min<std::size_t>(acquired.size(), 13));
+        acquired.resize(std::min(acquired.size(), SuiteTableLines().size()));
         EXPECT_EQ(acquired, SuiteTableLines());
         EXPECT_EQ(Details(host.log(), "ReleaseSuite").size(), host.log().Count("AcquireSuite"));
     } else {

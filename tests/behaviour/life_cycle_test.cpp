@@ -14,7 +14,8 @@ TEST_F(LifeCycleTest, StartupAllocatesTheGlobalsBlockAndShutdownFreesIt)
     ASSERT_EQ(host.ledger().Blocks().size(), 1u);
     const simhost::Block& block = host.ledger().Blocks().begin()->second;
     EXPECT_EQ(block.name, "globals");
-    EXPECT_EQ(block.size, 11 * sizeof(void*));
+    // A slot per angle item, an unused one before them and the start-up basic suite after them.
+    EXPECT_EQ(block.size, (ModuleAngleLabels().size() + 2) * sizeof(void*));
 
     ASSERT_EQ(host.Shutdown(), 0);
     EXPECT_TRUE(host.ledger().Blocks().empty());

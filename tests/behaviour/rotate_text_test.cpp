@@ -38,6 +38,15 @@ const Orientation kOrientations[] = {
 
 std::ostream& operator<<(std::ostream& out, const Orientation& orientation) { return out << orientation.label; }
 
+// The expected orientations are looked up by label: one row for each item the module lists, in its
+// order, so that a new angle fails here until its expected matrix is written down.
+TEST(Orientations, OneRowPerAngleItemOfTheModule)
+{
+    std::vector<std::string> rows;
+    for (const Orientation& orientation : kOrientations) rows.push_back(orientation.label);
+    EXPECT_EQ(rows, ModuleAngleLabels());
+}
+
 ArtSpec Text(const std::string& id, bool selected = true)
 {
     return {.id = id, .type = simhost::kTextArt, .selected = selected, .textPath = TextPathSpec{kOldMatrix, false}};

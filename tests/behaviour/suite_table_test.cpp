@@ -1,4 +1,5 @@
-// Nested acquisition of the thirteen suites, and what a suite the host cannot supply does.
+// Nested acquisition of the contract's suites, and what a suite the host cannot supply does.
+#include "slewline/suites.h"
 #include "tests/support/plugin_host.h"
 
 namespace slewline_test {
@@ -24,9 +25,9 @@ TEST_F(SuiteTableTest, EachOutermostCallHoldsEverySuiteOnceInTableOrder)
 }
 
 struct RowFailure {
-    int row;  // 1 to 13
+    int row;  // from 1, in acquisition order
     HostError code;
-    bool alerted;      // the "ADM Basic Suite" (row 10) was held when the row failed
+    bool alerted;      // the "ADM Basic Suite" was held when the row failed
     bool errorDialog;  // the dialog and item suites were held and the code is not "S!Fd"
 };
 
@@ -66,9 +67,11 @@ TEST_P(AcquisitionFailureTest, StopsAtTheRowAndGivesBackOnlyWhatWasAcquired)
 std::vector<RowFailure> RowFailures()
 {
     std::vector<RowFailure> out;
-    for (int row = 1; row <= 13; ++row) {
+    const int alerts = SuiteRow(kADMBasicSuite);
+    const int items = SuiteRow(kADMItemSuite);
+    for (int row = 1; row <= static_cast<int>(SuiteTableLines().size()); ++row) {
         for (HostError code : {kOrdinaryFailure, kSilentFailure}) {
-            out.push_back({row, code, row >= 11, row == 13 && code != kSilentFailure});
+            out.push_back({row, code, row > alerts, row > items && code != kSilentFailure});
         }
     }
     return out;
@@ -91,12 +94,12 @@ TEST_F(SuiteTableTest, AFailingReleaseLeavesTheRestHeldAndTheNextCallStartsAfres
     host.faults().FailNth("ReleaseSuite", 4, kOrdinaryFailure);
     EXPECT_EQ(host.Send("AI Menu", "AI Update"), 0) << "the release's own result is not returned";
     EXPECT_EQ(host.log().Count("ReleaseSuite"), 4u);
-    EXPECT_EQ(host.ledger().SuitesHeld(), 10) << "rows 4 to 13 stay held";
+    EXPECT_EQ(host.ledger().SuitesHeld(), static_cast<int>(SuiteTableLines().size()) - 3) << "rows 4 on stay held";
 
     // The count still dropped: the next outermost call talks to the host again.
     host.log().Clear();
     EXPECT_EQ(host.Send("AI Menu", "AI Update"), 0);
-    EXPECT_EQ(host.log().Count("AcquireSuite"), 13u);
+    EXPECT_EQ(host.log().Count("AcquireSuite"), SuiteTableLines().size());
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "errors/dialogs.h"
 #include "errors/report_error.h"
-#include "host/suite_table.h"
+#include "plugin/suite_table.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {
@@ -87,7 +87,7 @@ HostError HOSTCALL SetNotifyProc(ItemRef /*unused*/, NotifyProc /*unused*/) { re
 HostError HOSTCALL SetText(ItemRef item, const char* text)
 {
     // Each text ends within its own part of the record.
-    std::size_t room = item == reinterpret_cast<ItemRef>(&gItems[2]) ? kErrorMessageSize : kErrorCodeSize;
+    std::size_t room = item == reinterpret_cast<ItemRef>(&gItems[2]) ? kIndexStringBufferSize : kErrorCodeSize;
     CHECK(std::memchr(text, 0, room) != nullptr);
     return 0;
 }

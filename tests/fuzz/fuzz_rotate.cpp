@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "commands/rotate_text.h"
-#include "host/suite_table.h"
+#include "plugin/suite_table.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <string.h>
 
 #include "__fc_builtin.h"
-#include "host/globals.h"
-#include "host/plugin_main.h"
-#include "host/suite_table.h"
-#include "host/suites.h"
+#include "plugin/globals.h"
+#include "plugin/plugin_main.h"
+#include "plugin/suite_table.h"
+#include "slewline/suites.h"
 
 // The host's own objects behind the opaque handles.
 struct PluginRecord {

@@ -64,7 +64,7 @@ def main():
     command = (["frama-c", "-c11",
                 # The sources are C++ files read as C: the preprocessor is told so.
                 "-cpp-command", "gcc -E -C -x c -std=c11", "-cpp-frama-c-compliant",
-                f"-cpp-extra-args=-I{source_dir}"]
+                f"-cpp-extra-args=-I{source_dir} -I{source_dir}/abi"]
                + sources + [harness] + EVA_OPTIONS + ["-report-csv", report])
     with open(log, "w", encoding="utf-8") as out:
         # Frama-C names files relative to $PWD, which the source folder must be.

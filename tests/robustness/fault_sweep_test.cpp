@@ -91,7 +91,7 @@ int OuterRow(const simhost::CallLog& log, const simhost::Call& failing)
         ++acquisitions;
         if (&call == &failing) break;
     }
-    if (acquisitions > 13) return 0;
+    if (acquisitions > static_cast<int>(SuiteTableLines().size())) return 0;
     const std::vector<std::string>& table = SuiteTableLines();
     for (std::size_t row = 0; row < table.size(); ++row) {
         if (table[row] == failing.detail) return static_cast<int>(row) + 1;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "simhost/host_codes.h"
+#include "slewline/suites.h"
 #include "tests/support/plugin_host.h"
 
 namespace slewline_test {
@@ -56,10 +57,10 @@ const Hostile kHostile[] = {
     {"LabelsLongerThanTheMaximumLength",
      [](simhost::Host& host) {
          // The host copies 255 bytes of each 400-byte label and no terminator.
-         host.ReplaceList(17000, std::vector<std::string>(10, std::string(400, 'L')));
+         host.ReplaceList(17000, std::vector<std::string>(ModuleAngleLabels().size() + 1, std::string(400, 'L')));
          host.behaviour().strings = simhost::StringAnswer::Unterminated;
          ASSERT_EQ(host.Startup(), 0);
-         ASSERT_EQ(host.menus().ItemsIn("Slewline").size(), 9u);
+         ASSERT_EQ(host.menus().ItemsIn("Slewline").size(), ModuleAngleLabels().size());
          for (simhost::MenuItem* item : host.menus().ItemsIn("Slewline")) {
              EXPECT_EQ(item->name, std::string(255, 'L'));
              EXPECT_EQ(item->label, std::string(255, 'L'));
@@ -167,6 +168,26 @@ const Hostile kHostile[] = {
          EXPECT_EQ(std::bit_cast<uint32_t>(m.d), std::bit_cast<uint32_t>(0.5f));
          EXPECT_EQ(std::bit_cast<uint32_t>(m.tx), 0x7F800001u) << "tx is written back bit for bit";
          EXPECT_EQ(std::bit_cast<uint32_t>(m.ty), std::bit_cast<uint32_t>(-INFINITY));
+     }},
+    {"SuccessWithANullTableBeforeTheAlertsSuite",
+     [](simhost::Host& host) {
+         // Given back at once, and the message fails before any handler runs: no block, no menu.
+         host.behaviour().nullSuite = kAIMenuSuite;
+         EXPECT_EQ(host.Startup(), kNullSuiteTable);
+         host.behaviour().nullSuite.reset();
+         EXPECT_EQ(host.log().Count("AllocateBlock"), 0u);
+         EXPECT_TRUE(host.dialogs().Shown().empty()) << "no dialog suite is held yet";
+     }},
+    {"SuccessWithANullTableAfterTheAlertsSuite",
+     [](simhost::Host& host) {
+         ASSERT_EQ(host.Startup(), 0);
+         host.behaviour().nullSuite = kADMIconSuite;
+         EXPECT_EQ(host.Choose("Slewline 0"), kNullSuiteTable);
+         host.behaviour().nullSuite.reset();
+         EXPECT_EQ(host.log().Count("GetSelectedArt"), 0u);
+         ASSERT_EQ(host.Alerts().size(), 1u);
+         EXPECT_NE(host.Alerts()[0].find("suite: ADM Icon Suite, version: 1"), std::string::npos) << host.Alerts()[0];
+         EXPECT_EQ(host.dialogs().Shown().size(), 1u) << "the Error dialog for the failed message";
      }},
     {"HostFunctionThrowingInsideTheCommand",
      [](simhost::Host& host) {

@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "slewline/resources.h"
+#include "slewline/suites.h"
+
 namespace slewline_test {
 
 std::filesystem::path PluginModulePath()
@@ -26,13 +29,32 @@ std::filesystem::path PluginModulePath()
 
 const std::vector<std::string>& SuiteTableLines()
 {
-    static const std::vector<std::string> lines = {
-        "SP Blocks Suite 2",    "SP Access Suite 3",    "AI MdMemory Suite 1", "AI Art Suite 9",
-        "AI Real Math Suite 1", "AI Text Path Suite 4", "AI User Suite 5",     "AI Matching Art Suite 4",
-        "AI Menu Suite 7",      "ADM Basic Suite 2",    "ADM Dialog Suite 3",  "ADM Item Suite 4",
-        "ADM Icon Suite 1",
-    };
+#define SUITE_LINE(row, name, version) std::string(name) + " " + std::to_string(version),
+    static const std::vector<std::string> lines = {SLEWLINE_SUITES(SUITE_LINE)};
+#undef SUITE_LINE
     return lines;
+}
+
+int SuiteRow(const std::string& name)
+{
+    const std::vector<std::string>& lines = SuiteTableLines();
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+        if (lines[row].substr(0, lines[row].rfind(' ')) == name) return static_cast<int>(row) + 1;
+    }
+    ADD_FAILURE() << "no suite " << name;
+    return 0;
+}
+
+const std::vector<std::string>& ModuleAngleLabels()
+{
+    static const std::vector<std::string> labels = [] {
+        simhost::Host reader{PluginModulePath()};
+        std::vector<std::string> out;
+        for (int32_t index = 1; std::optional<std::string> label = reader.IndexString(kAngleLabelList, index); ++index)
+            out.push_back(*label);
+        return out;
+    }();
+    return labels;
 }
 
 std::vector<std::string> Details(const simhost::CallLog& log, const std::string& operation)

@@ -14,8 +14,14 @@ namespace slewline_test {
 // The module under test: $SLEWLINE_PLUGIN when set, else the one this build made.
 std::filesystem::path PluginModulePath();
 
-// The thirteen suites in the order the plug-in acquires them, as "name version".
+// The contract's suites in the order the plug-in acquires them, as "name version".
 const std::vector<std::string>& SuiteTableLines();
+// Row (from 1) of a suite in that order.
+int SuiteRow(const std::string& name);
+
+// The angle labels as the module's label list holds them, indexes 1 on, in menu order: the tests'
+// one source of how many angle items there are and what they are called.
+const std::vector<std::string>& ModuleAngleLabels();
 
 // The details of every call of one operation, in order.
 std::vector<std::string> Details(const simhost::CallLog& log, const std::string& operation);

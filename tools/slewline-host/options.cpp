@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "host/suites.h"
+#include "slewline/suites.h"
 #include "tools/slewline-host/help.h"
 #include "tools/slewline-host/mistakes.h"
 #include "tools/slewline-host/report.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/messages.h"
+#include "slewline/messages.h"
 
 namespace slewline_host {
 

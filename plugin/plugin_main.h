@@ -1,10 +1,11 @@
 // The plug-in's only entry point and the handlers of the host's messages.
-#ifndef SLEWLINE_HOST_PLUGIN_MAIN_H
-#define SLEWLINE_HOST_PLUGIN_MAIN_H
+#ifndef SLEWLINE_PLUGIN_PLUGIN_MAIN_H
+#define SLEWLINE_PLUGIN_PLUGIN_MAIN_H
 
-#include "host/messages.h"
+#include "slewline/messages.h"
 
-// C linkage for the entry point, whether the plug-in's sources are read as C++ or as C.
+// C linkage for the entry point's definition, whether the plug-in's sources are read as C++ or as C
+// (the contract declares it the same way).
 #if defined(__cplusplus)
 #define PLUGIN_LINKAGE extern "C"
 #else
@@ -16,9 +17,6 @@
 #else
 #define PLUGIN_EXPORT __attribute__((visibility("default")))
 #endif
-
-// Returned when the host passes no message record or one without a basic suite ("MSG?").
-#define kNoMessageRecord ((HostError)0x4D53473F)
 
 PLUGIN_LINKAGE PLUGIN_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* selector, void* message);
 

@@ -2,9 +2,9 @@
 // in the message's globals word while the library is unloaded.
 #include "commands/angle_menu.h"
 #include "errors/dialogs.h"
-#include "host/globals.h"
-#include "host/plugin_main.h"
-#include "host/suite_table.h"
+#include "plugin/globals.h"
+#include "plugin/plugin_main.h"
+#include "plugin/suite_table.h"
 
 PluginGlobals* gPluginGlobals;
 
@@ -23,6 +23,10 @@ HostError OnShutdown(HostMessage* message)
     // A reference of its own, so the table's reference stays as the outer acquisition set it.
     const void* blocks = NULL;
     HostError result = message->basic->AcquireSuite(kSPBlocksSuite, kSPBlocksSuiteVersion, &blocks);
+    if (result == 0 && blocks == NULL) {
+        message->basic->ReleaseSuite(kSPBlocksSuite, kSPBlocksSuiteVersion);
+        result = kNullSuiteTable;
+    }
     if (result == 0) {
         if (gPluginGlobals != NULL) {
             ((const BlocksSuite*)blocks)->FreeBlock(gPluginGlobals);

@@ -1,4 +1,4 @@
-#include "host/suite_table.h"
+#include "plugin/suite_table.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -14,21 +14,9 @@
 const void* SuiteRefs[kSuiteRowCount];
 int16_t SuiteNestCount;
 
-const SuiteEntry SuiteTable[kSuiteRowCount] = {
-    {kSPBlocksSuite, kSPBlocksSuiteVersion, &SuiteRefs[kBlocksRow]},
-    {kSPAccessSuite, kSPAccessSuiteVersion, &SuiteRefs[kAccessRow]},
-    {kAIMdMemorySuite, kAIMdMemorySuiteVersion, &SuiteRefs[kMdMemoryRow]},
-    {kAIArtSuite, kAIArtSuiteVersion, &SuiteRefs[kArtRow]},
-    {kAIRealMathSuite, kAIRealMathSuiteVersion, &SuiteRefs[kRealMathRow]},
-    {kAITextPathSuite, kAITextPathSuiteVersion, &SuiteRefs[kTextPathRow]},
-    {kAIUserSuite, kAIUserSuiteVersion, &SuiteRefs[kUserRow]},
-    {kAIMatchingArtSuite, kAIMatchingArtSuiteVersion, &SuiteRefs[kMatchingArtRow]},
-    {kAIMenuSuite, kAIMenuSuiteVersion, &SuiteRefs[kMenuRow]},
-    {kADMBasicSuite, kADMBasicSuiteVersion, &SuiteRefs[kADMBasicRow]},
-    {kADMDialogSuite, kADMDialogSuiteVersion, &SuiteRefs[kADMDialogRow]},
-    {kADMItemSuite, kADMItemSuiteVersion, &SuiteRefs[kADMItemRow]},
-    {kADMIconSuite, kADMIconSuiteVersion, &SuiteRefs[kADMIconRow]},
-};
+#define SUITE_ENTRY(row, name, version) {name, version, &SuiteRefs[k##row##Row]},
+const SuiteEntry SuiteTable[kSuiteRowCount] = {SLEWLINE_SUITES(SUITE_ENTRY)};
+#undef SUITE_ENTRY
 
 // Shows which suite the host could not supply; only possible once the alert's own suite is held.
 static void AlertAcquisitionFailure(HostError code, const SuiteEntry* entry)
@@ -51,6 +39,11 @@ HostError AcquireSuites(const BasicSuite* basic)
         for (int row = 0; row < kSuiteRowCount; ++row) {
             const SuiteEntry* entry = &SuiteTable[row];
             result = basic->AcquireSuite(entry->name, entry->version, entry->slot);
+            // A table the plug-in cannot call through is given back at once and fails the message.
+            if (result == 0 && *entry->slot == NULL) {
+                basic->ReleaseSuite(entry->name, entry->version);
+                result = kNullSuiteTable;
+            }
             if (result != 0) {
                 *entry->slot = NULL;
                 AlertAcquisitionFailure(result, entry);

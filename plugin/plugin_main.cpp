@@ -1,15 +1,11 @@
 // PluginMain: recognises the host's (caller, selector) pair and wraps the handler in suite
 // acquisition, error reporting and release.
-#include "host/plugin_main.h"
+#include "plugin/plugin_main.h"
 
 #include "commands/rotate_text.h"
 #include "errors/report_error.h"
-#include "host/suite_table.h"
-#include "host/suites.h"
-
-#define kSPAccessCaller "SP Access"
-#define kSPInterfaceCaller "SP Interface"
-#define kAIMenuCaller "AI Menu"
+#include "plugin/suite_table.h"
+#include "slewline/suites.h"
 
 // Every handler takes the common record; the menu handlers read the menu record it begins.
 typedef HostError (*MessageHandler)(HostMessage* message);
@@ -21,25 +17,25 @@ typedef struct MessageRoute {
 
 // Handled without holding any suite: the host is unloading or reloading the library.
 static const MessageRoute kAccessRoutes[] = {
-    {"Unload", OnUnload},
-    {"Reload", OnReload},
+    {kUnloadSelector, OnUnload},
+    {kReloadSelector, OnReload},
 };
 
 static const MessageRoute kInterfaceRoutes[] = {
-    {"Startup", OnStartup},
-    {"About", OnAbout},
-    {"Shutdown", OnShutdown},
+    {kStartupSelector, OnStartup},
+    {kAboutSelector, OnAbout},
+    {kShutdownSelector, OnShutdown},
 };
 
 static const MessageRoute kMenuRoutes[] = {
-    {"AI Go", OnMenuGo},
-    {"AI Update", OnMenuUpdate},
+    {kMenuGoSelector, OnMenuGo},
+    {kMenuUpdateSelector, OnMenuUpdate},
 };
 
 #define COUNT_OF(table) (sizeof(table) / sizeof((table)[0]))
 
 // The one way a message reaches its handler: the first route whose selector the host calls equal;
-// a selector no route names gives 0.
+// a selector no route names gives 0. IsEqual always takes the host's string first.
 static HostError Route(const MessageRoute* routes, size_t count, const char* selector, HostMessage* message)
 {
     for (size_t i = 0; i < count; ++i) {

@@ -1,26 +1,13 @@
 // The suites the plug-in holds during one outermost host call, and their nested acquisition.
-#ifndef SLEWLINE_HOST_SUITE_TABLE_H
-#define SLEWLINE_HOST_SUITE_TABLE_H
+#ifndef SLEWLINE_PLUGIN_SUITE_TABLE_H
+#define SLEWLINE_PLUGIN_SUITE_TABLE_H
 
-#include "host/suites.h"
+#include "slewline/suites.h"
 
-// Rows of the suite table, in the order they are acquired and released.
-enum SuiteRow {
-    kBlocksRow,
-    kAccessRow,
-    kMdMemoryRow,
-    kArtRow,
-    kRealMathRow,
-    kTextPathRow,
-    kUserRow,
-    kMatchingArtRow,
-    kMenuRow,
-    kADMBasicRow,
-    kADMDialogRow,
-    kADMItemRow,
-    kADMIconRow,
-    kSuiteRowCount
-};
+// Rows of the suite table, in the order they are acquired and released: the contract's list.
+#define SUITE_ROW(row, name, version) k##row##Row,
+enum SuiteRow { SLEWLINE_SUITES(SUITE_ROW) kSuiteRowCount };
+#undef SUITE_ROW
 
 typedef struct SuiteEntry {
     const char* name;

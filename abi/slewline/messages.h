@@ -1,0 +1,180 @@
+// The contract between a host and the Slewline plug-in, part 1: scalar types, handles, the message
+// records, the messages the plug-in answers and the entry point. Part 2 is slewline/suites.h (the
+// host's function tables), part 3 slewline/resources.h (what the plug-in reads from its own module).
+// A host needs these three headers and nothing else; docs/abi.md gives the same facts as tables.
+//
+// Everything here is addressed to the author of a host. "must" and "must not" are the host's
+// obligations; "the plug-in ..." states what the plug-in does, which a host may rely on.
+//
+// Conventions of the whole boundary, here and in the other two headers:
+// - Every function that crosses the boundary uses HOSTCALL (cdecl on Win32) and C linkage.
+// - A "C string" is zero-terminated. A "counted string" is a length byte (0 to 255) followed by
+//   that many bytes and no terminator; a buffer of kCountedStringBufferSize bytes holds any.
+// - Whatever one side hands the other by pointer (a string, a record, a matrix) belongs to the side
+//   that handed it over and is valid only during the call; the receiver copies what it keeps.
+// - A function that fails may leave its out-parameters unwritten or write anything into them: the
+//   caller reads an out-parameter only after a success, unless its comment says otherwise.
+// - Nothing unwinds across the boundary: the host must not let a C++ exception, a longjmp or any
+//   other non-local exit leave a function it gave the plug-in (a suite function); it catches
+//   everything and returns a failure code instead. The plug-in raises none into the host.
+// - One call at a time: the host must not call the plug-in from two threads at once, and must not
+//   call PluginMain while a call into the plug-in is running (Modal's callbacks included).
+#ifndef SLEWLINE_ABI_MESSAGES_H
+#define SLEWLINE_ABI_MESSAGES_H
+
+#include <assert.h>
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(__cplusplus)
+extern "C" {
+#endif
+
+// The one spelling of the calling convention of every function that crosses the plug-in boundary:
+// the entry point, every suite function and every callback.
+#if defined(_WIN32)
+#define HOSTCALL __cdecl
+#else
+#define HOSTCALL
+#endif
+
+// 0 is success; any other value is a failure code of the host or of a handler.
+typedef int32_t HostError;
+
+// The longest text a counted string holds, and the size of a buffer that holds any counted string.
+#define kCountedStringMax 255
+#define kCountedStringBufferSize 256
+
+// Four-character codes compared by value read from the most significant byte down ('S!Fd').
+typedef uint32_t FourCharCode;
+
+// A failure the plug-in returns without showing its Error dialog ("S!Fd"); a host code of this
+// value is not shown either.
+#define kSilentFailure ((HostError)0x53214664)
+// A failure the Error dialog shows nothing for ("STOP").
+#define kStopFailure ((HostError)0x53544F50)
+// PluginMain's answer to a null message or one whose basic field is null ("MSG?").
+#define kNoMessageRecord ((HostError)0x4D53473F)
+// A suite acquisition that reported success with a null table ("SUI?"): the plug-in gives that
+// acquisition back and fails the message with this code (see BasicSuite.AcquireSuite).
+#define kNullSuiteTable ((HostError)0x5355493F)
+
+// Opaque handles: the host owns what they point to; distinct types keep them apart. The plug-in
+// never dereferences one; it passes them back to the host and compares them for equality. The host
+// must accept back every handle it handed out, and may answer one it never handed out with a
+// failure code.
+typedef struct PluginRecord* PluginRef;
+typedef struct ArtObject* Art;
+typedef struct MenuItemRecord* MenuItemHandle;
+typedef struct MenuGroupRecord* MenuGroupHandle;
+typedef struct DialogRecord* DialogRef;
+typedef struct DialogItemRecord* ItemRef;
+typedef struct NotifierRecord* NotifierRef;
+
+typedef struct BasicSuite BasicSuite;
+
+// A text path's matrix: a, b, c, d the linear part, tx, ty the translation. Any bit pattern may come
+// from a host, NaN and infinities among them.
+typedef struct TextMatrix {
+    float a, b, c, d, tx, ty;
+} TextMatrix;
+
+// The record passed with every message. The host owns it; it is valid during that one call.
+typedef struct HostMessage {
+    int32_t check;  // the plug-in never reads it; the host may put anything here
+    // This plug-in as the host knows it. The plug-in passes it back to AddMenuItem, GetIndexString
+    // and Modal; the host must pass the same value in every message.
+    PluginRef self;
+    // A word the host must keep for the plug-in from one message to the next and pass in every
+    // message (null before the first). "Unload" writes the globals block into it, "Reload" reads it
+    // back, "Shutdown" clears it; no other message reads or writes it.
+    void* globals;
+    // The basic suite; it must stay valid during the call. The plug-in answers a null basic (or a
+    // null message) with kNoMessageRecord and does nothing else.
+    const BasicSuite* basic;
+} HostMessage;
+
+// The record passed with every message of the caller kAIMenuCaller: the common part, then the item
+// chosen. The plug-in compares menuItem with the items it added; null or any other value: nothing
+// is done and the result is 0.
+typedef struct MenuMessage {
+    HostMessage d;
+    MenuItemHandle menuItem;
+} MenuMessage;
+
+// The add-item record, valid during the AddMenuItem call: groupName is a C string naming the group
+// the item goes into, itemText the item's label as a counted string.
+typedef struct MenuItemData {
+    const char* groupName;
+    const unsigned char* itemText;
+} MenuItemData;
+
+// The messages the plug-in answers: a caller and a selector, both C strings. The plug-in recognises
+// them only through BasicSuite.IsEqual, so a host may pass any pointers to equal text.
+//
+// Caller kSPAccessCaller: the plug-in holds no suite and shows no dialog.
+#define kSPAccessCaller "SP Access"
+#define kUnloadSelector "Unload"  // writes the globals block into HostMessage.globals; returns 0
+#define kReloadSelector "Reload"  // takes the globals block back from HostMessage.globals; returns 0
+// Caller kSPInterfaceCaller.
+#define kSPInterfaceCaller "SP Interface"
+#define kStartupSelector "Startup"    // allocates the globals block, adds the menu (resources.h)
+#define kAboutSelector "About"        // runs the About dialog (Modal); returns 0
+#define kShutdownSelector "Shutdown"  // frees the globals block, clears HostMessage.globals
+// Caller kAIMenuCaller; the message is a MenuMessage.
+#define kAIMenuCaller "AI Menu"
+#define kMenuGoSelector "AI Go"          // carries out the item MenuMessage.menuItem names
+#define kMenuUpdateSelector "AI Update"  // nothing to update: holds the suites and returns 0
+// Any other caller, or any other selector of these callers, is answered with 0 (or the failure of
+// the suites' acquisition) and nothing is done.
+//
+// The life cycle, which the host must follow:
+// 1. After loading the module, the first message is "SP Interface"/"Startup". On success the plug-in
+//    has allocated its globals block and added its menu items. On failure the result is the code of
+//    the first call that failed: the items added before it stay and work, and the host should still
+//    send "Shutdown" before unloading (it frees the block if one was allocated).
+// 2. Then, in any order and number: "AI Menu" messages for the items the plug-in added,
+//    "SP Interface"/"About", and "SP Access"/"Unload" ... "SP Access"/"Reload" pairs. After "Unload"
+//    the host may unload the module; it must keep HostMessage.globals as "Unload" left it, load the
+//    module again and send "Reload" with that word before any other message.
+// 3. "SP Interface"/"Shutdown" is the last message before the module is unloaded for good. If its own
+//    acquisition of the blocks suite fails, it returns that code and the block stays allocated: the
+//    block is host memory, which the host frees when it frees what the plug-in left. After
+//    "Shutdown" the host must send nothing but a new "Startup".
+//
+// Every message but "SP Access" ones acquires all the suites of suites.h at its start and gives
+// each successful acquisition back once at its end, before returning (see BasicSuite).
+
+// The entry point, exported by this name (kPluginEntryName in resources.h). message is a
+// HostMessage (a MenuMessage for the caller "AI Menu"). The result is 0 when the message was done,
+// otherwise the failure the plug-in met: the code of the host call that failed, or a code of this
+// header. Before returning any failure but kSilentFailure, the plug-in has shown its Error dialog
+// (resources.h), when the dialog suites are held; the host may show its own report as well.
+typedef HostError(HOSTCALL* PluginMainProc)(const char* caller, const char* selector, void* message);
+HostError HOSTCALL PluginMain(const char* caller, const char* selector, void* message);
+
+// Called by the host inside Modal, once the dialog and its items exist and before it is shown. The
+// plug-in always returns 0; what a host does with any other value is its own choice.
+typedef HostError(HOSTCALL* DialogInitProc)(DialogRef dialog);
+// Called by the host inside Modal when the user acts on the item it was set for (pressing OK);
+// notifier describes the event and is valid during the call only. The plug-in passes it on to
+// ADMItemSuite.DefaultNotify.
+typedef void(HOSTCALL* NotifyProc)(ItemRef item, NotifierRef notifier);
+
+#if defined(_WIN32) && !defined(_WIN64)
+static_assert(sizeof(HostMessage) == 16, "HostMessage is four 32-bit words");
+static_assert(offsetof(HostMessage, self) == 4, "HostMessage.self");
+static_assert(offsetof(HostMessage, globals) == 8, "HostMessage.globals");
+static_assert(offsetof(HostMessage, basic) == 12, "HostMessage.basic");
+static_assert(sizeof(MenuMessage) == 20, "MenuMessage is five 32-bit words");
+static_assert(sizeof(MenuItemData) == 8, "MenuItemData is two 32-bit words");
+#endif
+static_assert(sizeof(TextMatrix) == 24, "TextMatrix is six 32-bit reals");
+static_assert(offsetof(MenuMessage, menuItem) == sizeof(HostMessage), "menuItem follows HostMessage");
+
+#if defined(__cplusplus)
+}
+#endif
+
+#endif
