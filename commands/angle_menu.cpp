@@ -3,8 +3,8 @@
 #include <string.h>
 
 #include "plugin/globals.h"
-#include "slewline/resources.h"
 #include "plugin/suite_table.h"
+#include "slewline/resources.h"
 #include "strings/counted_string.h"
 
 #define kParentGroup "Type Plugins2"

@@ -7,15 +7,15 @@
 #ifndef SLEWLINE_COMMANDS_ANGLES_H
 #define SLEWLINE_COMMANDS_ANGLES_H
 
-#define SLEWLINE_ANGLES(ANGLE)                               \
-    ANGLE(1, "Slewline 90", 0.0f, -1.0f, 1.0f, 0.0f)         \
-    ANGLE(2, "Slewline 60", 0.5f, -0.866f, 0.866f, 0.5f)     \
-    ANGLE(3, "Slewline 45", 0.7071f, -0.7071f, 0.7071f, 0.7071f) \
-    ANGLE(4, "Slewline 30", 0.866f, -0.5f, 0.5f, 0.866f)     \
-    ANGLE(5, "Slewline 0", 1.0f, 0.0f, 0.0f, 1.0f)           \
-    ANGLE(6, "Slewline -30", 0.866f, 0.5f, -0.5f, 0.866f)    \
+#define SLEWLINE_ANGLES(ANGLE)                                    \
+    ANGLE(1, "Slewline 90", 0.0f, -1.0f, 1.0f, 0.0f)              \
+    ANGLE(2, "Slewline 60", 0.5f, -0.866f, 0.866f, 0.5f)          \
+    ANGLE(3, "Slewline 45", 0.7071f, -0.7071f, 0.7071f, 0.7071f)  \
+    ANGLE(4, "Slewline 30", 0.866f, -0.5f, 0.5f, 0.866f)          \
+    ANGLE(5, "Slewline 0", 1.0f, 0.0f, 0.0f, 1.0f)                \
+    ANGLE(6, "Slewline -30", 0.866f, 0.5f, -0.5f, 0.866f)         \
     ANGLE(7, "Slewline -45", 0.7071f, 0.7071f, -0.7071f, 0.7071f) \
-    ANGLE(8, "Slewline -60", 0.5f, 0.866f, -0.866f, 0.5f)    \
+    ANGLE(8, "Slewline -60", 0.5f, 0.866f, -0.866f, 0.5f)         \
     ANGLE(9, "Slewline -90", 0.0f, 1.0f, -1.0f, 0.0f)
 
 // The number of angle items: one per row.

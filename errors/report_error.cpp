@@ -7,7 +7,6 @@
 #include "strings/counted_string.h"
 #include "strings/four_char_code.h"
 
-
 // Truncates toward zero and keeps the low 16 bits as a signed number; values that no 32-bit
 // integer holds (infinities and NaN among them) give 0.
 static HostError RealToKeyCode(float value)
@@ -78,7 +77,8 @@ void ReportError(HostMessage* message, HostError code)
     int32_t index = FindMessageIndex(adm, message->self, code);
     ErrorText text;
     memset(&text, 0, sizeof text);
-    HostError result = adm->GetIndexString(message->self, kErrorMessageList, index, text.message, kErrorMessageMaxLength);
+    HostError result =
+        adm->GetIndexString(message->self, kErrorMessageList, index, text.message, kErrorMessageMaxLength);
     if (result != 0) return;
     text.message[kIndexStringBufferSize - 1] = '\0';
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "slewline/messages.h"
 #include "simhost/dialog_template.h"
+#include "slewline/messages.h"
 
 namespace simhost {
 

@@ -4,8 +4,8 @@
 // answers the plug-in with a failure it understands.
 #pragma once
 
-#include "slewline/messages.h"
 #include "simhost/host_codes.h"
+#include "slewline/messages.h"
 
 namespace simhost {
 

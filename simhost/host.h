@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "slewline/messages.h"
 #include "simhost/call_log.h"
 #include "simhost/dialogs.h"
 #include "simhost/document.h"
@@ -18,6 +17,7 @@
 #include "simhost/ledger.h"
 #include "simhost/menus.h"
 #include "simhost/module.h"
+#include "slewline/messages.h"
 
 namespace simhost {
 
@@ -48,7 +48,7 @@ struct HostBehaviour {
     // After the counted text, the number conversion leaves non-zero bytes up to the 256 a counted
     // string may take, as a host that formats into a buffer it reuses does.
     bool numberTextLeftovers = false;
-    std::optional<std::string> throwIn;  // this operation throws inside the host, as one out of memory does
+    std::optional<std::string> throwIn;    // this operation throws inside the host, as one out of memory does
     std::optional<std::string> nullSuite;  // acquiring this suite succeeds with a null table
 };
 

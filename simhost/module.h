@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "slewline/messages.h"
 #include "simhost/resources.h"
+#include "slewline/messages.h"
 
 namespace simhost {
 

@@ -162,15 +162,31 @@ typedef HostError(HOSTCALL* DialogInitProc)(DialogRef dialog);
 // ADMItemSuite.DefaultNotify.
 typedef void(HOSTCALL* NotifyProc)(ItemRef item, NotifierRef notifier);
 
+// The records' layouts on Win32 (32-bit pointers), field by field; docs/abi.md shows the same.
+#define RECORD_SIZE(record, size) static_assert(sizeof(record) == (size), #record " is " #size " bytes")
+#define RECORD_FIELD(record, field, offset) \
+    static_assert(offsetof(record, field) == (offset), #record "." #field " at " #offset)
 #if defined(_WIN32) && !defined(_WIN64)
-static_assert(sizeof(HostMessage) == 16, "HostMessage is four 32-bit words");
-static_assert(offsetof(HostMessage, self) == 4, "HostMessage.self");
-static_assert(offsetof(HostMessage, globals) == 8, "HostMessage.globals");
-static_assert(offsetof(HostMessage, basic) == 12, "HostMessage.basic");
-static_assert(sizeof(MenuMessage) == 20, "MenuMessage is five 32-bit words");
-static_assert(sizeof(MenuItemData) == 8, "MenuItemData is two 32-bit words");
+RECORD_SIZE(HostMessage, 16);
+RECORD_FIELD(HostMessage, check, 0);
+RECORD_FIELD(HostMessage, self, 4);
+RECORD_FIELD(HostMessage, globals, 8);
+RECORD_FIELD(HostMessage, basic, 12);
+RECORD_SIZE(MenuMessage, 20);
+RECORD_FIELD(MenuMessage, d, 0);
+RECORD_FIELD(MenuMessage, menuItem, 16);
+RECORD_SIZE(MenuItemData, 8);
+RECORD_FIELD(MenuItemData, groupName, 0);
+RECORD_FIELD(MenuItemData, itemText, 4);
 #endif
-static_assert(sizeof(TextMatrix) == 24, "TextMatrix is six 32-bit reals");
+// TextMatrix is six 32-bit reals everywhere.
+RECORD_SIZE(TextMatrix, 24);
+RECORD_FIELD(TextMatrix, a, 0);
+RECORD_FIELD(TextMatrix, b, 4);
+RECORD_FIELD(TextMatrix, c, 8);
+RECORD_FIELD(TextMatrix, d, 12);
+RECORD_FIELD(TextMatrix, tx, 16);
+RECORD_FIELD(TextMatrix, ty, 20);
 static_assert(offsetof(MenuMessage, menuItem) == sizeof(HostMessage), "menuItem follows HostMessage");
 
 #if defined(__cplusplus)

@@ -53,19 +53,19 @@ typedef void(HOSTCALL* SuiteSlot)(void);
 
 // The same list in acquisition order, for code that walks it: SUITE(row, name, version), where row
 // is a short name of the suite.
-#define SLEWLINE_SUITES(SUITE)                                \
-    SUITE(Blocks, kSPBlocksSuite, kSPBlocksSuiteVersion)      \
-    SUITE(Access, kSPAccessSuite, kSPAccessSuiteVersion)      \
-    SUITE(MdMemory, kAIMdMemorySuite, kAIMdMemorySuiteVersion) \
-    SUITE(Art, kAIArtSuite, kAIArtSuiteVersion)               \
-    SUITE(RealMath, kAIRealMathSuite, kAIRealMathSuiteVersion) \
-    SUITE(TextPath, kAITextPathSuite, kAITextPathSuiteVersion) \
-    SUITE(User, kAIUserSuite, kAIUserSuiteVersion)            \
+#define SLEWLINE_SUITES(SUITE)                                          \
+    SUITE(Blocks, kSPBlocksSuite, kSPBlocksSuiteVersion)                \
+    SUITE(Access, kSPAccessSuite, kSPAccessSuiteVersion)                \
+    SUITE(MdMemory, kAIMdMemorySuite, kAIMdMemorySuiteVersion)          \
+    SUITE(Art, kAIArtSuite, kAIArtSuiteVersion)                         \
+    SUITE(RealMath, kAIRealMathSuite, kAIRealMathSuiteVersion)          \
+    SUITE(TextPath, kAITextPathSuite, kAITextPathSuiteVersion)          \
+    SUITE(User, kAIUserSuite, kAIUserSuiteVersion)                      \
     SUITE(MatchingArt, kAIMatchingArtSuite, kAIMatchingArtSuiteVersion) \
-    SUITE(Menu, kAIMenuSuite, kAIMenuSuiteVersion)            \
-    SUITE(ADMBasic, kADMBasicSuite, kADMBasicSuiteVersion)    \
-    SUITE(ADMDialog, kADMDialogSuite, kADMDialogSuiteVersion) \
-    SUITE(ADMItem, kADMItemSuite, kADMItemSuiteVersion)       \
+    SUITE(Menu, kAIMenuSuite, kAIMenuSuiteVersion)                      \
+    SUITE(ADMBasic, kADMBasicSuite, kADMBasicSuiteVersion)              \
+    SUITE(ADMDialog, kADMDialogSuite, kADMDialogSuiteVersion)           \
+    SUITE(ADMItem, kADMItemSuite, kADMItemSuiteVersion)                 \
     SUITE(ADMIcon, kADMIconSuite, kADMIconSuiteVersion)
 
 // The art type of a text object.
@@ -241,9 +241,26 @@ typedef struct ADMItemSuite {
     HostError(HOSTCALL* SetText)(ItemRef item, const char* text);
 } ADMItemSuite;
 
-// Position p of a suite sits p - 1 pointers from its start.
+// Position p of a suite sits p - 1 pointers from its start; a host's table holds at least as many
+// pointers as the highest position of its suite here.
 #define SUITE_POSITION(suite, member, position) \
     static_assert(offsetof(suite, member) == ((position)-1) * sizeof(void*), #suite "." #member)
+
+// The length of each table, in pointers: its highest position.
+#define SUITE_LENGTH(suite, pointers) \
+    static_assert(sizeof(suite) == (pointers) * sizeof(void*), #suite " holds " #pointers " pointers")
+
+SUITE_LENGTH(BasicSuite, 3);
+SUITE_LENGTH(BlocksSuite, 2);
+SUITE_LENGTH(MdMemorySuite, 2);
+SUITE_LENGTH(ArtSuite, 11);
+SUITE_LENGTH(TextPathSuite, 6);
+SUITE_LENGTH(UserSuite, 6);
+SUITE_LENGTH(MatchingArtSuite, 1);
+SUITE_LENGTH(MenuSuite, 19);
+SUITE_LENGTH(ADMBasicSuite, 4);
+SUITE_LENGTH(ADMDialogSuite, 69);
+SUITE_LENGTH(ADMItemSuite, 73);
 
 SUITE_POSITION(BasicSuite, AcquireSuite, 1);
 SUITE_POSITION(BasicSuite, ReleaseSuite, 2);

@@ -1,5 +1,6 @@
 // The "Slewline" submenu as start-up builds it, and start-up stopping at each failing menu call.
 #include "simhost/suites.h"
+#include "slewline/resources.h"
 #include "tests/support/plugin_host.h"
 
 namespace slewline_test {
@@ -14,7 +15,8 @@ std::vector<std::string> MenuCalls(const simhost::CallLog& log)
 {
     std::vector<std::string> out;
     for (const simhost::Call& call : log.Calls()) {
-        bool labelRead = call.operation == "GetIndexString" && call.detail.starts_with("17000 ");
+        bool labelRead =
+            call.operation == "GetIndexString" && call.detail.starts_with(std::to_string(kAngleLabelList) + " ");
         if (labelRead || call.operation == "AddMenuItem" || call.operation == "AddMenuGroupAsSubMenu" ||
             call.operation == "UpdateMenuItemAutomatically") {
             out.push_back(call.operation + " " + call.detail);
@@ -28,7 +30,8 @@ std::vector<std::string> ExpectedMenuCalls()
     std::vector<std::string> calls = {"AddMenuItem Slewline", "AddMenuGroupAsSubMenu Slewline"};
     const std::vector<std::string>& labels = ModuleAngleLabels();
     for (std::size_t i = 0; i < labels.size(); ++i) {
-        calls.push_back("GetIndexString 17000 " + std::to_string(i + 1) + " max 255");
+        calls.push_back("GetIndexString " + std::to_string(kAngleLabelList) + " " + std::to_string(i + 1) + " max " +
+                        std::to_string(kCountedStringMax));
         calls.push_back("AddMenuItem " + labels[i]);
         calls.push_back("UpdateMenuItemAutomatically " + labels[i]);
     }

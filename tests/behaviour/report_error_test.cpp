@@ -1,10 +1,17 @@
 // The Error dialog: the message looked up in the error list, the code text, and the silences.
 #include <cstdint>
 
+#include "slewline/resources.h"
 #include "tests/support/plugin_host.h"
 
 namespace slewline_test {
 namespace {
+
+// A read of the error message list as the host's log shows it.
+std::string ErrorListRead(int32_t index, int32_t maxLength)
+{
+    return std::to_string(kErrorMessageList) + " " + std::to_string(index) + " max " + std::to_string(maxLength);
+}
 
 constexpr HostError kOrdinaryFailure = -108;
 
@@ -90,7 +97,7 @@ class KeyTest : public ReportErrorTest, public ::testing::WithParamInterface<Key
 TEST_P(KeyTest, ParsesNumbersAndFourCharacterCodes)
 {
     const KeyCase& c = GetParam();
-    host.ReplaceList(16050, {"", c.key, "matched", "zzzz", "fallback"});
+    host.ReplaceList(kErrorMessageList, {"", c.key, "matched", "zzzz", "fallback"});
     host.behaviour().strings = c.strings;
     ASSERT_EQ(FailCommandWith(c.code), c.code);
     ASSERT_TRUE(Shown());
@@ -144,7 +151,7 @@ TEST_F(ReportErrorTest, LookupFindsTheFirstMatchOrFallsBackToTheLastPair)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        host.ReplaceList(16050, c.list);
+        host.ReplaceList(kErrorMessageList, c.list);
         ASSERT_EQ(FailCommandWith(c.code), c.code);
         ASSERT_TRUE(Shown());
         EXPECT_EQ(Shown()->first, c.message);
@@ -154,12 +161,14 @@ TEST_F(ReportErrorTest, LookupFindsTheFirstMatchOrFallsBackToTheLastPair)
 TEST_F(ReportErrorTest, TheShippedEmptyListShowsAnEmptyMessageWithTheCode)
 {
     ASSERT_EQ(FailCommandWith(kOrdinaryFailure), kOrdinaryFailure);
-    EXPECT_EQ(Details(host.log(), "GetIndexString"), (std::vector<std::string>{"16050 1 max 255", "16050 0 max 256"}));
+    EXPECT_EQ(
+        Details(host.log(), "GetIndexString"),
+        (std::vector<std::string>{ErrorListRead(1, kCountedStringMax), ErrorListRead(0, kErrorMessageMaxLength)}));
     ASSERT_TRUE(Shown());
     EXPECT_EQ(*Shown(), std::make_pair(std::string(), std::string("-108")));
     const simhost::ShownDialog& dialog = host.dialogs().Shown().back();
     EXPECT_EQ(dialog.name, "Error Dialog");
-    EXPECT_EQ(dialog.resourceId, 16051);
+    EXPECT_EQ(dialog.resourceId, kErrorDialogId);
     EXPECT_EQ(dialog.layout.caption, "Plug-in Error");
     EXPECT_EQ(dialog.initResult, 0);
     // OK passes its press on to the host's default handling, once, which closes the dialog.
@@ -190,12 +199,12 @@ TEST_F(ReportErrorTest, TheLookupIndexStopsAfterTheLastKeyItCanHold)
 {
     std::vector<std::string> list(32800, "zzzz");
     for (std::size_t i = 0; i < list.size(); i += 2) list[i] = "message " + std::to_string(i);
-    host.ReplaceList(16050, list);
+    host.ReplaceList(kErrorMessageList, list);
     ASSERT_EQ(FailCommandWith(kOrdinaryFailure), kOrdinaryFailure);
     std::vector<std::string> reads = Details(host.log(), "GetIndexString");
     ASSERT_EQ(reads.size(), 16383u + 1);
-    EXPECT_EQ(reads[reads.size() - 2], "16050 32765 max 255");
-    EXPECT_EQ(reads.back(), "16050 32766 max 256");
+    EXPECT_EQ(reads[reads.size() - 2], ErrorListRead(kLastErrorKeyIndex, kCountedStringMax));
+    EXPECT_EQ(reads.back(), ErrorListRead(kLastErrorKeyIndex + 1, kErrorMessageMaxLength));
     EXPECT_EQ(Shown()->first, "message 32766");
 }
 
@@ -228,7 +237,7 @@ TEST_F(ReportErrorTest, WithoutTheNumberServiceTheFailureIsStillShown)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        host.ReplaceList(16050, c.list);
+        host.ReplaceList(kErrorMessageList, c.list);
         host.faults().Clear();
         host.faults().FailNth("ReleaseSuite", 1, kOrdinaryFailure);
         EXPECT_EQ(host.Update("Slewline 0"), 0);
@@ -257,7 +266,7 @@ TEST_F(ReportErrorTest, TheAboutBoxShowsItsTemplateAndOkClosesItThroughTheDefaul
     ASSERT_EQ(host.dialogs().Shown().size(), 1u);
     const simhost::ShownDialog& about = host.dialogs().Shown().back();
     EXPECT_EQ(about.name, "About Dialog");
-    EXPECT_EQ(about.resourceId, 16050);
+    EXPECT_EQ(about.resourceId, kAboutDialogId);
     EXPECT_EQ(about.layout.caption, "About Slewline");
     EXPECT_EQ(about.initResult, 0);
     EXPECT_TRUE(about.closedByOk);
@@ -267,7 +276,7 @@ TEST_F(ReportErrorTest, TheAboutBoxShowsItsTemplateAndOkClosesItThroughTheDefaul
     EXPECT_TRUE(about.items[0].hasNotifyProc);
     EXPECT_EQ(about.items[1].text, "Slewline, v 10.0");
     EXPECT_EQ(std::count(about.items[2].text.begin(), about.items[2].text.end(), '\r'), 5);
-    EXPECT_EQ(about.layout.items[3].textOrdinal, 16502);
+    EXPECT_EQ(about.layout.items[3].textOrdinal, kAboutBitmapId);
     std::vector<std::string> operations = OperationsBesidesIsEqual(host.log());
     std::vector<std::string> dialogCalls;
     for (const std::string& op : operations) {

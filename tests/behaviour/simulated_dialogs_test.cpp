@@ -3,6 +3,7 @@
 
 #include "simhost/dialogs.h"
 #include "simhost/host_codes.h"
+#include "slewline/resources.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ TEST(SimulatedDialogs, AMissingOrBrokenTemplateFailsTheRunWithoutCallingInit)
     simhost::SimulatedDialogs dialogs;
     const simhost::TemplateSource missing = [](int32_t) { return std::optional<std::vector<uint8_t>>{}; };
     const simhost::TemplateSource broken = [](int32_t) { return std::optional<std::vector<uint8_t>>{{1, 2, 3}}; };
-    EXPECT_EQ(dialogs.Modal(missing, "Error Dialog", 16051, CountingInit, nullptr), simhost::kNoSuchResource);
-    EXPECT_EQ(dialogs.Modal(broken, "Error Dialog", 16051, CountingInit, nullptr), simhost::kBadTemplate);
+    EXPECT_EQ(dialogs.Modal(missing, "Error Dialog", kErrorDialogId, CountingInit, nullptr), simhost::kNoSuchResource);
+    EXPECT_EQ(dialogs.Modal(broken, "Error Dialog", kErrorDialogId, CountingInit, nullptr), simhost::kBadTemplate);
     EXPECT_EQ(gInitCalls, 0);
     EXPECT_TRUE(dialogs.Shown().empty());
 }

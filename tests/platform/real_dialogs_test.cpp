@@ -1,5 +1,6 @@
 // The About and Error dialogs as real windows, built by the system's dialog manager from the
 // DLL's own templates: every control checked against its template, a picture saved, OK pressed.
+#include "slewline/resources.h"
 #include "tests/support/plugin_host.h"
 
 #if defined(_WIN32)
@@ -67,7 +68,7 @@ TEST_F(RealDialogsTest, TheAboutBoxIsARealWindowFromTheTemplate)
 TEST_F(RealDialogsTest, TheErrorDialogShowsTheMessageAndTheCodeInItsControls)
 {
     host.document().Add({.id = "t", .textPath = simhost::TextPathSpec{}});
-    host.ReplaceList(16050, {"", "-108", "The selection could not be read."});
+    host.ReplaceList(kErrorMessageList, {"", "-108", "The selection could not be read."});
     StartAndClearLog();
     UsePlatformDialogs();
     host.faults().FailNth("GetSelectedArt", 1, -108);

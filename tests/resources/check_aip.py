@@ -2,6 +2,7 @@
 """Reads Slewline.aip as Windows and the drawing host do, with pefile, and checks every export,
 import, hardening flag and resource against what the host relies on. Also checks that the native
 Slewline.res carries the same resources. Usage: check_aip.py Slewline.aip Slewline.res"""
+import pathlib
 import struct
 import sys
 import unittest
@@ -9,6 +10,15 @@ import unittest
 import pefile
 
 from res_file import res_resources
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+from angle_list import angle_labels  # noqa: E402
+from resource_ids import resource_ids  # noqa: E402
+
+IDS = resource_ids()
+PIPL_ID, ABOUT, ERROR, PICTURE = IDS["kPiplResourceId"], IDS["kAboutDialogId"], IDS["kErrorDialogId"], IDS["kAboutBitmapId"]
+LABEL_LIST = IDS["kAngleLabelList"]
+OK, MESSAGE, CODE = IDS["kOkItem"], IDS["kMessageItem"], IDS["kCodeItem"]
 
 AIP, RES = sys.argv[1], sys.argv[2]
 LANG_EN_US = 0x0409
@@ -32,8 +42,7 @@ PIPL = (struct.pack("<HII", 1, 0, 3)
         + b"EBDA" + b"srvi" + struct.pack("<II", 0, 4) + struct.pack("<I", 2)
         + b"EBDA" + b"68xw" + struct.pack("<II", 0, 12) + b"PluginMain\0\0")
 
-LABELS = ["<Mac strings begin at index 1>", "Slewline 90", "Slewline 60", "Slewline 45", "Slewline 30",
-          "Slewline 0", "Slewline -30", "Slewline -45", "Slewline -60", "Slewline -90"]
+LABELS = ["<Mac strings begin at index 1>"] + angle_labels()
 
 
 def pe_resources(pe):
@@ -181,10 +190,10 @@ class SlewlineAip(unittest.TestCase):
         kinds = {(t, i) for (t, i, _) in self.resources}
         self.assertEqual({lang for (_, _, lang) in self.resources}, {LANG_EN_US})
         strings = {(6, i) for (t, i) in kinds if t == 6}
-        self.assertEqual(kinds - strings, {("PIPL", 16000), (5, 16050), (5, 16051), (2, 16502), (16, 1)})
+        self.assertEqual(kinds - strings, {("PIPL", PIPL_ID), (5, ABOUT), (5, ERROR), (2, PICTURE), (16, 1)})
 
     def test_pipl_is_the_78_bytes_the_host_reads(self):
-        pipl = self.resource("PIPL", 16000)
+        pipl = self.resource("PIPL", PIPL_ID)
         self.assertEqual(len(pipl), 78)
         self.assertEqual(pipl, PIPL)
         self.assertEqual(pipl[-12:], b"PluginMain\0\0", "the entry named in 'wx86' is the exported one")
@@ -201,7 +210,7 @@ class SlewlineAip(unittest.TestCase):
                 pos += 2 + 2 * length
                 if length:
                     found[(block - 1) * 16 + index] = text
-        self.assertEqual(found, {17000 + i: label for i, label in enumerate(LABELS)})
+        self.assertEqual(found, {LABEL_LIST + i: label for i, label in enumerate(LABELS)})
 
     def check_dialog(self, rid, caption, rect, items):
         dialog = parse_dialog(self.resource(5, rid))
@@ -221,11 +230,11 @@ class SlewlineAip(unittest.TestCase):
         return dialog
 
     def test_about_dialog_template(self):
-        dialog = self.check_dialog(16050, "About Slewline", (0, 0, 211, 94), [
-            (1, BUTTON, PUSH, "OK", (15, 72, 40, 14)),
+        dialog = self.check_dialog(ABOUT, "About Slewline", (0, 0, 211, 94), [
+            (OK, BUTTON, PUSH, "OK", (15, 72, 40, 14)),
             (-1, STATIC, TEXT, "Slewline, v 10.0", (75, 6, 131, 12)),
             (-1, STATIC, TEXT, None, (75, 20, 131, 70)),
-            (4, STATIC, WS_CHILD | WS_VISIBLE | SS_BITMAP, 16502, (5, 7, 60, 24)),
+            (4, STATIC, WS_CHILD | WS_VISIBLE | SS_BITMAP, PICTURE, (5, 7, 60, 24)),
         ])
         lines = dialog["items"][2]["text"].split("\r")
         self.assertEqual(len(lines), ABOUT_TEXT_LINES)
@@ -234,20 +243,20 @@ class SlewlineAip(unittest.TestCase):
         self.assertEqual(lines[4:], ["", "Free!"])
 
     def test_error_dialog_template(self):
-        self.check_dialog(16051, "Plug-in Error", (0, 0, 185, 92), [
-            (1, BUTTON, PUSH, "OK", (127, 65, 50, 14)),
-            (2, STATIC, TEXT, "Message", (43, 12, 126, 28)),
-            (3, STATIC, TEXT, "Code", (13, 66, 30, 8)),
+        self.check_dialog(ERROR, "Plug-in Error", (0, 0, 185, 92), [
+            (OK, BUTTON, PUSH, "OK", (127, 65, 50, 14)),
+            (MESSAGE, STATIC, TEXT, "Message", (43, 12, 126, 28)),
+            (CODE, STATIC, TEXT, "Code", (13, 66, 30, 8)),
             (4, STATIC, WS_CHILD | WS_VISIBLE | SS_BLACKFRAME, "", (10, 10, 18, 20)),
         ])
 
     def test_about_picture_header(self):
-        header = struct.unpack_from("<IiiHHIIiiII", self.resource(2, 16502), 0)
+        header = struct.unpack_from("<IiiHHIIiiII", self.resource(2, PICTURE), 0)
         size, width, height, planes, bits, compression, _, xppm, yppm, _, _ = header
         self.assertEqual((size, width, height, planes, bits, compression), (40, 90, 39, 1, 24, 0))
         self.assertEqual((xppm, yppm), (2834, 2834))
         row = (90 * 3 + 3) & ~3
-        self.assertEqual(len(self.resource(2, 16502)), 40 + row * 39)
+        self.assertEqual(len(self.resource(2, PICTURE)), 40 + row * 39)
 
     def test_version_block(self):
         fixed = self.pe.VS_FIXEDFILEINFO[0]
@@ -263,19 +272,23 @@ class SlewlineAip(unittest.TestCase):
                     strings = {k.decode(): v.decode() for k, v in table.entries.items()}
             if info.Key == b"VarFileInfo":
                 translations = [var.entry for var in info.Var]
-        self.assertEqual(strings["FileDescription"], "Slewline plugin")
-        self.assertEqual(strings["FileVersion"], "1,0,0,0")
-        self.assertEqual(strings["InternalName"], "Slewline")
-        self.assertEqual(strings["OriginalFilename"], "Slewline.aip")
-        self.assertEqual(strings["PrivateBuild"], "4")
-        self.assertEqual(strings["ProductVersion"], "10, 0, 0, 0")
-        self.assertEqual(strings["LegalTrademarks"], "")
-        self.assertEqual(strings["SpecialBuild"], "")
-        self.assertEqual(strings["CompanyName"], "The Slewline Project")
-        self.assertEqual(strings["ProductName"], "The Slewline Project Slewline")
-        self.assertIn("The Slewline Project", strings["LegalCopyright"])
-        self.assertTrue(strings["Comments"])
+        # The whole block: a field added to the script fails here until it is written down.
+        self.assertEqual(strings, {
+            "Comments": "Sets selected text to one of the fixed orientations of its menu.",
+            "CompanyName": "The Slewline Project",
+            "FileDescription": "Slewline plugin",
+            "FileVersion": "1,0,0,0",
+            "InternalName": "Slewline",
+            "LegalCopyright": "Copyright \u00a9 2026 The Slewline Project",
+            "LegalTrademarks": "",
+            "OriginalFilename": "Slewline.aip",
+            "PrivateBuild": "4",
+            "ProductName": "The Slewline Project Slewline",
+            "ProductVersion": "10, 0, 0, 0",
+            "SpecialBuild": "",
+        })
         self.assertEqual(translations, [{b"Translation": "0x0409 0x04b0"}])
+        self.assertEqual([info.Key for info in self.pe.FileInfo[0]], [b"StringFileInfo", b"VarFileInfo"])
 
     def test_native_res_carries_the_same_resources(self):
         self.assertEqual(res_resources(RES), self.resources)

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <set>
 
+#include "slewline/resources.h"
 #include "tests/support/plugin_host.h"
 
 namespace slewline_test {
@@ -61,7 +62,8 @@ const std::vector<std::pair<std::string, Scenario>>& Scenarios()
         {"errors looked up in a list",
          [](simhost::Host& host) {
              MixedDocument(host);
-             host.ReplaceList(16050, {"", "-108", "An ordinary failure.", "dF!S", "Not found.", "7", "Last."});
+             host.ReplaceList(kErrorMessageList,
+                              {"", "-108", "An ordinary failure.", "dF!S", "Not found.", "7", "Last."});
              host.Startup();
              ChooseIfListed(host, "Slewline 60");
              host.Shutdown();
@@ -78,7 +80,8 @@ bool TravelsBack(const simhost::Call& call)
         "GetSelectedArt", "SetArtUserAttr", "GetArtType",  "GetTextPath",           "GetArtFirstChild",
         "GetTextMatrix",  "SetTextMatrix",
     };
-    if (call.operation == "GetIndexString") return call.detail.starts_with("17000 ");  // a menu label
+    if (call.operation == "GetIndexString")
+        return call.detail.starts_with(std::to_string(kAngleLabelList) + " ");  // a menu label
     return handlerCalls.count(call.operation) == 1;
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "simhost/host_codes.h"
+#include "slewline/resources.h"
 #include "slewline/suites.h"
 #include "tests/support/plugin_host.h"
 
@@ -57,7 +58,8 @@ const Hostile kHostile[] = {
     {"LabelsLongerThanTheMaximumLength",
      [](simhost::Host& host) {
          // The host copies 255 bytes of each 400-byte label and no terminator.
-         host.ReplaceList(17000, std::vector<std::string>(ModuleAngleLabels().size() + 1, std::string(400, 'L')));
+         host.ReplaceList(kAngleLabelList,
+                          std::vector<std::string>(ModuleAngleLabels().size() + 1, std::string(400, 'L')));
          host.behaviour().strings = simhost::StringAnswer::Unterminated;
          ASSERT_EQ(host.Startup(), 0);
          ASSERT_EQ(host.menus().ItemsIn("Slewline").size(), ModuleAngleLabels().size());
@@ -68,21 +70,22 @@ const Hostile kHostile[] = {
      }},
     {"ErrorStringsWithNoTerminator",
      [](simhost::Host& host) {
-         host.ReplaceList(16050, {"", std::string(300, 'k'), std::string(300, 'm'), "zzzz", std::string(400, 'n')});
+         host.ReplaceList(kErrorMessageList,
+                          {"", std::string(300, 'k'), std::string(300, 'm'), "zzzz", std::string(400, 'n')});
          EXPECT_EQ(FailTheCommand(host, -108, [&] { host.behaviour().strings = simhost::StringAnswer::Unterminated; }),
                    -108);
          EXPECT_EQ(ShownItem(host, 1), std::string(255, 'n')) << "the message ends within its 256 bytes";
      }},
     {"ShortErrorStringsWithNoTerminator",
      [](simhost::Host& host) {
-         host.ReplaceList(16050, {"", "zzzz", "short"});
+         host.ReplaceList(kErrorMessageList, {"", "zzzz", "short"});
          EXPECT_EQ(FailTheCommand(host, -108, [&] { host.behaviour().strings = simhost::StringAnswer::Unterminated; }),
                    -108);
          EXPECT_EQ(ShownItem(host, 1), "short") << "exactly the message, nothing of what the buffer held";
      }},
     {"ErrorStringsReportedButNotWritten",
      [](simhost::Host& host) {
-         host.ReplaceList(16050, {"", "zzzz", "never written"});
+         host.ReplaceList(kErrorMessageList, {"", "zzzz", "never written"});
          EXPECT_EQ(
              FailTheCommand(host, -108, [&] { host.behaviour().strings = simhost::StringAnswer::SuccessUnwritten; }),
              -108);

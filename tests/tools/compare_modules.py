@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """One host, two builds of the plug-in (gcc's and clang's): every run gives the same exit status,
-the same report and the same documents and pictures, byte for byte, over the examples, all nine
-angles, the About box and a few failing host calls.
+the same report and the same documents and pictures, byte for byte, over the examples, every angle
+item of the one list, the About box and a few failing host calls.
 
 Usage: compare_modules.py HOST MODULE_A MODULE_B EXAMPLES_DIR [--wine]
 A native module is read with the Slewline.res beside it; with --wine, HOST is slewline-host.exe."""
@@ -11,13 +11,14 @@ import subprocess
 import sys
 import tempfile
 
-ANGLES = ["90", "60", "45", "30", "0", "-30", "-45", "-60", "-90"]
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+from angle_list import angle_labels  # noqa: E402
 
 
 def runs(examples):
     poster = str(examples / "poster.json")
-    for angle in ANGLES:
-        yield ["run", poster, "--choose", f"Slewline {angle}", "--out", "out.json", "--svg", "out.svg"]
+    for label in angle_labels():
+        yield ["run", poster, "--choose", label, "--out", "out.json", "--svg", "out.svg"]
     yield ["run", poster, "--choose", "Slewline 30", "--fail", "GetTextMatrix:2", "--out", "out.json"]
     yield ["run", poster, "--choose", "Slewline -45", "--fail", "GetSelectedArt=STOP", "--out", "out.json"]
     yield ["run", poster, "--choose", "Slewline 60", "--fail", "RealToString", "--fail", "SetTextMatrix"]

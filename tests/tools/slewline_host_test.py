@@ -24,8 +24,10 @@ EXAMPLES = pathlib.Path(sys.argv[2]).resolve()
 WINE = "--wine" in sys.argv[3:]
 HOST = [shutil.which("wine") or "wine", str(BUILD / "slewline-host.exe")] if WINE else [str(BUILD / "slewline-host")]
 MODULE = "Slewline.aip" if WINE else "Slewline.so"
-LABELS = ["Slewline 90", "Slewline 60", "Slewline 45", "Slewline 30", "Slewline 0",
-          "Slewline -30", "Slewline -45", "Slewline -60", "Slewline -90"]
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+from angle_list import angle_labels  # noqa: E402
+
+LABELS = angle_labels()
 
 
 def run(*args, cwd=None):
@@ -176,7 +178,7 @@ class BadInput(HostTest):
                 self.assertFalse(svg.exists())
                 self.assertEqual(sorted(p.name for p in self.dir.iterdir() if p.name != "doc.json"), ["out.json"])
 
-    def test_an_unknown_label_lists_the_nine(self):
+    def test_an_unknown_label_lists_every_item(self):
         result = run("run", str(EXAMPLES / "poster.json"), "--choose", "Turn by 33")
         self.assertEqual(result.returncode, 2)
         self.assertIn('no menu item "Turn by 33"', result.stderr)

@@ -12,6 +12,7 @@
 #endif
 #include "simhost/resources.h"
 #include "tools/slewline-host/document_io.h"
+#include "tools/slewline-host/mistakes.h"
 #include "tools/slewline-host/output_files.h"
 #include "tools/slewline-host/report.h"
 #include "tools/slewline-host/svg.h"
@@ -235,11 +236,15 @@ int RunCommand(const Options& options, const std::filesystem::path& plugin)
         throw InputError("the plug-in did not start, so there is no item \"" + options.choose + "\" to choose");
     }
     if (host.menus().FindLabel(options.choose) == nullptr) {
+        // The items are the ones this module built: the plug-in's labels, not a list of ours.
+        const std::vector<std::string> labels = MenuLabels(host);
         std::string valid;
-        for (const std::string& label : MenuLabels(host)) valid += (valid.empty() ? "\"" : ", \"") + label + "\"";
+        for (const std::string& label : labels) valid += (valid.empty() ? "\"" : ", \"") + label + "\"";
         host.Shutdown();
-        throw InputError(plugin.string() + ": the plug-in built no menu item \"" + options.choose +
-                         "\"; its items are " + valid);
+        const std::string unknown = "--choose: no menu item \"" + Shortened(options.choose) + "\"";
+        if (std::optional<std::string> meant = SuggestLabel(options.choose, labels))
+            throw InputError(unknown + "; " + *meant);
+        throw InputError(unknown + "; the items " + plugin.filename().string() + " built are " + valid);
     }
     // Failures count from the chosen command on.
     ApplyFailures(host, options);
@@ -323,7 +328,12 @@ int RunDemo(const Options& options, const std::filesystem::path& plugin)
     std::ostream& out = detail.stream;
     std::unique_ptr<simhost::Host> owned = MakeHost(plugin, options, out);
     simhost::Host& host = *owned;
-    const std::vector<std::string> angles = {"90", "60", "45", "30", "0", "-30", "-45", "-60", "-90"};
+    ApplyFailures(host, options);
+    int status = Report(out, host, "Startup", host.Startup()) == 0 ? 0 : 1;
+    // One text for each angle item the plug-in built, named by the label's last word ("text45").
+    std::vector<std::string> labels = MenuLabels(host);
+    std::vector<std::string> angles;
+    for (const std::string& label : labels) angles.push_back(label.substr(label.rfind(' ') + 1));
     const char* kLeftAlone[] = {"outline", "frame", "onPath", "noPath"};
     for (std::size_t i = 0; i < angles.size(); ++i) {
         // Three texts a row.
@@ -348,12 +358,10 @@ int RunDemo(const Options& options, const std::filesystem::path& plugin)
         auto target = std::find_if(into.begin(), into.end(), [&](const simhost::ArtSpec& a) { return a.id == id; });
         if (source != from.end() && target != into.end()) *target = *source;
     };
-    ApplyFailures(host, options);
-
-    int status = Report(out, host, "Startup", host.Startup()) == 0 ? 0 : 1;
     std::map<std::string, std::string> captions;
-    for (const std::string& angle : angles) {
-        const std::string label = "Slewline " + angle;
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        const std::string& label = labels[k];
+        const std::string& angle = angles[k];
         captions["text" + angle] = label;
         // Each angle is chosen with its own text and every object the command must not turn.
         for (simhost::ArtNode* node : host.document().Objects()) node->selected = false;

@@ -58,10 +58,12 @@ std::string OptionList(const CLI::App& command)
     return list;
 }
 
-bool IsLabel(const std::string& text)
+// A label's last word is its angle: a whole number, perhaps negative.
+bool IsAngleWord(const std::string& word)
 {
-    const auto& labels = AngleLabels();
-    return std::find(labels.begin(), labels.end(), text) != labels.end();
+    const std::size_t digits = word.starts_with('-') ? 1 : 0;
+    return word.size() > digits && std::all_of(word.begin() + static_cast<std::ptrdiff_t>(digits), word.end(),
+                                               [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string UnknownOption(const CLI::App& app, const CLI::App& command, const std::string& word)
@@ -265,9 +267,9 @@ std::optional<std::string> DiagnoseMistake(const CLI::App& app, const std::vecto
                 return message;
             }
             const std::string& value = words[++i];
-            // A label typed without its quotes arrives as two words.
-            if (option->get_lnames().front() == "choose" && !IsLabel(value) && i + 1 < words.size() &&
-                IsLabel(value + " " + words[i + 1])) {
+            // A label typed without its quotes arrives as two words, the second the angle.
+            if (option->get_lnames().front() == "choose" && value.find(' ') == std::string::npos &&
+                !IsAngleWord(value) && i + 1 < words.size() && IsAngleWord(words[i + 1])) {
                 std::string message = "--choose takes the label as one word, but \"";
                 message += value;
                 message += "\" and \"";

@@ -26,21 +26,10 @@ const std::vector<std::string>& FailableOperations()
 
 const std::vector<std::string>& SuiteNames()
 {
-    static const std::vector<std::string> names = {
-        kSPBlocksSuite,   kSPAccessSuite, kAIMdMemorySuite,    kAIArtSuite,  kAIRealMathSuite,
-        kAITextPathSuite, kAIUserSuite,   kAIMatchingArtSuite, kAIMenuSuite, kADMBasicSuite,
-        kADMDialogSuite,  kADMItemSuite,  kADMIconSuite,
-    };
+#define SUITE_NAME(row, name, version) name,
+    static const std::vector<std::string> names = {SLEWLINE_SUITES(SUITE_NAME)};
+#undef SUITE_NAME
     return names;
-}
-
-const std::vector<std::string>& AngleLabels()
-{
-    static const std::vector<std::string> labels = {
-        "Slewline 90",  "Slewline 60",  "Slewline 45",  "Slewline 30",  "Slewline 0",
-        "Slewline -30", "Slewline -45", "Slewline -60", "Slewline -90",
-    };
-    return labels;
 }
 
 namespace {
@@ -229,18 +218,11 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
 
     CLI::App* run = app.add_subcommand("run", kRunDescription);
     run->add_option("DOC", options.document, "the JSON document")->required();
-    run->add_option("--choose", options.choose, "the angle to choose: one of " + QuotedList(AngleLabels()))
+    // The label is checked against the items the plug-in builds, once it has built them.
+    run->add_option("--choose", options.choose,
+                    "the menu item to choose, by its label (\"slewline-host menu\" lists them)")
         ->required()
-        ->type_name("LABEL")
-        ->check(CLI::Validator(
-            [](const std::string& label) -> std::string {
-                const auto& labels = AngleLabels();
-                if (std::find(labels.begin(), labels.end(), label) != labels.end()) return {};
-                if (std::optional<std::string> meant = SuggestLabel(label, labels))
-                    return "no menu item \"" + Shortened(label) + "\"; " + *meant;
-                return "no menu item \"" + Shortened(label) + "\"; the items are " + QuotedList(labels);
-            },
-            ""));
+        ->type_name("LABEL");
     run->add_option("--select", options.select, "select these objects first: \"all\", or ids separated by commas")
         ->type_name("all|ID,...");
     run->add_option("--out", options.out, "write the resulting document here (\"-\": standard output)")

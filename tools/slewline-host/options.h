@@ -48,7 +48,6 @@ const std::vector<std::string>& FailableOperations();
 // The thirteen suites the plug-in acquires, by name: what AcquireSuite@NAME may name.
 const std::vector<std::string>& SuiteNames();
 // The nine labels of the angle menu, as --choose takes them.
-const std::vector<std::string>& AngleLabels();
 
 // Both throw UsageError saying exactly what is wrong.
 FailSpec ParseFailSpec(const std::string& text);
