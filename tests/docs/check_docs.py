@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The maintainers' pages stay true to the tree: every file or folder they name in backticks
 exists (a glob matches at least one file, `a.{h,cpp}` names both), every picture they show exists
-and renders.
+and renders, and nothing they name or link to lies outside the repository.
 
 Usage: check_docs.py SOURCE_DIR PAGE..."""
 import pathlib
@@ -10,7 +10,7 @@ import subprocess
 import sys
 import tempfile
 
-TOP = ("host/", "commands/", "errors/", "strings/", "resources/", "simhost/", "tools/", "tests/",
+TOP = ("abi/", "plugin/", "commands/", "errors/", "strings/", "resources/", "simhost/", "tools/", "tests/",
        "cmake/", "scripts/", "docs/", "examples/")
 
 
@@ -36,6 +36,13 @@ def main():
         for token, path in named_paths(text):
             if not any(source.glob(path.rstrip("/"))):
                 faults.append(f"{page.name}: `{token}` names nothing in the tree")
+        # A clone holds the repository alone: a page may not lean on files beside it.
+        for target in re.findall(r"`([^`\s]*\.\./[^`\s]*)`", text) + re.findall(r"\]\(([^)#\s]+)", text):
+            if "://" in target:
+                continue
+            resolved = (page.parent / target).resolve()
+            if not resolved.is_relative_to(source.resolve()) or not resolved.exists():
+                faults.append(f"{page.name}: {target} points outside the repository or at nothing")
         for picture in re.findall(r"!\[[^\]]*\]\(([^)]+)\)", text):
             file = page.parent / picture
             with tempfile.TemporaryDirectory() as scratch:

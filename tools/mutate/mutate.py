@@ -419,6 +419,8 @@ def generate_for_source(src):
 
     # 3. Function bodies.
     for fname, a, b in src.functions:
+        if not src.active(ct[a].start):
+            continue  # built for Windows only
         body = range(a, b + 1)
         where = fname + "()"
         literal_mutations(g, ct, body, lambda t: where, prev_ct)
