@@ -3,7 +3,7 @@
 #include "plugin/globals.h"
 #include "plugin/suite_table.h"
 
-#define ANGLE_ROW(index, label, a, b, c, d) {a, b, c, d},
+#define ANGLE_ROW(label, a, b, c, d) {a, b, c, d},
 const AngleCoefficients AngleTable[kAngleCount] = {SLEWLINE_ANGLES(ANGLE_ROW)};
 #undef ANGLE_ROW
 
