@@ -2,6 +2,7 @@
 // and what happens when a host call fails at each step.
 #include <array>
 #include <bit>
+#include <stdexcept>
 
 #include "tests/support/plugin_host.h"
 
@@ -37,6 +38,15 @@ const Orientation kOrientations[] = {
 };
 
 std::ostream& operator<<(std::ostream& out, const Orientation& orientation) { return out << orientation.label; }
+
+// The expected orientation of a label.
+const Orientation& Expected(const std::string& label)
+{
+    for (const Orientation& orientation : kOrientations) {
+        if (label == orientation.label) return orientation;
+    }
+    throw std::invalid_argument("no expected orientation for " + label);
+}
 
 // The expected orientations are looked up by label: one row for each item the module lists, in its
 // order, so that a new angle fails here until its expected matrix is written down.
@@ -118,7 +128,7 @@ TEST_F(RotateTextTest, ReachesTheArrayThroughTheHandleAtEveryUse)
     for (const char* id : {"t1", "t2", "t3"}) host.document().Add(Text(id));
     StartAndClearLog();
     ASSERT_EQ(host.Choose("Slewline 30"), 0);
-    for (const char* id : {"t1", "t2", "t3"}) EXPECT_TRUE(Rotated(id, kOrientations[3])) << id;
+    for (const char* id : {"t1", "t2", "t3"}) EXPECT_TRUE(Rotated(id, Expected("Slewline 30"))) << id;
 }
 
 TEST_F(RotateTextTest, OnAMixedSelectionOnlyPlainTextsEndSelected)
@@ -137,7 +147,7 @@ TEST_F(RotateTextTest, OnAMixedSelectionOnlyPlainTextsEndSelected)
 
     for (const char* id : {"t1", "t2"}) {
         EXPECT_TRUE(Selected(id)) << id;
-        EXPECT_TRUE(Rotated(id, kOrientations[6])) << id;
+        EXPECT_TRUE(Rotated(id, Expected("Slewline -45"))) << id;
     }
     for (const char* id : {"path", "withChild", "noPath", "group", "odd"}) EXPECT_FALSE(Selected(id)) << id;
     EXPECT_TRUE(Unchanged("withChild"));
@@ -232,12 +242,12 @@ TEST_P(LoopFailureTest, EarlierObjectsKeepTheirMatrixLaterOnesAreUntouched)
 
     EXPECT_EQ(host.Choose("Slewline 90"), kOrdinaryFailure);
 
-    EXPECT_TRUE(Rotated("first", kOrientations[0]));
+    EXPECT_TRUE(Rotated("first", Expected("Slewline 90")));
     EXPECT_TRUE(Selected("first"));
     EXPECT_TRUE(Unchanged("last"));
     EXPECT_TRUE(Selected("last")) << "the loop ended before the last object";
     EXPECT_EQ(Selected("middle"), GetParam() == 0) << "deselected first, unless that failed";
-    EXPECT_EQ(Rotated("middle", kOrientations[0]), GetParam() == 6) << "only a failing reselection follows the write";
+    EXPECT_EQ(Rotated("middle", Expected("Slewline 90")), GetParam() == 6) << "only a failing reselection follows the write";
     EXPECT_EQ(host.log().Count("DisposeHandle"), 1u);
     EXPECT_EQ(host.ledger().LiveHandles(), 0u);
     EXPECT_EQ(host.dialogs().Shown().size(), 1u);
@@ -265,7 +275,7 @@ TEST_F(RotateTextTest, TheUnusedFirstSlotIsNeverRead)
     auto* slots = static_cast<void**>(host.ledger().Blocks().begin()->first);
     slots[0] = simhost::MenuBar::Handle(host.menus().FindLabel("Slewline 45"));
     EXPECT_EQ(host.Choose("Slewline 45"), 0);
-    EXPECT_TRUE(Rotated("t", kOrientations[2]));
+    EXPECT_TRUE(Rotated("t", Expected("Slewline 45")));
 }
 
 TEST_F(RotateTextTest, UpdateHoldsTheSuitesAndDoesNothingElse)
