@@ -70,17 +70,10 @@ static Art AnyArt(void) { return Any() ? NULL : &arts[Frama_C_interval(0, kArtCo
 
 // ---- Suites held ----------------------------------------------------------------------------
 
-static const char* const kSuiteNames[kSuiteRowCount] = {
-    kSPBlocksSuite,   kSPAccessSuite, kAIMdMemorySuite,    kAIArtSuite,  kAIRealMathSuite,
-    kAITextPathSuite, kAIUserSuite,   kAIMatchingArtSuite, kAIMenuSuite, kADMBasicSuite,
-    kADMDialogSuite,  kADMItemSuite,  kADMIconSuite,
-};
-static const int32_t kSuiteVersions[kSuiteRowCount] = {
-    kSPBlocksSuiteVersion,   kSPAccessSuiteVersion,   kAIMdMemorySuiteVersion, kAIArtSuiteVersion,
-    kAIRealMathSuiteVersion, kAITextPathSuiteVersion, kAIUserSuiteVersion,     kAIMatchingArtSuiteVersion,
-    kAIMenuSuiteVersion,     kADMBasicSuiteVersion,   kADMDialogSuiteVersion,  kADMItemSuiteVersion,
-    kADMIconSuiteVersion,
-};
+#define SUITE_NAME(row, name, version) name,
+#define SUITE_VERSION(row, name, version) version,
+static const char* const kSuiteNames[kSuiteRowCount] = {SLEWLINE_SUITES(SUITE_NAME)};
+static const int32_t kSuiteVersions[kSuiteRowCount] = {SLEWLINE_SUITES(SUITE_VERSION)};
 static const void* suiteTables[kSuiteRowCount];
 
 // A comparison the analyser follows exactly, where the library's strcmp is only specified.
@@ -117,6 +110,8 @@ static HostError HOSTCALL AcquireSuite(const char* name, int32_t version, const 
     //@ assert known_suite: k >= 0;
     HostError result = AnyCode();
     if (result == 0) {
+        // A success always hands out the table here; one that hands out null is given back at once,
+        // which the behaviour tests' hostile hosts show.
         *suite = suiteTables[k];
     } else if (Any()) {
         *suite = Any() ? NULL : suiteTables[k];
