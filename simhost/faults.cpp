@@ -5,6 +5,7 @@ namespace simhost {
 std::optional<HostError> Faults::Check(const std::string& operation, const std::string& detail)
 {
     ++checked_;
+    if (recordChecked_) checkedCalls_.push_back(detail.empty() ? operation : operation + " " + detail);
     std::optional<HostError> fault;
     for (FaultRule& rule : rules_) {
         if (!rule.operation.empty() && rule.operation != operation) continue;

@@ -49,11 +49,16 @@ public:
     static bool Fired(const FaultRule& rule) { return rule.nth == 0 ? rule.seen > 0 : rule.seen >= rule.nth; }
     // How many calls that answer with a code were checked: the calls a fault could hit.
     int Checked() const { return checked_; }
+    // With a record of them kept (off by default), the calls checked, as "operation detail".
+    void RecordChecked(bool on) { recordChecked_ = on; }
+    const std::vector<std::string>& CheckedCalls() const { return checkedCalls_; }
 
 private:
     std::vector<FaultRule> rules_;
     int injected_ = 0;
     int checked_ = 0;
+    bool recordChecked_ = false;
+    std::vector<std::string> checkedCalls_;
 };
 
 }  // namespace simhost

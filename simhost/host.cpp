@@ -66,6 +66,8 @@ Host& Host::Active()
 
 void Host::Record(const char* operation, std::string detail, HostError result, bool injected)
 {
+    // The plug-in may call the host only while a message of the host's is running.
+    if (!inMessage_) ledger_.Violation(std::string("called ") + operation + " outside any message");
     if (logging_) log_.Add({operation, std::move(detail), result, injected, sent_.size()});
 }
 
@@ -81,7 +83,9 @@ HostError Host::Send(const std::string& caller, const std::string& selector, Men
     message.menuItem = item;
     sent_.push_back({caller, selector, 0});
     std::size_t index = sent_.size() - 1;
+    inMessage_ = true;
     HostError result = module_.Entry()(caller.c_str(), selector.c_str(), &message);
+    inMessage_ = false;
     sent_[index].result = result;
     globalsWord_ = message.d.globals;
     return result;

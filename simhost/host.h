@@ -149,6 +149,7 @@ private:
     std::vector<SentMessage> sent_;
     std::map<int32_t, std::vector<std::string>> lists_;
     bool logging_ = true;
+    bool inMessage_ = false;
 };
 
 }  // namespace simhost

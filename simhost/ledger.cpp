@@ -17,6 +17,13 @@ int Ledger::SuitesHeld() const
     return total;
 }
 
+std::vector<std::string> Ledger::HeldSuites() const
+{
+    std::vector<std::string> out;
+    for (const auto& [name, count] : suites_) out.insert(out.end(), static_cast<std::size_t>(count), name);
+    return out;
+}
+
 std::vector<void*> Ledger::TakeBlocks()
 {
     std::vector<void*> out;

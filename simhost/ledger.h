@@ -19,6 +19,8 @@ public:
     // False when the suite was not held: nothing changes.
     bool SuiteReleased(const std::string& name);
     int SuitesHeld() const;
+    // The suites held now, by name, as often as each is held.
+    std::vector<std::string> HeldSuites() const;
 
     void BlockAllocated(void* block, Block info) { blocks_[block] = std::move(info); }
     bool BlockFreed(void* block) { return blocks_.erase(block) == 1; }

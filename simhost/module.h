@@ -43,6 +43,8 @@ public:
     // The plug-in's resources: string id of its string table, the bytes of a resource by type and id.
     std::optional<std::string> String(uint32_t id) const;
     std::optional<std::vector<uint8_t>> ResourceBytes(int type, int id) const;
+    // The bytes of a resource whose type is a name ("PIPL").
+    std::optional<std::vector<uint8_t>> NamedResourceBytes(const std::string& type, int id) const;
     // The platform's module handle (HMODULE on Windows), for the platform's dialog manager.
     void* NativeHandle() const { return handle_; }
 

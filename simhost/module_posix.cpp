@@ -69,8 +69,13 @@ std::optional<std::string> PluginModule::String(uint32_t id) const
 
 std::optional<std::vector<uint8_t>> PluginModule::ResourceBytes(int type, int id) const
 {
+    return NamedResourceBytes(Ordinal(type), id);
+}
+
+std::optional<std::vector<uint8_t>> PluginModule::NamedResourceBytes(const std::string& type, int id) const
+{
     if (!resources_) return std::nullopt;
-    const Resource* resource = resources_->Find(Ordinal(type), Ordinal(id));
+    const Resource* resource = resources_->Find(type, Ordinal(id));
     if (resource == nullptr) return std::nullopt;
     return resource->data;
 }

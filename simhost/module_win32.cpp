@@ -78,16 +78,31 @@ std::optional<std::string> PluginModule::String(uint32_t id) const
     return Narrow(std::u16string(reinterpret_cast<const char16_t*>(text), static_cast<std::size_t>(length)));
 }
 
-std::optional<std::vector<uint8_t>> PluginModule::ResourceBytes(int type, int id) const
+namespace {
+
+std::optional<std::vector<uint8_t>> Bytes(void* handle, const wchar_t* type, int id)
 {
-    if (handle_ == nullptr) return std::nullopt;
-    HMODULE module = Module(handle_);
-    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(type));
+    if (handle == nullptr) return std::nullopt;
+    HMODULE module = Module(handle);
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), type);
     if (found == nullptr) return std::nullopt;
     HGLOBAL loaded = LoadResource(module, found);
     const auto* bytes = static_cast<const uint8_t*>(LockResource(loaded));
     if (bytes == nullptr) return std::nullopt;
     return std::vector<uint8_t>(bytes, bytes + SizeofResource(module, found));
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> PluginModule::ResourceBytes(int type, int id) const
+{
+    return Bytes(handle_, MAKEINTRESOURCEW(type), id);
+}
+
+std::optional<std::vector<uint8_t>> PluginModule::NamedResourceBytes(const std::string& type, int id) const
+{
+    const std::wstring wide(type.begin(), type.end());
+    return Bytes(handle_, wide.c_str(), id);
 }
 
 }  // namespace simhost

@@ -25,6 +25,14 @@ void MoveSelectionArrays(Host& host)
     }
 }
 
+// The object art names, or null; a non-null art the host never handed out is a misuse.
+ArtNode* Known(Host& host, Art art)
+{
+    ArtNode* node = host.document().Resolve(art);
+    if (node == nullptr && art != nullptr) host.ledger().Violation("passed an art object the host never handed out");
+    return node;
+}
+
 std::string Describe(Art art)
 {
     if (!Host::Active().IsLogging()) return {};
@@ -37,7 +45,7 @@ HostError HOSTCALL GetArtType(Art art, int16_t* type)
     Host& host = Host::Active();
     MoveSelectionArrays(host);
     return host.Serve("GetArtType", Describe(art), [&]() -> HostError {
-        ArtNode* node = host.document().Resolve(art);
+        ArtNode* node = Known(host, art);
         if (node == nullptr) return kUnknownReference;
         if (type == nullptr) return kBadParameter;
         *type = node->type;
@@ -52,7 +60,7 @@ HostError HOSTCALL SetArtUserAttr(Art art, int32_t which, int32_t value)
     std::string detail =
         host.IsLogging() ? Describe(art) + " " + std::to_string(which) + " " + std::to_string(value) : "";
     return host.Serve("SetArtUserAttr", std::move(detail), [&]() -> HostError {
-        ArtNode* node = host.document().Resolve(art);
+        ArtNode* node = Known(host, art);
         if (node == nullptr) return kUnknownReference;
         if (which != kArtSelectedAttr || (value != 0 && value != 1)) return kBadParameter;
         node->selected = value == 1;
@@ -65,7 +73,7 @@ HostError HOSTCALL GetArtFirstChild(Art art, Art* child)
     Host& host = Host::Active();
     MoveSelectionArrays(host);
     return host.Serve("GetArtFirstChild", Describe(art), [&]() -> HostError {
-        ArtNode* node = host.document().Resolve(art);
+        ArtNode* node = Known(host, art);
         if (node == nullptr) return kUnknownReference;
         if (child == nullptr) return kBadParameter;
         *child = node->firstChild != nullptr ? Document::Reference(node->firstChild) : nullptr;
@@ -78,7 +86,7 @@ HostError HOSTCALL GetTextPath(Art text, Art* path)
     Host& host = Host::Active();
     MoveSelectionArrays(host);
     return host.Serve("GetTextPath", Describe(text), [&]() -> HostError {
-        ArtNode* node = host.document().Resolve(text);
+        ArtNode* node = Known(host, text);
         if (node == nullptr) return kUnknownReference;
         if (path == nullptr || node->type != kTextArt) return kBadParameter;
         *path = node->textPath != nullptr ? Document::Reference(node->textPath) : nullptr;
@@ -89,7 +97,7 @@ HostError HOSTCALL GetTextPath(Art text, Art* path)
 // A text path is a path some text object names as its own.
 ArtNode* ResolveTextPath(Art path)
 {
-    ArtNode* node = Host::Active().document().Resolve(path);
+    ArtNode* node = Known(Host::Active(), path);
     if (node == nullptr || node->topLevel) return nullptr;
     return node;
 }

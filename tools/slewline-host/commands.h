@@ -12,5 +12,7 @@ int RunMenu(const Options& options, const std::filesystem::path& plugin);
 int RunCommand(const Options& options, const std::filesystem::path& plugin);
 int RunAbout(const Options& options, const std::filesystem::path& plugin);
 int RunDemo(const Options& options, const std::filesystem::path& plugin);
+// 0 every scenario passed, 1 one failed.
+int RunCheck(const Options& options, const std::filesystem::path& plugin);
 
 }  // namespace slewline_host

@@ -34,6 +34,17 @@ inline constexpr const char* kMenuExitStatus =
     "Exit status: 0 done, 1 the plug-in returned a failure code, 2 a mistake on the command\n"
     "line or a module that does not load (one line on standard error).\n";
 
+inline constexpr const char* kCheckDescription =
+    "Checks a plug-in module of this host's interface (the one beside this program, or --plugin):\n"
+    "runs it through a fixed list of scenarios, each in processes of its own, and prints a line per\n"
+    "scenario (PASS, or FAIL and what went wrong), then a summary. --level 1 checks the module, its\n"
+    "life cycle, its menu items on a small document and the About box; --level 2 (the default) also\n"
+    "fails every host call of every scenario once; --level 3 also fails each with \"S!Fd\" and\n"
+    "\"STOP\", fails two calls in a row, and answers as hostile hosts do.";
+inline constexpr const char* kCheckExitStatus =
+    "Exit status: 0 every scenario passed, 1 a scenario failed, 2 a mistake on the command line or\n"
+    "a module file that was refused (one line on standard error).\n";
+
 inline constexpr const char* kMenuDescription =
     "Sends \"Startup\", prints the menu the plug-in built as a tree (each item's label, name and\n"
     "automatic-update registration), then sends \"Shutdown\".";

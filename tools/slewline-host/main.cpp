@@ -36,6 +36,7 @@ int Run(const Options& options)
     if (options.command == "menu") return RunMenu(options, plugin);
     if (options.command == "run") return RunCommand(options, plugin);
     if (options.command == "about") return RunAbout(options, plugin);
+    if (options.command == "check") return RunCheck(options, plugin);
     return RunDemo(options, plugin);
 }
 

@@ -238,6 +238,24 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
     AddCommonOptions(*about, options, failures);
     about->footer(std::string(kAboutFooter) + kPictureExitStatus);
 
+    CLI::App* check = app.add_subcommand("check", kCheckDescription);
+    check->add_option("--level", options.level, "1, 2 (the default) or 3: how much to check")
+        ->type_name("N")
+        ->check(CLI::Range(1, 3));
+    check->add_option("--json", options.json, "also write the whole report as JSON here (\"-\": standard output)")
+        ->type_name("FILE");
+    check->add_option("--timeout", options.timeout, "the seconds one message may take before it counts as hung (default 10)")
+        ->type_name("SECONDS")
+        ->check(CLI::Range(1, 3600));
+    // The checker's own processes: one group of runs each; not for people.
+    check->add_option("--child", options.child)->group("");
+    check->add_option("--from", options.from)->group("");
+    check->add_option("--plugin", options.plugin,
+                      "the plug-in module (default: the one beside this program); a relative path is taken from the "
+                      "working folder")
+        ->type_name("PATH");
+    check->footer(kCheckExitStatus);
+
     CLI::App* demo = app.add_subcommand("demo", kDemoDescription);
     demo->add_option("--svg", options.svg, "the picture to write (default demo.svg)")->type_name("FILE");
     AddReportOptions(*demo, options);

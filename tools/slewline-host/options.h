@@ -38,6 +38,13 @@ struct Options {
     std::optional<std::string> out;
     // run, about, demo
     std::optional<std::string> svg;
+    // check: the level, the report for other tools, the seconds a message may take; and, in a
+    // process the checker started, the group of runs to run and its first step
+    int level = 2;
+    std::optional<std::string> json;
+    int timeout = 10;
+    std::optional<std::string> child;
+    int from = 0;
     // run, demo: every object's line whatever the document's size, or the summary lines alone
     bool objects = false;
     bool summary = false;

@@ -1,0 +1,225 @@
+#include "checks/runs.h"
+
+#include <cstring>
+#include <functional>
+
+#include "checks/scenarios.h"
+#include "simhost/host.h"
+#include "slewline/resources.h"
+
+namespace checks {
+
+namespace {
+
+constexpr HostError kOrdinaryCode = -108;
+
+// One run of a scenario in a fresh host: what it found, and the calls a fault could have hit.
+struct RunResult {
+    std::vector<std::string> findings;
+    std::vector<std::string> calls;
+    int injected = 0;
+};
+
+std::string OneLine(std::string text)
+{
+    for (char& c : text) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    return text;
+}
+
+RunResult RunScenario(const std::filesystem::path& module, const Scenario& scenario,
+                      const std::function<void(simhost::Host&)>& prepare, std::ostream& lines)
+{
+    RunResult out;
+    try {
+        simhost::Host host(module);
+        host.faults().RecordChecked(true);
+        prepare(host);
+        Session session(host, [&lines](const std::string& message) {
+            lines << "message " << OneLine(message) << "\n" << std::flush;
+        });
+        scenario.run(session);
+        out.findings = session.Findings();
+        out.calls = host.faults().CheckedCalls();
+        out.injected = host.faults().Injected();
+    } catch (const simhost::LoadError& error) {
+        out.findings.push_back(std::string("the module did not load: ") + error.what());
+    } catch (const std::exception& error) {
+        out.findings.push_back(std::string("the host stopped the scenario: ") + error.what());
+    }
+    return out;
+}
+
+void Step(std::ostream& out, int k, const std::vector<std::string>& findings)
+{
+    for (const std::string& finding : findings) out << "finding " << OneLine(finding) << "\n";
+    out << "done " << k << "\n" << std::flush;
+}
+
+void Begin(std::ostream& out, int k, const std::string& what) { out << "step " << k << " " << OneLine(what) << "\n" << std::flush; }
+
+uint32_t ReadWord(const std::vector<uint8_t>& bytes, std::size_t at)
+{
+    return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+           static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+// The property list: version 1, a count, then properties of vendor, key, id, length and data padded
+// to four bytes; the 'wx86' property must name the entry point the module exports.
+std::vector<std::string> PropertyListFindings(const std::optional<std::vector<uint8_t>>& pipl)
+{
+    const std::string where = "the property list (resource PIPL " + std::to_string(kPiplResourceId) + ")";
+    if (!pipl) return {where + " is missing: the host finds the plug-in by it"};
+    const std::vector<uint8_t>& bytes = *pipl;
+    if (bytes.size() < 10) return {where + " is " + std::to_string(bytes.size()) + " bytes, shorter than its header"};
+    if ((bytes[0] | bytes[1] << 8) != 1) return {where + " has version " + std::to_string(bytes[0] | bytes[1] << 8) + ", not 1"};
+    const uint32_t count = ReadWord(bytes, 6);
+    std::size_t at = 10;
+    for (uint32_t k = 0; k < count; ++k) {
+        if (bytes.size() - at < 16) return {where + ": property " + std::to_string(k + 1) + " runs past its end"};
+        const uint32_t length = ReadWord(bytes, at + 12);
+        if (bytes.size() - at - 16 < length) return {where + ": property " + std::to_string(k + 1) + "'s data runs past its end"};
+        if (std::memcmp(&bytes[at + 4], "68xw", 4) == 0) {
+            const auto* data = reinterpret_cast<const char*>(&bytes[at + 16]);
+            const std::string entry(data, strnlen(data, length));
+            if (entry != kPluginEntryName)
+                return {where + " names the entry point \"" + entry + "\", but hosts call " + kPluginEntryName};
+            return {};
+        }
+        at += 16 + ((length + 3u) & ~3u);
+        if (at > bytes.size()) at = bytes.size();
+    }
+    return {where + " has no 'wx86' property naming the entry point"};
+}
+
+std::size_t SequenceScenario()
+{
+    const std::vector<Scenario>& scenarios = Scenarios();
+    return scenarios.size() - 1;
+}
+
+}  // namespace
+
+std::string Group::Name() const
+{
+    switch (kind) {
+        case GroupKind::Module:
+            return "the module: its headers, its entry point and its property list";
+        case GroupKind::Plain:
+            return Scenarios().at(scenario).name;
+        case GroupKind::Sweep:
+            return Scenarios().at(scenario).name + ", every host call failing once with " + CodeText(code);
+        case GroupKind::TwoFaults:
+            return Scenarios().at(scenario).name + ", every two host calls in a row failing";
+        case GroupKind::Hostile:
+            return Scenarios().at(SequenceScenario()).name + ", the host answering with " +
+                   HostileAnswers().at(hostile).name;
+    }
+    return {};
+}
+
+std::string Group::Id() const
+{
+    switch (kind) {
+        case GroupKind::Module:
+            return "module";
+        case GroupKind::Plain:
+            return "plain:" + std::to_string(scenario);
+        case GroupKind::Sweep:
+            return "sweep:" + std::to_string(scenario) + ":" + std::to_string(code);
+        case GroupKind::TwoFaults:
+            return "two:" + std::to_string(scenario);
+        case GroupKind::Hostile:
+            return "hostile:" + std::to_string(hostile);
+    }
+    return {};
+}
+
+std::optional<Group> Group::FromId(const std::string& id)
+{
+    for (const Group& group : GroupsOf(3)) {
+        if (group.Id() == id) return group;
+    }
+    return std::nullopt;
+}
+
+std::vector<Group> GroupsOf(int level)
+{
+    std::vector<Group> groups = {{.kind = GroupKind::Module}};
+    const std::size_t scenarios = Scenarios().size();
+    for (std::size_t s = 0; s < scenarios; ++s) groups.push_back({.kind = GroupKind::Plain, .scenario = s});
+    if (level < 2) return groups;
+    // The sequence repeats the others' messages; the sweep runs over each on its own.
+    const std::vector<HostError> codes =
+        level >= 3 ? SweepCodes() : std::vector<HostError>{SweepCodes().front()};
+    for (HostError code : codes) {
+        for (std::size_t s = 0; s + 1 < scenarios; ++s)
+            groups.push_back({.kind = GroupKind::Sweep, .scenario = s, .code = code});
+    }
+    if (level < 3) return groups;
+    for (std::size_t s = 0; s + 1 < scenarios; ++s) groups.push_back({.kind = GroupKind::TwoFaults, .scenario = s});
+    for (std::size_t h = 0; h < HostileAnswers().size(); ++h)
+        groups.push_back({.kind = GroupKind::Hostile, .hostile = h});
+    return groups;
+}
+
+void RunGroup(const std::filesystem::path& module, const Group& group, int from, std::ostream& out)
+{
+    const auto nothing = [](simhost::Host&) {};
+    switch (group.kind) {
+        case GroupKind::Module: {
+            Begin(out, 1, "load the module and read its property list");
+            std::vector<std::string> findings;
+            try {
+                simhost::Host host(module);
+                findings = PropertyListFindings(host.module().NamedResourceBytes("PIPL", kPiplResourceId));
+            } catch (const simhost::LoadError& error) {
+                findings.push_back(std::string("the module did not load: ") + error.what());
+            }
+            Step(out, 1, findings);
+            break;
+        }
+        case GroupKind::Plain: {
+            Begin(out, 1, "the scenario as it is");
+            Step(out, 1, RunScenario(module, Scenarios().at(group.scenario), nothing, out).findings);
+            break;
+        }
+        case GroupKind::Hostile: {
+            Begin(out, 1, "the host answering with " + HostileAnswers().at(group.hostile).name);
+            Step(out, 1, RunScenario(module, Scenarios().at(SequenceScenario()), HostileAnswers().at(group.hostile).set, out)
+                     .findings);
+            break;
+        }
+        case GroupKind::Sweep:
+        case GroupKind::TwoFaults: {
+            const Scenario& scenario = Scenarios().at(group.scenario);
+            const bool two = group.kind == GroupKind::TwoFaults;
+            const HostError code = two ? kOrdinaryCode : group.code;
+            // The calls a fault can hit, counted by a run without faults.
+            Begin(out, 0, "the scenario without faults, to count its host calls");
+            RunResult dry = RunScenario(module, scenario, nothing, out);
+            Step(out, 0, {});
+            const int calls = static_cast<int>(dry.calls.size());
+            for (int k = std::max(from, 1); k <= calls - (two ? 1 : 0); ++k) {
+                const std::string& first = dry.calls[static_cast<std::size_t>(k - 1)];
+                const std::string what =
+                    two ? "calls " + std::to_string(k) + " and " + std::to_string(k + 1) + " (" + first + ", then " +
+                              dry.calls[static_cast<std::size_t>(k)] + ") failing with " + CodeText(code)
+                        : "call " + std::to_string(k) + " (" + first + ") failing with " + CodeText(code);
+                Begin(out, k, what);
+                RunResult run = RunScenario(module, scenario, [&](simhost::Host& host) {
+                    host.faults().FailCall(k, code);
+                    if (two) host.faults().FailCall(k + 1, code);
+                }, out);
+                for (std::string& finding : run.findings) finding = what + ": " + finding;
+                Step(out, k, run.findings);
+                if (run.injected == 0) break;
+            }
+            break;
+        }
+    }
+    out << "end\n" << std::flush;
+}
+
+}  // namespace checks

@@ -1,0 +1,48 @@
+// What the checker runs at each level, as groups of steps, and one group's steps run in this process.
+//
+// A group is one line of the report: the module's own checks, a scenario as it is, a scenario under
+// the fault sweep with one code, under two faults in a row, or under one hostile answer. Its steps
+// are the runs that make it up (a sweep has one per host call); each step runs in a fresh host. A
+// group runs in a process of its own (see child_process.h), which writes what it finds as lines:
+//
+//   step K WHAT        the K-th step begins; WHAT says what it runs
+//   message NAME       the step sends a message to the module
+//   finding TEXT       one thing the step found wrong
+//   done K             the step ended
+//   end                the group ended
+//
+// so that a step that crashes or hangs is known by the last "step" line without its "done".
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "slewline/messages.h"
+
+namespace checks {
+
+enum class GroupKind { Module, Plain, Sweep, TwoFaults, Hostile };
+
+struct Group {
+    GroupKind kind = GroupKind::Plain;
+    std::size_t scenario = 0;  // index into Scenarios()
+    std::size_t hostile = 0;   // index into HostileAnswers()
+    HostError code = 0;        // the sweep's code
+
+    // The report's name for it, and the word that names it to a child process.
+    std::string Name() const;
+    std::string Id() const;
+    static std::optional<Group> FromId(const std::string& id);
+};
+
+// Level 1: the module's own checks and every scenario as it is. Level 2 adds the fault sweep with an
+// ordinary code. Level 3 adds the sweep's other codes, two faults in a row and every hostile answer.
+std::vector<Group> GroupsOf(int level);
+
+// Runs the group's steps from step `from` on, writing the lines above to out.
+void RunGroup(const std::filesystem::path& module, const Group& group, int from, std::ostream& out);
+
+}  // namespace checks
