@@ -58,10 +58,13 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args) : state_(std::m
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = writeEnd;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    // What a crashing module prints is not the report's: the step's finding says it.
+    HANDLE discard = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    startup.hStdError = discard;
     const BOOL started =
         CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &state_->process);
     CloseHandle(writeEnd);
+    if (discard != INVALID_HANDLE_VALUE) CloseHandle(discard);
     if (!started) {
         CloseHandle(readEnd);
         throw std::runtime_error("cannot start a checking process (error " + std::to_string(GetLastError()) + ")");

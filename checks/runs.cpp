@@ -167,6 +167,12 @@ std::vector<Group> GroupsOf(int level)
 void RunGroup(const std::filesystem::path& module, const Group& group, int from, std::ostream& out)
 {
     const auto nothing = [](simhost::Host&) {};
+    // A group of one step that stopped in it has nothing left to run.
+    const bool oneStep = group.kind == GroupKind::Module || group.kind == GroupKind::Plain || group.kind == GroupKind::Hostile;
+    if (oneStep && from > 1) {
+        out << "end\n" << std::flush;
+        return;
+    }
     switch (group.kind) {
         case GroupKind::Module: {
             Begin(out, 1, "load the module and read its property list");
