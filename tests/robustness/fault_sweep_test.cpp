@@ -1,75 +1,25 @@
-// Every host call of every scenario made to fail once, with an ordinary code, "S!Fd" and "STOP";
-// after each run the plug-in has given back what it holds and reported exactly what it must.
+// Every host call of every scenario of the checker made to fail once, with each of its codes; after
+// each run the checker's discipline finds nothing, and the plug-in has given back what it holds and
+// reported exactly what it must.
 #include <functional>
 #include <iostream>
 #include <set>
 
+#include "checks/scenarios.h"
 #include "slewline/resources.h"
+#include "slewline/suites.h"
 #include "tests/support/plugin_host.h"
 
 namespace slewline_test {
 namespace {
 
-using Scenario = std::function<void(simhost::Host&)>;
-
-void ChooseIfListed(simhost::Host& host, const std::string& label)
+// The checker's scenarios, every one but the last: it repeats the others' messages in one host.
+std::vector<const checks::Scenario*> SweptScenarios()
 {
-    // A start-up that failed part-way leaves some items out; the user cannot choose those.
-    if (host.menus().FindLabel(label) != nullptr) host.Choose(label);
-}
-
-void MixedDocument(simhost::Host& host)
-{
-    host.document().Add({.id = "t1", .textPath = simhost::TextPathSpec{}});
-    host.document().Add({.id = "p", .type = simhost::kPathArt});
-    host.document().Add({.id = "c", .textPath = simhost::TextPathSpec{{1, 0, 0, 1, 0, 0}, true}});
-    host.document().Add({.id = "n"});
-    host.document().Add({.id = "t2", .textPath = simhost::TextPathSpec{}});
-}
-
-const std::vector<std::pair<std::string, Scenario>>& Scenarios()
-{
-    static const std::vector<std::pair<std::string, Scenario>> scenarios = {
-        {"start and shut down",
-         [](simhost::Host& host) {
-             host.Startup();
-             host.Shutdown();
-         }},
-        {"rotate a mixed selection",
-         [](simhost::Host& host) {
-             MixedDocument(host);
-             host.Startup();
-             ChooseIfListed(host, "Slewline 45");
-             ChooseIfListed(host, "Slewline -90");
-             host.Shutdown();
-         }},
-        {"about box",
-         [](simhost::Host& host) {
-             host.Startup();
-             host.About();
-             host.Shutdown();
-         }},
-        {"unload, reload and rotate",
-         [](simhost::Host& host) {
-             MixedDocument(host);
-             host.Startup();
-             host.Unload();
-             host.Reload();
-             ChooseIfListed(host, "Slewline -30");
-             ChooseIfListed(host, "Slewline 0");
-             host.Shutdown();
-         }},
-        {"errors looked up in a list",
-         [](simhost::Host& host) {
-             MixedDocument(host);
-             host.ReplaceList(kErrorMessageList,
-                              {"", "-108", "An ordinary failure.", "dF!S", "Not found.", "7", "Last."});
-             host.Startup();
-             ChooseIfListed(host, "Slewline 60");
-             host.Shutdown();
-         }},
-    };
-    return scenarios;
+    std::vector<const checks::Scenario*> out;
+    for (const checks::Scenario& scenario : checks::Scenarios()) out.push_back(&scenario);
+    out.pop_back();
+    return out;
 }
 
 // The host calls whose failing code travels back to the host as the message's result.
@@ -146,7 +96,7 @@ public:
                                               std::to_string(expected));
 
         std::vector<std::string> alerts;
-        if (row >= 11) {
+        if (row > SuiteRow(kADMBasicSuite)) {
             const std::string& line = failing->detail;
             alerts.push_back("Error: " + std::to_string(code_) + ", suite: " + line.substr(0, line.rfind(' ')) +
                              ", version: " + line.substr(line.rfind(' ') + 1) + "!");
@@ -154,7 +104,7 @@ public:
         Check(host_.Alerts() == alerts, "the acquisition alert appears exactly when an ADM row fails");
 
         bool reported =
-            expected != 0 && code_ != kSilentFailure && code_ != kStopFailure && !(outerAcquisition && row <= 12);
+            expected != 0 && code_ != kSilentFailure && code_ != kStopFailure && !(outerAcquisition && row <= SuiteRow(kADMItemSuite));
         std::size_t errorDialogs = 0;
         std::size_t aboutDialogs = 0;
         for (const simhost::ShownDialog& dialog : host_.dialogs().Shown()) {
@@ -177,25 +127,28 @@ private:
 TEST(FaultSweep, EveryCallOfEveryScenarioFailsOnceAndTheInvariantsHold)
 {
     Totals totals;
-    for (const auto& [name, scenario] : Scenarios()) {
-        SCOPED_TRACE(name);
+    for (const checks::Scenario* scenario : SweptScenarios()) {
+        SCOPED_TRACE(scenario->name);
         ++totals.scenarios;
         int calls = 0;
         {
             simhost::Host host(PluginModulePath());
-            scenario(host);
+            checks::Session session(host);
+            scenario->run(session);
             calls = host.faults().Checked();
-            ASSERT_TRUE(host.ledger().Violations().empty());
+            ASSERT_EQ(session.Findings(), std::vector<std::string>{});
         }
         ASSERT_GT(calls, 0);
-        for (HostError code : {HostError{-108}, kSilentFailure, kStopFailure}) {
+        for (HostError code : checks::SweepCodes()) {
             for (int k = 1;; ++k) {
                 simhost::Host host(PluginModulePath());
                 host.faults().FailCall(k, code);
-                scenario(host);
+                checks::Session session(host);
+                scenario->run(session);
                 if (host.faults().Injected() == 0) break;
                 ++totals.injected;
                 SCOPED_TRACE("call " + std::to_string(k) + " fails with " + std::to_string(code));
+                EXPECT_EQ(session.Findings(), std::vector<std::string>{});
                 Checker(host, code, totals).Run();
                 if (::testing::Test::HasFatalFailure()) return;
             }

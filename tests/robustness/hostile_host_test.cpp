@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "checks/scenarios.h"
 #include "simhost/host_codes.h"
 #include "slewline/resources.h"
 #include "slewline/suites.h"
@@ -231,6 +232,23 @@ TEST_P(HostileHostTest, DefinedResultAndNothingOutOfBounds)
 
 INSTANTIATE_TEST_SUITE_P(Answers, HostileHostTest, ::testing::ValuesIn(kHostile),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The checker's hostile answers, each for the whole of its longest scenario: its discipline finds
+// nothing, and the module ends as it began.
+class CheckerHostileAnswerTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(CheckerHostileAnswerTest, TheCheckersDisciplineFindsNothing)
+{
+    const checks::HostileAnswer& answer = checks::HostileAnswers().at(GetParam());
+    simhost::Host host(PluginModulePath());
+    answer.set(host);
+    checks::Session session(host);
+    checks::Scenarios().back().run(session);
+    EXPECT_EQ(session.Findings(), std::vector<std::string>{}) << answer.name;
+    EXPECT_TRUE(host.ledger().Blocks().empty()) << answer.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CheckerHostileAnswerTest, ::testing::Range<std::size_t>(0, checks::HostileAnswers().size()));
 
 }  // namespace
 }  // namespace slewline_test

@@ -130,8 +130,7 @@ int RunCheck(const Options& options, const std::filesystem::path& plugin)
         return 0;
     }
     // A file that is no module of this platform is refused before anything runs.
-    if (std::optional<std::string> problem = simhost::ModuleFileProblem(module))
-        throw InputError(plugin.string() + ": " + *problem);
+    if (std::optional<std::string> problem = simhost::ModuleFileProblem(module)) throw InputError(*problem);
     OutputFiles files;
     std::optional<std::size_t> json;
     if (options.json) json = files.Add("--json", *options.json);
