@@ -10,7 +10,7 @@ import subprocess
 import sys
 import tempfile
 
-TOP = ("abi/", "plugin/", "commands/", "errors/", "strings/", "resources/", "simhost/", "tools/", "tests/",
+TOP = ("abi/", "plugin/", "checks/", "commands/", "errors/", "strings/", "resources/", "simhost/", "tools/", "tests/",
        "cmake/", "scripts/", "docs/", "examples/")
 
 
