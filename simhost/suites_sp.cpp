@@ -36,7 +36,13 @@ HostError HOSTCALL AcquireSuite(const char* name, int32_t version, const void** 
         result = kSuiteNotFound;
     } else {
         // A hostile host may report success with a null table; the acquisition counts all the same.
-        *suite = host.behaviour().nullSuite == name ? nullptr : table;
+        HostBehaviour& behaviour = host.behaviour();
+        bool null = false;
+        if (behaviour.nullSuite == name) {
+            null = behaviour.nullSuiteSkip <= 0;
+            if (!null) --behaviour.nullSuiteSkip;
+        }
+        *suite = null ? nullptr : table;
         host.ledger().SuiteAcquired(name);
     }
     host.Record("AcquireSuite", detail, result, false);

@@ -59,6 +59,10 @@ HostError HOSTCALL StringToReal(const unsigned char* counted, float* value)
     std::string text = Decode(counted);
     return host.Serve("StringToReal", text, [&]() -> HostError {
         if (counted == nullptr || value == nullptr) return kBadParameter;
+        if (host.behaviour().numberFailureWrites) {
+            *value = *host.behaviour().numberFailureWrites;
+            return kNotANumber;
+        }
         float parsed = 0;
         auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
         if (error == std::errc::result_out_of_range) {

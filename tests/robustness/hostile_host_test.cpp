@@ -182,6 +182,25 @@ const Hostile kHostile[] = {
          EXPECT_EQ(host.log().Count("AllocateBlock"), 0u);
          EXPECT_TRUE(host.dialogs().Shown().empty()) << "no dialog suite is held yet";
      }},
+    {"SuccessWithANullTableInShutdownsOwnAcquisition",
+     [](simhost::Host& host) {
+         // The message's own acquisition is answered as usual; Shutdown's second one gets null.
+         ASSERT_EQ(host.Startup(), 0);
+         host.behaviour().nullSuite = kSPBlocksSuite;
+         host.behaviour().nullSuiteSkip = 1;
+         EXPECT_EQ(host.Shutdown(), kNullSuiteTable);
+         host.behaviour().nullSuite.reset();
+         EXPECT_EQ(host.log().Count("FreeBlock"), 0u) << "nothing is freed through a null table";
+         EXPECT_EQ(host.ledger().Blocks().size(), 1u) << "the block stays, as after a failed acquisition";
+         EXPECT_EQ(host.GlobalsWord(), nullptr);
+     }},
+    {"NumberConversionThatFailsAfterWritingAValue",
+     [](simhost::Host& host) {
+         // The key "-108" would match if the value written before the failure were read.
+         host.ReplaceList(kErrorMessageList, {"", "-108", "matched", "zzzz", "fallback"});
+         EXPECT_EQ(FailTheCommand(host, -108, [&] { host.behaviour().numberFailureWrites = -108.0f; }), -108);
+         EXPECT_EQ(ShownItem(host, 1), "fallback") << "a failed conversion reads as 0";
+     }},
     {"SuccessWithANullTableAfterTheAlertsSuite",
      [](simhost::Host& host) {
          ASSERT_EQ(host.Startup(), 0);
