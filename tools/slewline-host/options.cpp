@@ -238,6 +238,12 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
     AddCommonOptions(*about, options, failures);
     about->footer(std::string(kAboutFooter) + kPictureExitStatus);
 
+    CLI::App* demo = app.add_subcommand("demo", kDemoDescription);
+    demo->add_option("--svg", options.svg, "the picture to write (default demo.svg)")->type_name("FILE");
+    AddReportOptions(*demo, options);
+    AddCommonOptions(*demo, options, failures);
+    demo->footer(std::string(kAngles) + kPictureLegend + kDemoFooter + kPictureExitStatus);
+
     CLI::App* check = app.add_subcommand("check", kCheckDescription);
     check->add_option("--level", options.level, "1, 2 (the default) or 3: how much to check")
         ->type_name("N")
@@ -255,12 +261,6 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
                       "working folder")
         ->type_name("PATH");
     check->footer(kCheckExitStatus);
-
-    CLI::App* demo = app.add_subcommand("demo", kDemoDescription);
-    demo->add_option("--svg", options.svg, "the picture to write (default demo.svg)")->type_name("FILE");
-    AddReportOptions(*demo, options);
-    AddCommonOptions(*demo, options, failures);
-    demo->footer(std::string(kAngles) + kPictureLegend + kDemoFooter + kPictureExitStatus);
 
     const std::vector<std::string> words(argv + 1, argv + argc);
     // A first word that is no command is refused before anything else, --help after it included.
