@@ -2,6 +2,7 @@
 """The mutation tool's own tests: which files it mutates, the mutants it makes of a small fixture,
 and how the report holds survivors against the list of equivalent ones.
 Usage: mutate_test.py SOURCE_DIR"""
+import contextlib
 import io
 import json
 import os
@@ -109,6 +110,22 @@ class Judgements(unittest.TestCase):
         unjudged, stale = mutate.summarize({"mutants": [self.judged, self.new]}, judgements, io.StringIO())
         self.assertEqual(unjudged, [])
         self.assertEqual([k[1] for k in stale], ["F()"])
+
+    def test_a_survivor_another_run_killed_counts_as_killed(self):
+        other = os.path.join(self.folder, "asan.json")
+        killed = json.loads(json.dumps(self.new))
+        killed["result"]["project"]["killed"] = True
+        with open(other, "w") as f:
+            json.dump({"mutants": [killed]}, f)
+        doc = {"mutants": [self.new]}
+        keys = mutate.killed_keys(other)
+        self.assertEqual(keys, {mutate.judgement_key(self.new)})
+        results = os.path.join(self.folder, "results.json")
+        with open(results, "w") as f:
+            json.dump(doc, f)
+        args = type("Args", (), {"results": results, "also": [other], "equivalent": None, "check": True})()
+        with contextlib.redirect_stdout(io.StringIO()):
+            mutate.cmd_report(args)  # exits 1 if the survivor still counted as one
 
     def test_the_list_refuses_an_entry_without_a_reason_or_twice(self):
         for entries in ([self.entry(self.judged, " ")], [self.entry(self.judged), self.entry(self.judged)]):

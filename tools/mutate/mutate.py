@@ -1051,9 +1051,24 @@ def cmd_generate(a):
                                                              m["op"], m["detail"], m["original"], m["mutated"]))
 
 
+def killed_keys(path):
+    """The mutants a run killed, by judgement key: a second judge for the first run's survivors."""
+    with open(path, encoding="utf-8") as f:
+        doc = json.load(f)
+    return {judgement_key(m) for m in doc["mutants"] if outcome(m) and (outcome(m)[1] or outcome(m)[2])}
+
+
 def cmd_report(a):
     with open(a.results, encoding="utf-8") as f:
         doc = json.load(f)
+    # A survivor that a later run with another preset killed (--also) counts as killed by the project.
+    for path in a.also or []:
+        killed = killed_keys(path)
+        for m in doc["mutants"]:
+            r = m.get("result") or {}
+            if r.get("compiles") and not outcome(m)[1] and judgement_key(m) in killed:
+                r["project"]["killed"] = True
+                r["project"]["failed"] = ["killed by " + os.path.basename(path)]
     unjudged, stale = summarize(doc, load_equivalent(a.equivalent), sys.stdout)
     if a.check and (unjudged or stale):
         print("\n%d survivors not judged, %d judgements out of date" % (len(unjudged), len(stale)))
@@ -1089,6 +1104,8 @@ def main():
     p.add_argument("--results", required=True)
     p.add_argument("--equivalent", default=DEFAULT_EQUIVALENT,
                    help="the list of mutants judged equivalent (default: equivalent.json beside this tool)")
+    p.add_argument("--also", action="append", metavar="RESULTS",
+                   help="the results of a run over the survivors with another preset (native-asan): its kills count")
     p.add_argument("--check", action="store_true",
                    help="exit 1 when a survivor has no judgement or a judgement matches no survivor")
     a = ap.parse_args()
