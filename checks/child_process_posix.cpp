@@ -11,8 +11,6 @@
 
 #include "checks/child_process.h"
 
-extern char** environ;
-
 namespace checks {
 
 struct ChildProcess::State {
@@ -36,6 +34,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args) : state_(std::m
     std::vector<std::string> words = {"/proc/self/exe"};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     const int failed = posix_spawn(&state_->pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
@@ -63,7 +62,8 @@ ChildProcess::Read ChildProcess::NextLine(std::string& line, std::chrono::millis
             buffer_.erase(0, end + 1);
             return Read::Line;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return Read::Timeout;
         pollfd waiting{state_->output, POLLIN, 0};
         const int ready = poll(&waiting, 1, static_cast<int>(left.count()));
@@ -97,7 +97,8 @@ std::string ChildProcess::Ending()
         const char* name = sigabbrev_np(signal);
         return "crashed (signal " + std::to_string(signal) + (name != nullptr ? std::string(", SIG") + name : "") + ")";
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) != 0) return "exited with status " + std::to_string(WEXITSTATUS(status));
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        return "exited with status " + std::to_string(WEXITSTATUS(status));
     return {};
 }
 

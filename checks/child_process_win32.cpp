@@ -119,7 +119,7 @@ std::string ChildProcess::Ending()
     GetExitCodeProcess(state_->process.hProcess, &code);
     if (code >= 0xC0000000u) {
         char text[16];
-        std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(code));
+        (void)std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(code));
         return std::string("crashed (exception ") + text + ")";
     }
     if (code != 0) return "exited with status " + std::to_string(code);

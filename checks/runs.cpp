@@ -37,7 +37,7 @@ RunResult RunScenario(const std::filesystem::path& module, const Scenario& scena
         host.faults().RecordChecked(true);
         prepare(host);
         Session session(host, [&lines](const std::string& message) {
-            lines << "message " << OneLine(message) << "\n" << std::flush;
+            lines << kLineMark << "message " << OneLine(message) << "\n" << std::flush;
         });
         scenario.run(session);
         out.findings = session.Findings();
@@ -53,11 +53,14 @@ RunResult RunScenario(const std::filesystem::path& module, const Scenario& scena
 
 void Step(std::ostream& out, int k, const std::vector<std::string>& findings)
 {
-    for (const std::string& finding : findings) out << "finding " << OneLine(finding) << "\n";
-    out << "done " << k << "\n" << std::flush;
+    for (const std::string& finding : findings) out << kLineMark << "finding " << OneLine(finding) << "\n";
+    out << kLineMark << "done " << k << "\n" << std::flush;
 }
 
-void Begin(std::ostream& out, int k, const std::string& what) { out << "step " << k << " " << OneLine(what) << "\n" << std::flush; }
+void Begin(std::ostream& out, int k, const std::string& what)
+{
+    out << kLineMark << "step " << k << " " << OneLine(what) << "\n" << std::flush;
+}
 
 uint32_t ReadWord(const std::vector<uint8_t>& bytes, std::size_t at)
 {
@@ -73,18 +76,24 @@ std::vector<std::string> PropertyListFindings(const std::optional<std::vector<ui
     if (!pipl) return {where + " is missing: the host finds the plug-in by it"};
     const std::vector<uint8_t>& bytes = *pipl;
     if (bytes.size() < 10) return {where + " is " + std::to_string(bytes.size()) + " bytes, shorter than its header"};
-    if ((bytes[0] | bytes[1] << 8) != 1) return {where + " has version " + std::to_string(bytes[0] | bytes[1] << 8) + ", not 1"};
+    if ((bytes[0] | bytes[1] << 8) != 1)
+        return {where + " has version " + std::to_string(bytes[0] | bytes[1] << 8) + ", not 1"};
     const uint32_t count = ReadWord(bytes, 6);
     std::size_t at = 10;
     for (uint32_t k = 0; k < count; ++k) {
         if (bytes.size() - at < 16) return {where + ": property " + std::to_string(k + 1) + " runs past its end"};
         const uint32_t length = ReadWord(bytes, at + 12);
-        if (bytes.size() - at - 16 < length) return {where + ": property " + std::to_string(k + 1) + "'s data runs past its end"};
+        if (bytes.size() - at - 16 < length)
+            return {where + ": property " + std::to_string(k + 1) + "'s data runs past its end"};
         if (std::memcmp(&bytes[at + 4], "68xw", 4) == 0) {
             const auto* data = reinterpret_cast<const char*>(&bytes[at + 16]);
             const std::string entry(data, strnlen(data, length));
-            if (entry != kPluginEntryName)
-                return {where + " names the entry point \"" + entry + "\", but hosts call " + kPluginEntryName};
+            if (entry != kPluginEntryName) {
+                std::string finding = where;
+                finding += " names the entry point \"" + entry + "\", but hosts call ";
+                finding += kPluginEntryName;
+                return {finding};
+            }
             return {};
         }
         at += 16 + ((length + 3u) & ~3u);
@@ -151,8 +160,7 @@ std::vector<Group> GroupsOf(int level)
     for (std::size_t s = 0; s < scenarios; ++s) groups.push_back({.kind = GroupKind::Plain, .scenario = s});
     if (level < 2) return groups;
     // The sequence repeats the others' messages; the sweep runs over each on its own.
-    const std::vector<HostError> codes =
-        level >= 3 ? SweepCodes() : std::vector<HostError>{SweepCodes().front()};
+    const std::vector<HostError> codes = level >= 3 ? SweepCodes() : std::vector<HostError>{SweepCodes().front()};
     for (HostError code : codes) {
         for (std::size_t s = 0; s + 1 < scenarios; ++s)
             groups.push_back({.kind = GroupKind::Sweep, .scenario = s, .code = code});
@@ -168,9 +176,10 @@ void RunGroup(const std::filesystem::path& module, const Group& group, int from,
 {
     const auto nothing = [](simhost::Host&) {};
     // A group of one step that stopped in it has nothing left to run.
-    const bool oneStep = group.kind == GroupKind::Module || group.kind == GroupKind::Plain || group.kind == GroupKind::Hostile;
+    const bool oneStep =
+        group.kind == GroupKind::Module || group.kind == GroupKind::Plain || group.kind == GroupKind::Hostile;
     if (oneStep && from > 1) {
-        out << "end\n" << std::flush;
+        out << kLineMark << "end\n" << std::flush;
         return;
     }
     switch (group.kind) {
@@ -193,7 +202,8 @@ void RunGroup(const std::filesystem::path& module, const Group& group, int from,
         }
         case GroupKind::Hostile: {
             Begin(out, 1, "the host answering with " + HostileAnswers().at(group.hostile).name);
-            Step(out, 1, RunScenario(module, Scenarios().at(SequenceScenario()), HostileAnswers().at(group.hostile).set, out)
+            Step(out, 1,
+                 RunScenario(module, Scenarios().at(SequenceScenario()), HostileAnswers().at(group.hostile).set, out)
                      .findings);
             break;
         }
@@ -214,18 +224,21 @@ void RunGroup(const std::filesystem::path& module, const Group& group, int from,
                               dry.calls[static_cast<std::size_t>(k)] + ") failing with " + CodeText(code)
                         : "call " + std::to_string(k) + " (" + first + ") failing with " + CodeText(code);
                 Begin(out, k, what);
-                RunResult run = RunScenario(module, scenario, [&](simhost::Host& host) {
-                    host.faults().FailCall(k, code);
-                    if (two) host.faults().FailCall(k + 1, code);
-                }, out);
-                for (std::string& finding : run.findings) finding = what + ": " + finding;
+                RunResult run = RunScenario(
+                    module, scenario,
+                    [&](simhost::Host& host) {
+                        host.faults().FailCall(k, code);
+                        if (two) host.faults().FailCall(k + 1, code);
+                    },
+                    out);
+                for (std::string& finding : run.findings) finding.insert(0, what + ": ");
                 Step(out, k, run.findings);
                 if (run.injected == 0) break;
             }
             break;
         }
     }
-    out << "end\n" << std::flush;
+    out << kLineMark << "end\n" << std::flush;
 }
 
 }  // namespace checks

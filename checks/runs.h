@@ -11,7 +11,8 @@
 //   done K             the step ended
 //   end                the group ended
 //
-// so that a step that crashes or hangs is known by the last "step" line without its "done".
+// so that a step that crashes or hangs is known by the last "step" line without its "done". Each
+// line begins with kLineMark: what a module itself prints on standard output is not read as one.
 #pragma once
 
 #include <filesystem>
@@ -23,6 +24,10 @@
 #include "slewline/messages.h"
 
 namespace checks {
+
+inline constexpr const char* kLineMark =
+    "\x1f"
+    "check ";
 
 enum class GroupKind { Module, Plain, Sweep, TwoFaults, Hostile };
 

@@ -102,7 +102,8 @@ const std::vector<HostileAnswer>& HostileAnswers()
 {
     using simhost::Host;
     static const std::vector<HostileAnswer> answers = {
-        {"strings with no terminator", [](Host& host) { host.behaviour().strings = simhost::StringAnswer::Unterminated; }},
+        {"strings with no terminator",
+         [](Host& host) { host.behaviour().strings = simhost::StringAnswer::Unterminated; }},
         {"strings reported but not written",
          [](Host& host) { host.behaviour().strings = simhost::StringAnswer::SuccessUnwritten; }},
         {"an empty selection as an empty array",

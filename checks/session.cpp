@@ -36,7 +36,8 @@ HostError Session::Shutdown()
     // The block is host memory the host may free itself, so a failed Shutdown may leave it.
     if (result == 0 && host_.ledger().Blocks().size() > blocksGivenBack_) {
         std::string names;
-        for (const auto& [block, info] : host_.ledger().Blocks()) names += (names.empty() ? "\"" : ", \"") + info.name + "\"";
+        for (const auto& [block, info] : host_.ledger().Blocks())
+            names += (names.empty() ? "\"" : ", \"") + info.name + "\"";
         Finding("SP Interface/Shutdown returned 0 but left " + std::to_string(host_.ledger().Blocks().size()) +
                 " block(s) allocated (" + names + "): every block must be freed by Shutdown");
     }
@@ -80,7 +81,8 @@ void Session::CheckAfter(const std::string& message, HostError result, std::size
     for (; violationsSeen_ < violations.size(); ++violationsSeen_)
         Finding(message + ": " + violations[violationsSeen_]);
     const std::vector<std::string>& problems = host_.Problems();
-    for (; problemsSeen_ < problems.size(); ++problemsSeen_) Finding(message + ": the host: " + problems[problemsSeen_]);
+    for (; problemsSeen_ < problems.size(); ++problemsSeen_)
+        Finding(message + ": the host: " + problems[problemsSeen_]);
 
     const std::vector<simhost::Call>& calls = host_.log().Calls();
     bool releaseFailed = false;
@@ -100,7 +102,8 @@ void Session::CheckAfter(const std::string& message, HostError result, std::size
     releaseFailedBefore_ = releaseFailedBefore_ || releaseFailed;
     if (!releaseFailedBefore_ && host_.ledger().SuitesHeld() > 0) {
         std::string names;
-        for (const std::string& name : host_.ledger().HeldSuites()) names += (names.empty() ? "\"" : ", \"") + name + "\"";
+        for (const std::string& name : host_.ledger().HeldSuites())
+            names += (names.empty() ? "\"" : ", \"") + name + "\"";
         Finding(message + " returned still holding " + names +
                 ": every suite acquired must be released once before the message returns");
     }

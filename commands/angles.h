@@ -19,7 +19,7 @@
     ANGLE("Slewline -90", 0.0f, 1.0f, -1.0f, 0.0f)
 
 // The number of angle items: one per row.
-#define SLEWLINE_ANGLE_ONE(label, a, b, c, d) +1
+#define SLEWLINE_ANGLE_ONE(label, a, b, c, d) +1  // NOLINT(bugprone-macro-parentheses): a term of the sum below
 #define kAngleCount (0 SLEWLINE_ANGLES(SLEWLINE_ANGLE_ONE))
 
 #endif

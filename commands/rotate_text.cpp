@@ -14,7 +14,7 @@ HostError OnMenuGo(HostMessage* message)
     const BasicSuite* basic = message->basic;
     HostError result = AcquireSuites(basic);
     if (result == 0 && gPluginGlobals != NULL && menu->menuItem != NULL) {
-        for (int16_t i = 1; i <= kAngleCount; ++i) {
+        for (int16_t i = 1; i <= (int16_t)kAngleCount; ++i) {
             if (menu->menuItem == gPluginGlobals->angleItems[i - 1]) {
                 result = RotateSelectedText(i);
                 break;

@@ -1,4 +1,5 @@
-// The plug-in's only entry point and the handlers of the host's messages.
+// The handlers of the host's messages, and how the entry point the contract declares is defined
+// and exported.
 #ifndef SLEWLINE_PLUGIN_PLUGIN_MAIN_H
 #define SLEWLINE_PLUGIN_PLUGIN_MAIN_H
 
@@ -17,8 +18,6 @@
 #else
 #define PLUGIN_EXPORT __attribute__((visibility("default")))
 #endif
-
-PLUGIN_LINKAGE PLUGIN_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* selector, void* message);
 
 HostError OnStartup(HostMessage* message);
 HostError OnShutdown(HostMessage* message);

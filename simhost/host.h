@@ -48,9 +48,9 @@ struct HostBehaviour {
     // After the counted text, the number conversion leaves non-zero bytes up to the 256 a counted
     // string may take, as a host that formats into a buffer it reuses does.
     bool numberTextLeftovers = false;
-    std::optional<std::string> throwIn;    // this operation throws inside the host, as one out of memory does
-    std::optional<std::string> nullSuite;  // acquiring this suite succeeds with a null table,
-    int nullSuiteSkip = 0;                 // once this many acquisitions of it were answered as usual
+    std::optional<std::string> throwIn;        // this operation throws inside the host, as one out of memory does
+    std::optional<std::string> nullSuite;      // acquiring this suite succeeds with a null table,
+    int nullSuiteSkip = 0;                     // once this many acquisitions of it were answered as usual
     std::optional<float> numberFailureWrites;  // every text-to-number conversion writes this, then fails
 };
 

@@ -247,7 +247,8 @@ TEST_P(LoopFailureTest, EarlierObjectsKeepTheirMatrixLaterOnesAreUntouched)
     EXPECT_TRUE(Unchanged("last"));
     EXPECT_TRUE(Selected("last")) << "the loop ended before the last object";
     EXPECT_EQ(Selected("middle"), GetParam() == 0) << "deselected first, unless that failed";
-    EXPECT_EQ(Rotated("middle", Expected("Slewline 90")), GetParam() == 6) << "only a failing reselection follows the write";
+    EXPECT_EQ(Rotated("middle", Expected("Slewline 90")), GetParam() == 6)
+        << "only a failing reselection follows the write";
     EXPECT_EQ(host.log().Count("DisposeHandle"), 1u);
     EXPECT_EQ(host.ledger().LiveHandles(), 0u);
     EXPECT_EQ(host.dialogs().Shown().size(), 1u);

@@ -79,7 +79,9 @@ static HostError Startup(HostMessage* message)
 #endif
     HostError result = blocks->AllocateBlock(16, "globals", &globalsBlock);
     if (result != 0) return result;
-    static const unsigned char kLabel[] = "\x06" "Faulty";
+    static const unsigned char kLabel[] =
+        "\x06"
+        "Faulty";
     MenuItemData data = {kHostGroup, kLabel};
     return menu->AddMenuItem(message->self, "Faulty", &data, 0, &item);
 }

@@ -103,8 +103,8 @@ public:
         }
         Check(host_.Alerts() == alerts, "the acquisition alert appears exactly when an ADM row fails");
 
-        bool reported =
-            expected != 0 && code_ != kSilentFailure && code_ != kStopFailure && !(outerAcquisition && row <= SuiteRow(kADMItemSuite));
+        bool reported = expected != 0 && code_ != kSilentFailure && code_ != kStopFailure &&
+                        !(outerAcquisition && row <= SuiteRow(kADMItemSuite));
         std::size_t errorDialogs = 0;
         std::size_t aboutDialogs = 0;
         for (const simhost::ShownDialog& dialog : host_.dialogs().Shown()) {

@@ -267,7 +267,8 @@ TEST_P(CheckerHostileAnswerTest, TheCheckersDisciplineFindsNothing)
     EXPECT_TRUE(host.ledger().Blocks().empty()) << answer.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, CheckerHostileAnswerTest, ::testing::Range<std::size_t>(0, checks::HostileAnswers().size()));
+INSTANTIATE_TEST_SUITE_P(Answers, CheckerHostileAnswerTest,
+                         ::testing::Range<std::size_t>(0, checks::HostileAnswers().size()));
 
 }  // namespace
 }  // namespace slewline_test

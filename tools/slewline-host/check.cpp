@@ -1,9 +1,12 @@
 // slewline-host check: every group of runs in a process of its own, a line per scenario, a summary.
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <string_view>
 
 #include "checks/child_process.h"
 #include "checks/runs.h"
@@ -57,25 +60,32 @@ GroupReport RunIsolated(const std::filesystem::path& module, const checks::Group
     GroupReport report{group.Name(), 0, {}};
     int from = 0;
     for (;;) {
-        checks::ChildProcess child({"check", "--plugin", module.string(), "--child", group.Id(), "--from",
-                                    std::to_string(from)});
+        checks::ChildProcess child(
+            {"check", "--plugin", module.string(), "--child", group.Id(), "--from", std::to_string(from)});
         Running running;
         bool ended = false;
         std::string line;
         checks::ChildProcess::Read read = checks::ChildProcess::Read::Line;
         while ((read = child.NextLine(line, std::chrono::seconds(timeout))) == checks::ChildProcess::Read::Line) {
-            if (line.starts_with("step ")) {
-                const std::string rest = line.substr(5);
-                running = {std::stoi(rest), rest.substr(std::min(rest.size(), rest.find(' ') + 1)), ""};
-            } else if (line.starts_with("message ")) {
-                running.message = line.substr(8);
-            } else if (line.starts_with("finding ")) {
-                report.findings.push_back(line.substr(8));
-            } else if (line.starts_with("done ")) {
+            // Only the checker's own lines count; a module may print anything.
+            const std::size_t mark = line.find(checks::kLineMark);
+            if (mark == std::string::npos) continue;
+            const std::string_view said = std::string_view(line).substr(mark + std::strlen(checks::kLineMark));
+            if (said.starts_with("step ")) {
+                const std::string_view rest = said.substr(5);
+                int step = 0;
+                std::from_chars(rest.data(), rest.data() + rest.size(), step);
+                const std::size_t space = rest.find(' ');
+                running = {step, std::string(space == std::string_view::npos ? "" : rest.substr(space + 1)), ""};
+            } else if (said.starts_with("message ")) {
+                running.message = said.substr(8);
+            } else if (said.starts_with("finding ")) {
+                report.findings.emplace_back(said.substr(8));
+            } else if (said.starts_with("done ")) {
                 ++report.runs;
                 progress(report.runs);
                 running.step = -1;
-            } else if (line == "end") {
+            } else if (said == "end") {
                 ended = true;
             }
         }
@@ -85,10 +95,12 @@ GroupReport RunIsolated(const std::filesystem::path& module, const checks::Group
         }
         if (read == checks::ChildProcess::Read::Timeout) {
             child.Kill();
-            report.findings.push_back(Where(group, running) + "did not return within " + std::to_string(timeout) + " s");
+            report.findings.push_back(Where(group, running) + "did not return within " + std::to_string(timeout) +
+                                      " s");
         } else {
             const std::string ending = child.Ending();
-            report.findings.push_back(Where(group, running) + (ending.empty() ? "ended before its scenario did" : ending));
+            report.findings.push_back(Where(group, running) +
+                                      (ending.empty() ? "ended before its scenario did" : ending));
         }
         ++report.runs;
         // Without the count of the run before the faults, or in a group of one step, there is no next step.
@@ -139,8 +151,7 @@ int RunCheck(const Options& options, const std::filesystem::path& plugin)
     const std::vector<checks::Group> groups = checks::GroupsOf(options.level);
     const bool showProgress = IsTerminal(stderr);
     const auto started = std::chrono::steady_clock::now();
-    out << "Checking " << plugin.string() << " at level " << options.level << ": " << groups.size()
-        << " scenarios\n";
+    out << "Checking " << plugin.string() << " at level " << options.level << ": " << groups.size() << " scenarios\n";
     std::vector<GroupReport> reports;
     int runs = 0;
     for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -165,7 +176,7 @@ int RunCheck(const Options& options, const std::filesystem::path& plugin)
     for (const GroupReport& report : reports) failed += report.findings.empty() ? 0 : 1;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     char elapsed[32];
-    std::snprintf(elapsed, sizeof elapsed, "%.1f", seconds);
+    (void)std::snprintf(elapsed, sizeof elapsed, "%.1f", seconds);
     out << "Summary: " << reports.size() - static_cast<std::size_t>(failed) << " of " << reports.size()
         << " scenarios passed, " << failed << " failed (" << runs << " runs in " << elapsed << " s)\n";
     if (json) WriteJson(files, *json, plugin, options.level, reports);

@@ -333,6 +333,7 @@ int RunDemo(const Options& options, const std::filesystem::path& plugin)
     // One text for each angle item the plug-in built, named by the label's last word ("text45").
     std::vector<std::string> labels = MenuLabels(host);
     std::vector<std::string> angles;
+    angles.reserve(labels.size());
     for (const std::string& label : labels) angles.push_back(label.substr(label.rfind(' ') + 1));
     const char* kLeftAlone[] = {"outline", "frame", "onPath", "noPath"};
     for (std::size_t i = 0; i < angles.size(); ++i) {

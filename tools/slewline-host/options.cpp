@@ -250,15 +250,18 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
         ->check(CLI::Range(1, 3));
     check->add_option("--json", options.json, "also write the whole report as JSON here (\"-\": standard output)")
         ->type_name("FILE");
-    check->add_option("--timeout", options.timeout, "the seconds one message may take before it counts as hung (default 10)")
+    check
+        ->add_option("--timeout", options.timeout,
+                     "the seconds one message may take before it counts as hung (default 10)")
         ->type_name("SECONDS")
         ->check(CLI::Range(1, 3600));
     // The checker's own processes: one group of runs each; not for people.
     check->add_option("--child", options.child)->group("");
     check->add_option("--from", options.from)->group("");
-    check->add_option("--plugin", options.plugin,
-                      "the plug-in module (default: the one beside this program); a relative path is taken from the "
-                      "working folder")
+    check
+        ->add_option("--plugin", options.plugin,
+                     "the plug-in module (default: the one beside this program); a relative path is taken from the "
+                     "working folder")
         ->type_name("PATH");
     check->footer(kCheckExitStatus);
 
