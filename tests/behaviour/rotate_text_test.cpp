@@ -285,7 +285,7 @@ TEST_F(RotateTextTest, UpdateHoldsTheSuitesAndDoesNothingElse)
     StartAndClearLog();
     EXPECT_EQ(host.Update("Slewline 0"), 0);
     EXPECT_EQ(CommandCalls(), std::vector<std::string>{});
-    EXPECT_EQ(host.log().Count("AcquireSuite"), 13u);
+    EXPECT_EQ(host.log().Count("AcquireSuite"), SuiteTableLines().size());
     EXPECT_TRUE(Unchanged("t"));
 }
 

@@ -72,11 +72,11 @@ inline constexpr const char* kPictureExitStatus =
     "on standard error, and nothing written).\n";
 
 inline constexpr const char* kDemoDescription =
-    "Builds a document of nine texts and one object of each kind the command does not turn\n"
-    "(a path, a group, a text whose path has a child, a text without a path), chooses each\n"
-    "angle with its own text and those four selected, and draws each text as its own run\n"
-    "found it and left it into demo.svg (or FILE): the command turns the text and deselects\n"
-    "the four.";
+    "Builds a document of one text per angle item and one object of each kind the command does\n"
+    "not turn (a path, a group, a text whose path has a child, a text without a path), chooses\n"
+    "each angle with its own text and those four selected, and draws each text as its own run\n"
+    "found it and left it into demo.svg (or FILE): the command turns the text and deselects the\n"
+    "four.";
 inline constexpr const char* kDemoFooter = "Calls counted by --fail start at \"Startup\".\n";
 
 }  // namespace slewline_host

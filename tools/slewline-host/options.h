@@ -52,9 +52,8 @@ struct Options {
 
 // The operations a --fail may name: every suite call that answers with a code.
 const std::vector<std::string>& FailableOperations();
-// The thirteen suites the plug-in acquires, by name: what AcquireSuite@NAME may name.
+// The contract's suites, by name: what AcquireSuite@NAME may name.
 const std::vector<std::string>& SuiteNames();
-// The nine labels of the angle menu, as --choose takes them.
 
 // Both throw UsageError saying exactly what is wrong.
 FailSpec ParseFailSpec(const std::string& text);
