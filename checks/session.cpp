@@ -1,5 +1,6 @@
 #include "checks/session.h"
 
+#include "simhost/host_codes.h"
 #include "simhost/menus.h"
 #include "slewline/resources.h"
 
@@ -91,6 +92,12 @@ void Session::CheckAfter(const std::string& message, HostError result, std::size
         releaseFailed = releaseFailed || (call.operation == "ReleaseSuite" && call.result != 0);
         if (call.result != 0 && call.operation == "DisposeHandle") ++handlesGivenBack_;
         if (call.result != 0 && call.operation == "FreeBlock") ++blocksGivenBack_;
+        // A template that does not decode is one of the host's problems above; one that is not there:
+        if (!call.injected && call.operation == "Modal" && call.result == simhost::kNoSuchResource) {
+            Finding(message + ": Modal (" + call.detail +
+                    ") asked for a dialog template the module's resources do not hold: every dialog it runs must be "
+                    "there");
+        }
         // A module that gets no suite or no memory cannot have done what it was asked.
         const bool essential = call.operation == "AcquireSuite" || call.operation == "AllocateBlock";
         if (call.injected && essential && result == 0) {

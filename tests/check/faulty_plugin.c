@@ -26,6 +26,7 @@ static const MdMemorySuite* memory;
 static const MatchingArtSuite* matching;
 static const MenuSuite* menu;
 static const ADMBasicSuite* adm;
+static const ADMDialogSuite* dialogs;
 static void* globalsBlock;
 static MenuItemHandle item;
 
@@ -41,6 +42,7 @@ static const Row kRows[] = {
     {kAIMatchingArtSuite, kAIMatchingArtSuiteVersion, (const void**)&matching},
     {kAIMenuSuite, kAIMenuSuiteVersion, (const void**)&menu},
     {kADMBasicSuite, kADMBasicSuiteVersion, (const void**)&adm},
+    {kADMDialogSuite, kADMDialogSuiteVersion, (const void**)&dialogs},
 };
 #define kRowCount (sizeof kRows / sizeof kRows[0])
 
@@ -101,6 +103,17 @@ static HostError Go(MenuMessage* message)
     return result;
 }
 
+// The About box: the faulty modules carry no dialog template, so only the one whose fault it is runs one.
+static HostError About(HostMessage* message)
+{
+#if defined(FAULT_RUNS_A_MISSING_DIALOG)
+    dialogs->Modal(message->self, "About Dialog", kAboutDialogId, 0, NULL, NULL);
+#else
+    (void)message;
+#endif
+    return 0;
+}
+
 static HostError Shutdown(HostMessage* message)
 {
     if (globalsBlock != NULL) blocks->FreeBlock(globalsBlock);
@@ -124,6 +137,7 @@ FAULTY_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* sele
     if (basic->IsEqual(caller, kSPInterfaceCaller)) {
         if (basic->IsEqual(selector, kStartupSelector)) result = Startup(record);
         if (basic->IsEqual(selector, kShutdownSelector)) result = Shutdown(record);
+        if (basic->IsEqual(selector, kAboutSelector)) result = About(record);
     } else if (basic->IsEqual(caller, kAIMenuCaller) && basic->IsEqual(selector, kMenuGoSelector)) {
         result = Go((MenuMessage*)message);
     }

@@ -51,6 +51,8 @@ if not WINE:
          'AI Menu/AI Go for "Faulty" returned without giving 1 selection handle(s) back to DisposeHandle'),
         ("alert_on_success", "1", [], "FAIL  every menu item on a document",
          'AI Menu/AI Go for "Faulty" returned 0 but showed the error alert "All is well."'),
+        ("runs_a_missing_dialog", "1", [], "FAIL  about box",
+         "SP Interface/About: Modal (About Dialog 16050) asked for a dialog template the module's resources do not hold"),
     ]
 
 
