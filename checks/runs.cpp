@@ -69,7 +69,7 @@ uint32_t ReadWord(const std::vector<uint8_t>& bytes, std::size_t at)
 }
 
 // The property list: version 1, a count, then properties of vendor, key, id, length and data padded
-// to four bytes; the 'wx86' property must name the entry point the module exports.
+// to four bytes; 'ivrs' must be the interface version and 'wx86' name the entry point hosts call.
 std::vector<std::string> PropertyListFindings(const std::optional<std::vector<uint8_t>>& pipl)
 {
     const std::string where = "the property list (resource PIPL " + std::to_string(kPiplResourceId) + ")";
@@ -79,27 +79,39 @@ std::vector<std::string> PropertyListFindings(const std::optional<std::vector<ui
     if ((bytes[0] | bytes[1] << 8) != 1)
         return {where + " has version " + std::to_string(bytes[0] | bytes[1] << 8) + ", not 1"};
     const uint32_t count = ReadWord(bytes, 6);
+    std::vector<std::string> findings;
+    bool version = false;
+    bool entry = false;
     std::size_t at = 10;
     for (uint32_t k = 0; k < count; ++k) {
         if (bytes.size() - at < 16) return {where + ": property " + std::to_string(k + 1) + " runs past its end"};
         const uint32_t length = ReadWord(bytes, at + 12);
         if (bytes.size() - at - 16 < length)
             return {where + ": property " + std::to_string(k + 1) + "'s data runs past its end"};
+        if (std::memcmp(&bytes[at + 4], "srvi", 4) == 0 && length >= 4) {
+            version = true;
+            const uint32_t given = ReadWord(bytes, at + 16);
+            if (given != kPluginInterfaceVersion)
+                findings.push_back(where + " gives interface version " + std::to_string(given) +
+                                   ", but hosts of this interface read " + std::to_string(kPluginInterfaceVersion));
+        }
         if (std::memcmp(&bytes[at + 4], "68xw", 4) == 0) {
+            entry = true;
             const auto* data = reinterpret_cast<const char*>(&bytes[at + 16]);
-            const std::string entry(data, strnlen(data, length));
-            if (entry != kPluginEntryName) {
+            const std::string name(data, strnlen(data, length));
+            if (name != kPluginEntryName) {
                 std::string finding = where;
-                finding += " names the entry point \"" + entry + "\", but hosts call ";
+                finding += " names the entry point \"" + name + "\", but hosts call ";
                 finding += kPluginEntryName;
-                return {finding};
+                findings.push_back(finding);
             }
-            return {};
         }
         at += 16 + ((length + 3u) & ~3u);
         if (at > bytes.size()) at = bytes.size();
     }
-    return {where + " has no 'wx86' property naming the entry point"};
+    if (!version) findings.push_back(where + " has no 'ivrs' property giving the interface version");
+    if (!entry) findings.push_back(where + " has no 'wx86' property naming the entry point");
+    return findings;
 }
 
 std::size_t SequenceScenario()
