@@ -24,9 +24,14 @@ HostError Session::Send(const std::string& caller, const std::string& selector, 
     std::string name = caller + "/" + selector;
     if (simhost::MenuItem* chosen = host_.menus().Resolve(item); chosen != nullptr)
         name += " for \"" + chosen->label + "\"";
+    return Checked(name, [&] { return host_.Send(caller, selector, item); });
+}
+
+HostError Session::Checked(const std::string& name, const std::function<HostError()>& send)
+{
     Announce(name);
     const std::size_t firstCall = host_.log().Calls().size();
-    const HostError result = host_.Send(caller, selector, item);
+    const HostError result = send();
     CheckAfter(name, result, firstCall);
     return result;
 }
@@ -47,20 +52,12 @@ HostError Session::Shutdown()
 
 HostError Session::Unload()
 {
-    Announce("SP Access/Unload");
-    const std::size_t firstCall = host_.log().Calls().size();
-    const HostError result = host_.Unload();
-    CheckAfter("SP Access/Unload", result, firstCall);
-    return result;
+    return Checked("SP Access/Unload", [this] { return host_.Unload(); });
 }
 
 HostError Session::Reload()
 {
-    Announce("SP Access/Reload");
-    const std::size_t firstCall = host_.log().Calls().size();
-    const HostError result = host_.Reload();
-    CheckAfter("SP Access/Reload", result, firstCall);
-    return result;
+    return Checked("SP Access/Reload", [this] { return host_.Reload(); });
 }
 
 HostError Session::Choose(simhost::MenuItem* item) { return Send("AI Menu", "AI Go", simhost::MenuBar::Handle(item)); }

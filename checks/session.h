@@ -39,6 +39,8 @@ public:
     void Finding(std::string text) { findings_.push_back(std::move(text)); }
 
 private:
+    // Announces the message, sends it with send, and checks what it left.
+    HostError Checked(const std::string& name, const std::function<HostError()>& send);
     void CheckAfter(const std::string& message, HostError result, std::size_t firstCall);
     void Announce(const std::string& message)
     {
