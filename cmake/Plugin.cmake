@@ -61,7 +61,22 @@ if(WIN32)
         -Wl,--subsystem,windows:5.1 -Wl,--major-os-version,5 -Wl,--minor-os-version,1
         -Wl,--no-insert-timestamp
         $<$<NOT:$<CONFIG:Debug>>:-s>)
-    target_link_libraries(Slewline PRIVATE msvcrt)
+    if(SLEWLINE_RC_TOOL STREQUAL "llvm-rc")
+        # The release build: msvcrt.dll's import library made from the plug-in's own list.
+        find_program(SLEWLINE_DLLTOOL NAMES llvm-dlltool-19 REQUIRED)
+        set(imports ${PROJECT_BINARY_DIR}/libmsvcrt-slewline.a)
+        add_custom_command(OUTPUT ${imports}
+            COMMAND ${SLEWLINE_DLLTOOL} -m i386 -d ${PROJECT_SOURCE_DIR}/plugin/msvcrt.def -l ${imports}
+            DEPENDS ${PROJECT_SOURCE_DIR}/plugin/msvcrt.def
+            COMMENT "Making the import library of msvcrt.dll from plugin/msvcrt.def"
+            VERBATIM)
+        add_custom_target(SlewlineImports DEPENDS ${imports})
+        add_dependencies(Slewline SlewlineImports)
+        set_property(TARGET Slewline APPEND PROPERTY LINK_DEPENDS ${imports})
+        target_link_libraries(Slewline PRIVATE ${imports})
+    else()
+        target_link_libraries(Slewline PRIVATE msvcrt)
+    endif()
     # The linker marks the resources writable and leaves the checksum empty: both mended in place.
     add_custom_command(TARGET Slewline POST_BUILD
         COMMAND ${DEBIAN_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/seal_pe.py $<TARGET_FILE:Slewline>

@@ -12,7 +12,7 @@ set(SLEWLINE_RC_INCLUDES ${PROJECT_SOURCE_DIR}/resources ${PROJECT_SOURCE_DIR}/a
 set(SLEWLINE_RES ${PROJECT_BINARY_DIR}/Slewline.res)
 
 if(SLEWLINE_RC_TOOL STREQUAL "llvm-rc")
-    find_program(SLEWLINE_LLVM_RC NAMES llvm-rc-14 llvm-rc REQUIRED)
+    find_program(SLEWLINE_LLVM_RC NAMES llvm-rc-19 REQUIRED)
     set(SLEWLINE_WINDRES_RES ${PROJECT_BINARY_DIR}/Slewline-windres.res)
     # llvm-rc takes options with a slash, so an absolute input path such as /check/... or /home/...
     # would be read as /C or /H; "--" ends the options. Option values (after /I and /FO) are safe.

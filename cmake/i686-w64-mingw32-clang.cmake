@@ -1,4 +1,4 @@
-# Cross-compiles for 32-bit Windows with clang-14 and lld-14, against Debian's mingw-w64 headers and
+# Cross-compiles for 32-bit Windows with clang 19 and lld 19, against Debian's mingw-w64 headers and
 # import libraries, and LLVM's resource compiler. clang does not find the mingw gcc's own folder by
 # itself: the C++ runtime the hosts and tests link (never the plug-in) is taken from where the
 # -posix gcc driver says it is, whatever its version.
@@ -6,8 +6,8 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
 set(triple i686-w64-mingw32)
-set(CMAKE_C_COMPILER clang-14)
-set(CMAKE_CXX_COMPILER clang++-14)
+set(CMAKE_C_COMPILER clang-19)
+set(CMAKE_CXX_COMPILER clang++-19)
 set(CMAKE_C_COMPILER_TARGET ${triple})
 set(CMAKE_CXX_COMPILER_TARGET ${triple})
 

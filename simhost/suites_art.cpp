@@ -20,7 +20,7 @@ void MoveSelectionArrays(Host& host)
         if (*selection == nullptr) continue;
         auto* moved = new Art[entries];
         std::copy(*selection, *selection + entries, moved);
-        delete[] * selection;
+        delete[] *selection;
         *selection = moved;
     }
 }
@@ -157,7 +157,7 @@ HostError HOSTCALL GetSelectedArt(Art*** matches, int32_t* count)
 void FreeSelectionHandle(void* handle)
 {
     Art** selection = static_cast<Art**>(handle);
-    delete[] * selection;
+    delete[] *selection;
     delete selection;
 }
 

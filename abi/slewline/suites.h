@@ -244,7 +244,7 @@ typedef struct ADMItemSuite {
 // Position p of a suite sits p - 1 pointers from its start; a host's table holds at least as many
 // pointers as the highest position of its suite here.
 #define SUITE_POSITION(suite, member, position) \
-    static_assert(offsetof(suite, member) == ((position)-1) * sizeof(void*), #suite "." #member)
+    static_assert(offsetof(suite, member) == ((position) - 1) * sizeof(void*), #suite "." #member)
 
 // The length of each table, in pointers: its highest position.
 #define SUITE_LENGTH(suite, pointers) \

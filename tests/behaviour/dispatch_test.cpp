@@ -72,8 +72,7 @@ TEST_P(DispatchTest, ReachesItsHandlerAndHoldsSuitesAsTheTableSays)
 
 INSTANTIATE_TEST_SUITE_P(Routes, DispatchTest, ::testing::ValuesIn(kRoutes), [](const auto& info) {
     std::string name = std::string(info.param.caller) + "_" + info.param.selector;
-    std::replace_if(
-        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
     return name;
 });
 

@@ -39,8 +39,7 @@ std::string ShownItem(simhost::Host& host, std::size_t index)
 
 // Starts the plug-in on a document of one text, lets answer set how the host answers from then on,
 // and makes the command fail with code so that the Error dialog shows; returns the command's result.
-HostError FailTheCommand(
-    simhost::Host& host, HostError code, const std::function<void()>& answer = [] {})
+HostError FailTheCommand(simhost::Host& host, HostError code, const std::function<void()>& answer = [] {})
 {
     host.document().Add({.id = "t", .textPath = simhost::TextPathSpec{}});
     EXPECT_EQ(host.Startup(), 0);

@@ -151,9 +151,9 @@ struct OutputFiles::Target {
     void CheckStillTheSame() const
     {
 #if !defined(_WIN32)
-        struct stat now {};
+        struct stat now{};
         const bool there = ::stat(file.c_str(), &now) == 0;
-        struct stat held {};
+        struct stat held{};
         if (!existed) {
             if (there) throw InputError(given + ": not replaced: the file appeared while the command ran");
             return;
@@ -212,7 +212,7 @@ std::size_t OutputFiles::Add(const std::string& option, const std::string& path)
         target->existed = true;
         target->existingFd = ::open(target->file.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         if (target->existingFd < 0) throw InputError(path + ": will not replace it: " + Reason(errno));
-        struct stat opened {};
+        struct stat opened{};
         if (::fstat(target->existingFd, &opened) != 0 || !S_ISREG(opened.st_mode))
             throw InputError(path + ": will not write: it is not a regular file (a device, FIFO or socket)");
     }
@@ -234,7 +234,7 @@ std::size_t OutputFiles::Add(const std::string& option, const std::string& path)
     // An existing file keeps its permission bits, and its owner and group where this process may
     // give them; a new one gets what the umask allows.
     // The permissions of the file checked and held, not of whatever the name leads to now.
-    struct stat existing {};
+    struct stat existing{};
     const bool known = made.existingFd >= 0 && ::fstat(made.existingFd, &existing) == 0;
     const mode_t mode = known ? existing.st_mode & 07777 : 0666 & ~CurrentUmask();
     if (known) (void)::fchown(made.fd, existing.st_uid, existing.st_gid);

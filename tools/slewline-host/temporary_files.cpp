@@ -71,7 +71,7 @@ void InstallSignalCleanup()
 {
     (void)std::signal(SIGPIPE, SIG_IGN);
     for (int signal : kCleanupSignals) {
-        struct sigaction action {};
+        struct sigaction action{};
         action.sa_handler = RemoveTemporariesAndEnd;
         sigemptyset(&action.sa_mask);
         (void)sigaction(signal, &action, nullptr);

@@ -4,6 +4,6 @@
 #include "slewline/resources.h"
 #include "slewline/suites.h"
 
-static_assert(_Generic(&PluginMain, PluginMainProc : 1, default : 0), "PluginMain is a PluginMainProc");
+static_assert(_Generic(&PluginMain, PluginMainProc: 1, default: 0), "PluginMain is a PluginMainProc");
 
 int main(void) { return 0; }
