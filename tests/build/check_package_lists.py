@@ -1,14 +1,16 @@
 #!/usr/bin/python3
 """Checks that a package list of scripts/install-deps is complete for a build: every file the build
-read and every tool it and the scripts ran is owned by a package that a fresh Debian 12 machine
-gets from the list, directly or through the packages' dependencies (and recommendations, which apt
-installs too), or that the machine has before the list (its essential and required packages,
-apt, git and ca-certificates).
+read and every program the build, the scripts and the tests started is owned by a package that a
+fresh machine of this Debian release gets from the list, directly or through the packages'
+dependencies (and recommendations, which apt installs too), or that the machine has before the list
+(its essential and required packages, apt, git and ca-certificates).
 
 The files come from the build folder: the compilers' dependency files as ninja keeps them, every
 absolute path in the build's commands and CMake's cache, the subprograms the compiler drivers start
-(asked with -###), the files and tools the resource compilers' preprocessors read, and the programs
-the scripts, the CMake files and the test drivers run by name, found on the system's PATH.
+(asked with -###), and the files and tools the resource compilers' preprocessors read. The programs
+started by name come from the record the test command keeps while it runs (SLEWLINE_EXEC_LOG,
+written by scripts/lib/exec-trace.sh): what really ran, not what a script's text seems to name.
+Without that record (a check run by hand) only the build's files are checked, and it says so.
 
 Usage: check_package_lists.py SOURCE_DIR BUILD_DIR LIST [TARGET...]
 LIST is demo or test; with TARGETs, only what building them reads is checked."""
@@ -20,11 +22,14 @@ import shutil
 import subprocess
 import sys
 
-SYSTEM_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
-# What a minimal Debian 12 has before the list, beside its essential and required packages.
+# The PATH the test command runs with (scripts/lib/test-environment.sh).
+SYSTEM_PATH = "/usr/sbin:/usr/bin:/sbin:/bin"
+# What a minimal Debian root has before the list, beside its essential and required packages.
 BASE = ["apt", "git", "ca-certificates"]
-# Programs that start another program by a fixed name of their own, found on PATH.
-RUNS_BY_NAME = {"llvm-rc": ["clang"], "windres": ["i686-w64-mingw32-gcc"]}
+# The preprocessor each resource compiler starts: windres the mingw-w64 C compiler, found on PATH;
+# llvm-rc the clang in its own folder.
+RESOURCE_PREPROCESSORS = {"windres": lambda tool: which("i686-w64-mingw32-gcc"),
+                          "llvm-rc": lambda tool: os.path.join(os.path.dirname(os.path.realpath(tool)), "clang")}
 # Merged /usr: a package may record /lib/x as well as /usr/lib/x.
 MERGED = ("bin", "sbin", "lib", "lib32", "lib64", "libx32")
 
@@ -166,55 +171,34 @@ def driver_subprograms(build, commands):
 def resource_reads(source, commands):
     """The files and tools a resource compiler's preprocessor reads: windres runs the mingw-w64 C
     compiler, llvm-rc runs clang, each with the mingw-w64 headers."""
-    files, tools = set(), set()
+    files = set()
     for words in (words for command in commands for words in command_parts(command)):
         tool = os.path.basename(words[0])
-        for name, runs in RUNS_BY_NAME.items():
+        for name, preprocessor_of in RESOURCE_PREPROCESSORS.items():
             if name in tool:
-                tools.update(runs)
+                started = preprocessor_of(words[0])
+                if started:
+                    files.add(started)
         if "windres" in tool or "llvm-rc" in tool:
             includes = [words[i + 1] for i, w in enumerate(words[:-1]) if w in ("-I", "/I")]
             script = next(w for w in reversed(words) if w.endswith(".rc"))
             preprocessor = which("i686-w64-mingw32-gcc")
             if preprocessor is None:
-                continue  # named below as a missing tool
+                continue  # then the build itself has failed: windres cannot run without it
             listed = run([preprocessor, "-E", "-M", "-xc", "-DRC_INVOKED", *[f"-I{i}" for i in includes], script])
             for word in listed.stdout.replace("\\\n", " ").split()[1:]:
                 files.add(word)
-    return files, tools
+    return files
 
 
-def named_programs(source):
-    """Programs the scripts, CMake files and test drivers run by a bare name."""
-    names = set()
-    separators = re.compile(r"(?:^|[;|&(`!]|\$\(|\b(?:then|do|else|elif|if|while|until|exec|time)\b|\bxargs(?:\s+-\S+(?:\s+\{\})?)*|\bsudo\b|\$sudo)\s*")
-    scripts = glob.glob(os.path.join(source, "scripts", "**"), recursive=True) + glob.glob(os.path.join(source, ".ci", "*"))
-    # check-fresh-machine runs on a releaser's machine, as root, and names what it needs itself.
-    for script in (s for s in scripts if os.path.isfile(s) and not s.endswith("check-fresh-machine")):
-        with open(script, encoding="utf-8") as text:
-            for line in text:
-                code = re.sub(r"(^|\s)#.*", "", line)
-                for match in separators.finditer(code):
-                    word = re.match(r"[\"']?([a-z][\w.+-]*)", code[match.end():])
-                    if word and not re.match(r"\s*=", code[match.end() + word.end():]):
-                        names.add(word.group(1))
-    cmake_files = glob.glob(os.path.join(source, "**", "*.cmake"), recursive=True) + \
-        glob.glob(os.path.join(source, "**", "CMakeLists.txt"), recursive=True)
-    for path in cmake_files:
-        if "/build/" in path.replace(source, "", 1) and not path.startswith(os.path.join(source, "tests")):
-            continue
-        with open(path, encoding="utf-8") as text:
-            names.update(re.findall(r"COMMAND\s+([a-z][\w.+-]*)", text.read()))
-    for path in glob.glob(os.path.join(source, "tests", "**", "*.py"), recursive=True) + \
-            glob.glob(os.path.join(source, "cmake", "*.py"), recursive=True):
-        with open(path, encoding="utf-8") as text:
-            code = text.read()
-        names.update(re.findall(r"\[\s*\"([a-z][\w.+-]*)\"\s*,", code))
-        names.update(re.findall(r"which\(\"([\w.+-]+)\"\)", code))
-    keywords = {"if", "then", "else", "fi", "for", "while", "do", "done", "case", "esac", "in", "function",
-                "echo", "printf", "read", "set", "unset", "export", "local", "return", "exit", "cd", "shift",
-                "trap", "eval", "source", "true", "false", "test", "command", "wait", "type", "declare"}
-    return {name for name in names - keywords if which(name)}
+def started_programs():
+    """The programs the test command's processes started by name so far, as its record holds them;
+    None when there is no record."""
+    log = os.environ.get("SLEWLINE_EXEC_LOG")
+    if not log or not os.path.isfile(log):
+        return None
+    with open(log, encoding="utf-8", errors="surrogateescape") as lines:
+        return {line.rstrip("\n") for line in lines if line.startswith("/")}
 
 
 def main():
@@ -245,12 +229,13 @@ def main():
             if match and not targets:
                 files.add(match.group(1))
     files |= driver_subprograms(build, commands)
-    resource_files, tools = resource_reads(source, commands)
-    files |= resource_files
-    if not targets:
-        tools |= named_programs(source)
+    files |= resource_reads(source, commands)
+    tools, started = set(), None
+    if targets:
+        tools = {"cmake", "ninja"}
     else:
-        tools |= {"cmake", "ninja"}
+        started = started_programs()
+        files |= started or set()
 
     findings = []
     for tool in sorted(tools):
@@ -276,9 +261,15 @@ def main():
                 findings.append(f"{step}: owned by {', '.join(sorted(names))}, which the {purpose} list does not install{via}")
     for finding in findings:
         print(f"FAILED: {finding}")
-    what = f"building {' '.join(targets)}" if targets else "the build and the scripts"
-    print(f"{checked} files {what} read, against {len(wanted)} packages of the {purpose} list "
+    what = f"building {' '.join(targets)}" if targets else "the build read and the run started"
+    print(f"{checked} files {what}, against {len(wanted)} packages of the {purpose} list "
           f"({len(available)} with what they bring and the base): {len(findings)} not covered")
+    if not targets:
+        if started is None:
+            print("programs started by name: not checked, there is no record of a test run "
+                  "(scripts/test keeps one in SLEWLINE_EXEC_LOG)")
+        else:
+            print(f"programs started by name: {len(started)}, from the record of this test run")
     return 1 if findings else 0
 
 
