@@ -27,6 +27,7 @@ std::vector<std::string> Ledger::HeldSuites() const
 std::vector<void*> Ledger::TakeBlocks()
 {
     std::vector<void*> out;
+    out.reserve(blocks_.size());
     for (const auto& [block, info] : blocks_) out.push_back(block);
     blocks_.clear();
     return out;
@@ -35,6 +36,7 @@ std::vector<void*> Ledger::TakeBlocks()
 std::vector<void*> Ledger::TakeHandles()
 {
     std::vector<void*> out;
+    out.reserve(handles_.size());
     for (const auto& [handle, entries] : handles_) out.push_back(handle);
     handles_.clear();
     return out;
