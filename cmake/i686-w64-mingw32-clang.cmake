@@ -21,9 +21,11 @@ endif()
 get_filename_component(gcc_dir "${libgcc}" DIRECTORY)
 set(cxx_include "${gcc_dir}/include/c++")
 set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES ${cxx_include} ${cxx_include}/${triple} ${cxx_include}/backward)
-set(CMAKE_C_FLAGS_INIT "-fuse-ld=lld")
+# The mingw-w64 headers and libraries under /usr/i686-w64-mingw32: named, since clang would otherwise
+# look for them beside the first i686-w64-mingw32-gcc on PATH.
+set(CMAKE_C_FLAGS_INIT "--sysroot=/usr -fuse-ld=lld")
 # gcc's libstdc++ keeps its thread-local variables emulated; clang's code must reach them the same way.
-set(CMAKE_CXX_FLAGS_INIT "-fuse-ld=lld -femulated-tls")
+set(CMAKE_CXX_FLAGS_INIT "--sysroot=/usr -fuse-ld=lld -femulated-tls")
 # Programs link gcc's start and end files (-B), which register the tables exceptions unwind by, and
 # its threads library, which the -posix gcc driver adds by itself (lld takes archives in any order).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-B${gcc_dir} -L${gcc_dir} -lpthread")
