@@ -13,7 +13,8 @@ written by scripts/lib/exec-trace.sh): what really ran, not what a script's text
 Without that record (a check run by hand) only the build's files are checked, and it says so.
 
 Usage: check_package_lists.py SOURCE_DIR BUILD_DIR LIST [TARGET...]
-LIST is demo or test; with TARGETs, only what building them reads is checked."""
+LIST is demo or test, or a file of package names, one a line (a list to try the check with); with
+TARGETs, only what building them reads is checked."""
 import glob
 import os
 import re
@@ -202,13 +203,18 @@ def started_programs():
 
 
 def main():
-    if len(sys.argv) < 4 or sys.argv[3] not in ("demo", "test"):
+    if len(sys.argv) < 4 or not (sys.argv[3] in ("demo", "test") or os.path.isfile(sys.argv[3])):
         sys.exit(__doc__)
     source, build, purpose, targets = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3], sys.argv[4:]
-    listed = run([os.path.join(source, "scripts", "install-deps"), "--list", purpose])
-    if listed.returncode != 0:
-        sys.exit(f"FAILED: scripts/install-deps --list {purpose}: {listed.stderr.strip()}")
-    wanted = listed.stdout.split()
+    if purpose in ("demo", "test"):
+        listed = run([os.path.join(source, "scripts", "install-deps"), "--list", purpose])
+        if listed.returncode != 0:
+            sys.exit(f"FAILED: scripts/install-deps --list {purpose}: {listed.stderr.strip()}")
+        wanted = listed.stdout.split()
+    else:
+        with open(purpose, encoding="utf-8") as names:
+            wanted = names.read().split()
+        purpose = os.path.basename(purpose)
 
     packages, provides = installed_packages()
     missing = [name for name in wanted if name.split(":")[0] not in provides]

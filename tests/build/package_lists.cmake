@@ -10,3 +10,10 @@ if(NOT CMAKE_CROSSCOMPILING AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMA
         COMMAND ${SLEWLINE_LIST_PYTHON} ${check} ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} demo
                 Slewline SlewlineResources slewline-host)
 endif()
+if(NOT CMAKE_CROSSCOMPILING AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_CXX_FLAGS MATCHES "sanitize"
+   AND SLEWLINE_TESTS)
+    # The check itself, against records of a run made for it.
+    add_test(NAME build.package_lists_check
+        COMMAND ${SLEWLINE_LIST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/build/package_lists_test.py ${PROJECT_SOURCE_DIR}
+                ${PROJECT_BINARY_DIR})
+endif()
