@@ -1,4 +1,5 @@
 // The Error dialog: the message looked up in the error list, the code text, and the silences.
+#include <algorithm>
 #include <cstdint>
 
 #include "slewline/resources.h"

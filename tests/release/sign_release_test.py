@@ -181,7 +181,8 @@ class SignRelease(unittest.TestCase):
         security = image.OPTIONAL_HEADER.DATA_DIRECTORY[4]
         self.assertGreater(security.Size, 0)
         places = {"DOS header": 2, "PE time stamp": pe + 8, "subsystem": pe + 24 + 68}
-        for section in image.sections:
+        # A section that is all zeroes at load (lld's .data) has no bytes in the file to change.
+        for section in (section for section in image.sections if section.SizeOfRawData > 0):
             name = section.Name.rstrip(b"\0").decode()
             places[f"{name} first byte"] = section.PointerToRawData
             places[f"{name} last byte"] = section.PointerToRawData + section.SizeOfRawData - 1
