@@ -29,7 +29,9 @@ class PackageListCheck(unittest.TestCase):
             listing = os.path.join(folder, "trial")
             with open(listing, "w", encoding="utf-8") as out:
                 out.write("\n".join(names) + "\n")
+            # The check's own programs are not part of the record it is given: no stand-ins on PATH.
             environment = {k: v for k, v in os.environ.items() if k != "SLEWLINE_EXEC_LOG"}
+            environment["PATH"] = os.environ.get("SLEWLINE_REAL_PATH", os.environ["PATH"])
             if record is not None:
                 environment["SLEWLINE_EXEC_LOG"] = os.path.join(folder, "programs.log")
                 with open(environment["SLEWLINE_EXEC_LOG"], "w", encoding="utf-8") as out:
