@@ -251,7 +251,8 @@ def main():
         else:
             files.add(path)
     checked = 0
-    for path in sorted(files):
+    # Ninja names the build's own files relative to the build folder (1.12 lists them as inputs).
+    for path in sorted({os.path.normpath(os.path.join(build, path)) for path in files}):
         if path.startswith((source + "/", build + "/")) or not os.path.isfile(path):
             continue
         checked += 1
