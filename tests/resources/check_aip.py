@@ -162,7 +162,10 @@ class SlewlineAip(unittest.TestCase):
         for section in self.pe.sections:
             flags = section.Characteristics
             name = section.Name.rstrip(b"\0").decode()
-            self.assertEqual(bool(flags & MEM_WRITE), name in (".data", ".idata"), f"{name} writable")
+            # The loader fills the import address table whatever its section's flags: GNU ld 2.40
+            # marks .idata writable, 2.44 read-only, as lld's .rdata is.
+            if name != ".idata":
+                self.assertEqual(bool(flags & MEM_WRITE), name == ".data", f"{name} writable")
             self.assertEqual(bool(flags & MEM_EXECUTE), name == ".text", f"{name} executable")
 
     def test_headers_are_honest_and_hardened(self):
