@@ -55,7 +55,10 @@ if(WIN32)
     # Only the plug-in: an entry point of its own instead of the C runtime's start-up, and the
     # system's msvcrt.dll for the few C functions it calls. No SEH handlers, a relocatable image
     # with a non-executable stack and heap, a GUI-subsystem DLL for Windows XP and later, and no
-    # time stamps, so that one commit always links to the same bytes.
+    # time stamps, so that one commit always links to the same bytes. No Control Flow Guard
+    # (clang's -mguard=cf): its checks call through a pointer that only a C runtime's load
+    # configuration provides, which the DLL does not link, and its only indirect calls go to
+    # functions the host hands it, which the guard would accept anyway.
     target_link_options(Slewline PRIVATE -nostdlib -Wl,--entry=_SlewlineDllEntry@12
         -Wl,--gc-sections -Wl,--no-seh -Wl,--dynamicbase -Wl,--nxcompat
         -Wl,--subsystem,windows:5.1 -Wl,--major-os-version,5 -Wl,--minor-os-version,1
