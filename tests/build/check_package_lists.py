@@ -27,10 +27,6 @@ import sys
 SYSTEM_PATH = "/usr/sbin:/usr/bin:/sbin:/bin"
 # What a minimal Debian root has before the list, beside its essential and required packages.
 BASE = ["apt", "git", "ca-certificates"]
-# The preprocessor each resource compiler starts: windres the mingw-w64 C compiler, found on PATH;
-# llvm-rc the clang in its own folder.
-RESOURCE_PREPROCESSORS = {"windres": lambda tool: which("i686-w64-mingw32-gcc"),
-                          "llvm-rc": lambda tool: os.path.join(os.path.dirname(os.path.realpath(tool)), "clang")}
 # Merged /usr: a package may record /lib/x as well as /usr/lib/x.
 MERGED = ("bin", "sbin", "lib", "lib32", "lib64", "libx32")
 
@@ -169,26 +165,27 @@ def driver_subprograms(build, commands):
     return found
 
 
-def resource_reads(source, commands):
-    """The files and tools a resource compiler's preprocessor reads: windres runs the mingw-w64 C
-    compiler, llvm-rc runs clang, each with the mingw-w64 headers."""
+def resource_reads(commands):
+    """The preprocessor each resource compiler starts and the files it reads: windres runs the
+    mingw-w64 C compiler found on PATH, llvm-rc the clang in its own folder, each with the mingw-w64
+    headers (listed here by the mingw-w64 C compiler)."""
     files = set()
+    scanner = which("i686-w64-mingw32-gcc")
     for words in (words for command in commands for words in command_parts(command)):
         tool = os.path.basename(words[0])
-        for name, preprocessor_of in RESOURCE_PREPROCESSORS.items():
-            if name in tool:
-                started = preprocessor_of(words[0])
-                if started:
-                    files.add(started)
-        if "windres" in tool or "llvm-rc" in tool:
-            includes = [words[i + 1] for i, w in enumerate(words[:-1]) if w in ("-I", "/I")]
-            script = next(w for w in reversed(words) if w.endswith(".rc"))
-            preprocessor = which("i686-w64-mingw32-gcc")
-            if preprocessor is None:
-                continue  # then the build itself has failed: windres cannot run without it
-            listed = run([preprocessor, "-E", "-M", "-xc", "-DRC_INVOKED", *[f"-I{i}" for i in includes], script])
-            for word in listed.stdout.replace("\\\n", " ").split()[1:]:
-                files.add(word)
+        if "windres" in tool:
+            started = scanner
+        elif "llvm-rc" in tool:
+            started = os.path.join(os.path.dirname(os.path.realpath(words[0])), "clang")
+        else:
+            continue
+        if started is None or scanner is None:
+            continue  # then the build itself has failed: windres cannot run without it
+        files.add(started)
+        includes = [words[i + 1] for i, w in enumerate(words[:-1]) if w in ("-I", "/I")]
+        script = next(w for w in reversed(words) if w.endswith(".rc"))
+        listed = run([scanner, "-E", "-M", "-xc", "-DRC_INVOKED", *[f"-I{i}" for i in includes], script])
+        files.update(listed.stdout.replace("\\\n", " ").split()[1:])
     return files
 
 
@@ -235,7 +232,7 @@ def main():
             if match and not targets:
                 files.add(match.group(1))
     files |= driver_subprograms(build, commands)
-    files |= resource_reads(source, commands)
+    files |= resource_reads(commands)
     tools, started = set(), None
     if targets:
         tools = {"cmake", "ninja"}
