@@ -4,7 +4,7 @@
 # "slewline/suites.h", "slewline/resources.h"). The plug-in's sources see the project's folders and
 # the contract. A host's sources see the contract and the hosts' own folders (simhost, checks, tools,
 # tests), linked into one include
-# folder of the build, and nothing of the plug-in: a host that includes "plugin/globals.h" or
+# folder of the build, and nothing of the plug-in: a host that includes "state/globals.h" or
 # "commands/rotate_text.h" does not build.
 add_library(SlewlineAbi INTERFACE)
 target_include_directories(SlewlineAbi INTERFACE ${PROJECT_SOURCE_DIR}/abi)

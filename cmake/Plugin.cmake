@@ -2,11 +2,13 @@
 set(SLEWLINE_PLUGIN_SOURCES
     ${PROJECT_SOURCE_DIR}/plugin/plugin_main.cpp
     ${PROJECT_SOURCE_DIR}/plugin/life_cycle.cpp
-    ${PROJECT_SOURCE_DIR}/plugin/suite_table.cpp
+    ${PROJECT_SOURCE_DIR}/plugin/about_box.cpp
     ${PROJECT_SOURCE_DIR}/commands/angle_menu.cpp
     ${PROJECT_SOURCE_DIR}/commands/rotate_text.cpp
     ${PROJECT_SOURCE_DIR}/errors/report_error.cpp
-    ${PROJECT_SOURCE_DIR}/errors/dialogs.cpp
+    ${PROJECT_SOURCE_DIR}/errors/error_dialog.cpp
+    ${PROJECT_SOURCE_DIR}/state/suite_table.cpp
+    ${PROJECT_SOURCE_DIR}/state/globals.cpp
     ${PROJECT_SOURCE_DIR}/strings/counted_string.cpp
     ${PROJECT_SOURCE_DIR}/strings/four_char_code.cpp)
 

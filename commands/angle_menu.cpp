@@ -2,8 +2,8 @@
 
 #include <string.h>
 
-#include "plugin/globals.h"
-#include "plugin/suite_table.h"
+#include "state/globals.h"
+#include "state/suite_table.h"
 #include "slewline/resources.h"
 #include "strings/counted_string.h"
 

@@ -1,4 +1,4 @@
-// The "Slewline" submenu with its angle items (commands/angles.h).
+// The "Slewline" submenu with its angle items (state/angles.h).
 #ifndef SLEWLINE_COMMANDS_ANGLE_MENU_H
 #define SLEWLINE_COMMANDS_ANGLE_MENU_H
 

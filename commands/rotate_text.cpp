@@ -1,7 +1,7 @@
 #include "commands/rotate_text.h"
 
-#include "plugin/globals.h"
-#include "plugin/suite_table.h"
+#include "state/globals.h"
+#include "state/suite_table.h"
 
 #define ANGLE_ROW(label, a, b, c, d) {a, b, c, d},
 const AngleCoefficients AngleTable[kAngleCount] = {SLEWLINE_ANGLES(ANGLE_ROW)};
@@ -21,7 +21,7 @@ HostError OnMenuGo(HostMessage* message)
             }
         }
     }
-    ReleaseSuites(basic);
+    (void)ReleaseSuites(basic);
     return result;
 }
 
@@ -29,7 +29,7 @@ HostError OnMenuUpdate(HostMessage* message)
 {
     const BasicSuite* basic = message->basic;
     HostError result = AcquireSuites(basic);
-    ReleaseSuites(basic);
+    (void)ReleaseSuites(basic);
     return result;
 }
 

@@ -2,7 +2,7 @@
 #ifndef SLEWLINE_COMMANDS_ROTATE_TEXT_H
 #define SLEWLINE_COMMANDS_ROTATE_TEXT_H
 
-#include "commands/angles.h"
+#include "state/angles.h"
 #include "slewline/messages.h"
 
 // The linear part of a text matrix for one angle item.
@@ -10,7 +10,7 @@ typedef struct AngleCoefficients {
     float a, b, c, d;
 } AngleCoefficients;
 
-// Row i - 1 belongs to angle item i (commands/angles.h).
+// Row i - 1 belongs to angle item i (state/angles.h).
 extern const AngleCoefficients AngleTable[kAngleCount];
 
 // The handlers of "AI Menu" messages; the record the host passes with them is a MenuMessage.

@@ -2,8 +2,8 @@
 
 #include <string.h>
 
-#include "errors/dialogs.h"
-#include "plugin/suite_table.h"
+#include "errors/error_dialog.h"
+#include "state/suite_table.h"
 #include "strings/counted_string.h"
 #include "strings/four_char_code.h"
 
@@ -83,5 +83,5 @@ void ReportError(HostMessage* message, HostError code)
     text.message[kIndexStringBufferSize - 1] = '\0';
 
     FormatErrorCode(code, &text);
-    ShowErrorDialog(message, &text);
+    (void)ShowErrorDialog(message, &text);
 }

@@ -3,19 +3,8 @@
 #ifndef SLEWLINE_ERRORS_REPORT_ERROR_H
 #define SLEWLINE_ERRORS_REPORT_ERROR_H
 
+#include "errors/error_dialog.h"
 #include "slewline/messages.h"
-#include "slewline/resources.h"
-
-#define kErrorCodeSize 16
-
-// What the Error dialog shows: two zero-terminated texts. The message is read straight into its
-// buffer, with maxLength kErrorMessageMaxLength.
-typedef struct ErrorText {
-    char message[kIndexStringBufferSize];
-    char code[kErrorCodeSize];
-} ErrorText;
-
-static_assert(kErrorMessageMaxLength <= kIndexStringBufferSize, "the message's read fits its buffer");
 
 // Shows the Error dialog for code; silent for 0, for "STOP", without the dialog suites, and when
 // the message cannot be read.

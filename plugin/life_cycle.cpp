@@ -1,18 +1,20 @@
-// The plug-in's life cycle: the globals block from start-up to shut-down, parked with the host
-// in the message's globals word while the library is unloaded.
-#include "commands/angle_menu.h"
-#include "errors/dialogs.h"
-#include "plugin/globals.h"
-#include "plugin/plugin_main.h"
-#include "plugin/suite_table.h"
+#include "plugin/life_cycle.h"
 
-PluginGlobals* gPluginGlobals;
+#include <string.h>
+
+#include "commands/angle_menu.h"
+#include "plugin/about_box.h"
+#include "state/globals.h"
+#include "state/suite_table.h"
 
 HostError OnStartup(HostMessage* message)
 {
     void* block = NULL;
     HostError result = BlocksSuiteRef()->AllocateBlock(sizeof(PluginGlobals), "globals", &block);
     if (result != 0) return result;
+    // Cleared before anything can fail: the host's memory may hold anything, and the angle slots
+    // that a failing start-up leaves unwritten are still compared with every chosen item.
+    memset(block, 0, sizeof(PluginGlobals));
     gPluginGlobals = (PluginGlobals*)block;
     gPluginGlobals->startupBasic = message->basic;
     return InstallAngleMenu(message);
@@ -40,7 +42,7 @@ HostError OnShutdown(HostMessage* message)
 
 HostError OnAbout(HostMessage* message)
 {
-    ShowAboutDialog(message);
+    (void)ShowAboutDialog(message);
     return 0;
 }
 

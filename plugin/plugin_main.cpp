@@ -1,11 +1,11 @@
 // PluginMain: recognises the host's (caller, selector) pair and wraps the handler in suite
 // acquisition, error reporting and release.
-#include "plugin/plugin_main.h"
-
 #include "commands/rotate_text.h"
 #include "errors/report_error.h"
-#include "plugin/suite_table.h"
+#include "plugin/entry_point.h"
+#include "plugin/life_cycle.h"
 #include "slewline/suites.h"
+#include "state/suite_table.h"
 
 // Every handler takes the common record; the menu handlers read the menu record it begins.
 typedef HostError (*MessageHandler)(HostMessage* message);
@@ -44,7 +44,7 @@ static HostError Route(const MessageRoute* routes, size_t count, const char* sel
     return 0;
 }
 
-HostError OnMenuMessage(const char* caller, const char* selector, HostMessage* message)
+static HostError OnMenuMessage(const char* caller, const char* selector, HostMessage* message)
 {
     if (!message->basic->IsEqual(caller, kAIMenuCaller)) return 0;
     return Route(kMenuRoutes, COUNT_OF(kMenuRoutes), selector, message);
@@ -70,6 +70,6 @@ PLUGIN_LINKAGE PLUGIN_EXPORT HostError HOSTCALL PluginMain(const char* caller, c
         }
     }
     if (result != 0 && result != kSilentFailure) ReportError(hostMessage, result);
-    ReleaseSuites(basic);
+    (void)ReleaseSuites(basic);
     return result;
 }

@@ -19,6 +19,21 @@
 //   everything and returns a failure code instead. The plug-in raises none into the host.
 // - One call at a time: the host must not call the plug-in from two threads at once, and must not
 //   call PluginMain while a call into the plug-in is running (Modal's callbacks included).
+// - Text is bytes: every C string and counted string the plug-in passes or reads (names, labels,
+//   keys, messages, the code's text) is bytes in the one encoding the host uses for the strings of
+//   this interface, the system's ANSI code page on Windows. The plug-in never converts them: what
+//   it reads with GetIndexString it passes on byte for byte. Its module stores its strings as
+//   UTF-16, as Windows resources are; the host converts them when it reads them, and the strings
+//   the plug-in ships are ASCII, the same bytes in every such encoding.
+//
+// Tags: each suite function's comment (suites.h) begins with the messages it is called in, so that
+// one search for a tag finds every call a message may make:
+//   [any message]    any message, "SP Access" ones included
+//   [every message]  every message but "SP Access" ones: the suites' acquisition and release
+//   [Startup] [Shutdown] [About] [AI Go]   inside that message, outside Modal
+//   [Error dialog]   while the plug-in prepares and shows its Error dialog, at the end of a message
+//                    that fails (any but "SP Access" ones), before the suites are released
+//   [inside Modal]   from the init and notify procedures the host calls inside ADMDialogSuite.Modal
 #ifndef SLEWLINE_ABI_MESSAGES_H
 #define SLEWLINE_ABI_MESSAGES_H
 
@@ -52,7 +67,8 @@ typedef uint32_t FourCharCode;
 // A failure the plug-in returns without showing its Error dialog ("S!Fd"); a host code of this
 // value is not shown either.
 #define kSilentFailure ((HostError)0x53214664)
-// A failure the Error dialog shows nothing for ("STOP").
+// A failure the plug-in returns without showing its Error dialog either ("STOP"): a host code of
+// this value is returned as it is, with no dialog and no string read for it.
 #define kStopFailure ((HostError)0x53544F50)
 // PluginMain's answer to a null message or one whose basic field is null ("MSG?").
 #define kNoMessageRecord ((HostError)0x4D53473F)
@@ -133,24 +149,32 @@ typedef struct MenuItemData {
 // 1. After loading the module, the first message is "SP Interface"/"Startup". On success the plug-in
 //    has allocated its globals block and added its menu items. On failure the result is the code of
 //    the first call that failed: the items added before it stay and work, and the host should still
-//    send "Shutdown" before unloading (it frees the block if one was allocated).
+//    send "Shutdown" before unloading (it frees the block if one was allocated). "Unload" before
+//    any "Startup" writes null into HostMessage.globals.
 // 2. Then, in any order and number: "AI Menu" messages for the items the plug-in added,
 //    "SP Interface"/"About", and "SP Access"/"Unload" ... "SP Access"/"Reload" pairs. After "Unload"
 //    the host may unload the module; it must keep HostMessage.globals as "Unload" left it, load the
-//    module again and send "Reload" with that word before any other message.
-// 3. "SP Interface"/"Shutdown" is the last message before the module is unloaded for good. If its own
-//    acquisition of the blocks suite fails, it returns that code and the block stays allocated: the
-//    block is host memory, which the host frees when it frees what the plug-in left. After
-//    "Shutdown" the host must send nothing but a new "Startup".
+//    module again and send "Reload" with that word before any other message. A "Reload" with a null
+//    word leaves the plug-in without a block: "AI Go" then does nothing and returns 0, and
+//    "Shutdown" frees nothing.
+// 3. "SP Interface"/"Shutdown" is the last message before the module is unloaded for good. It clears
+//    HostMessage.globals whatever its result. If its own acquisition of the blocks suite fails, it
+//    returns that code, shows the Error dialog for it like any failure, and the block stays
+//    allocated: the block is host memory, which the host frees when it frees what the plug-in left.
+//    After "Shutdown" the host must send nothing but a new "Startup".
 //
 // Every message but "SP Access" ones acquires all the suites of suites.h at its start and gives
 // each successful acquisition back once at its end, before returning (see BasicSuite).
 
 // The entry point, exported by this name (kPluginEntryName in resources.h). message is a
 // HostMessage (a MenuMessage for the caller "AI Menu"). The result is 0 when the message was done,
-// otherwise the failure the plug-in met: the code of the host call that failed, or a code of this
-// header. Before returning any failure but kSilentFailure, the plug-in has shown its Error dialog
-// (resources.h), when the dialog suites are held; the host may show its own report as well.
+// otherwise the failure the plug-in met: the code of the first host call that failed among those
+// whose failure is the message's result (suites.h says so of each; a failure of any other call
+// changes nothing and is not returned), or a code of this header. Before returning any failure but
+// kSilentFailure and kStopFailure, the plug-in shows its Error dialog (resources.h) when it holds
+// the dialog suites, which are kADMBasicSuite, kADMDialogSuite and kADMItemSuite, all three (an
+// acquisition that fails before the last of them leaves no dialog), and when the dialog's message
+// can be read; the host may show its own report as well.
 typedef HostError(HOSTCALL* PluginMainProc)(const char* caller, const char* selector, void* message);
 HostError HOSTCALL PluginMain(const char* caller, const char* selector, void* message);
 
@@ -163,31 +187,33 @@ typedef HostError(HOSTCALL* DialogInitProc)(DialogRef dialog);
 typedef void(HOSTCALL* NotifyProc)(ItemRef item, NotifierRef notifier);
 
 // The records' layouts on Win32 (32-bit pointers), field by field; docs/abi.md shows the same.
-#define RECORD_SIZE(record, size) static_assert(sizeof(record) == (size), #record " is " #size " bytes")
-#define RECORD_FIELD(record, field, offset) \
+#define SLEWLINE_RECORD_SIZE(record, size) static_assert(sizeof(record) == (size), #record " is " #size " bytes")
+#define SLEWLINE_RECORD_FIELD(record, field, offset) \
     static_assert(offsetof(record, field) == (offset), #record "." #field " at " #offset)
 #if defined(_WIN32) && !defined(_WIN64)
-RECORD_SIZE(HostMessage, 16);
-RECORD_FIELD(HostMessage, check, 0);
-RECORD_FIELD(HostMessage, self, 4);
-RECORD_FIELD(HostMessage, globals, 8);
-RECORD_FIELD(HostMessage, basic, 12);
-RECORD_SIZE(MenuMessage, 20);
-RECORD_FIELD(MenuMessage, d, 0);
-RECORD_FIELD(MenuMessage, menuItem, 16);
-RECORD_SIZE(MenuItemData, 8);
-RECORD_FIELD(MenuItemData, groupName, 0);
-RECORD_FIELD(MenuItemData, itemText, 4);
+SLEWLINE_RECORD_SIZE(HostMessage, 16);
+SLEWLINE_RECORD_FIELD(HostMessage, check, 0);
+SLEWLINE_RECORD_FIELD(HostMessage, self, 4);
+SLEWLINE_RECORD_FIELD(HostMessage, globals, 8);
+SLEWLINE_RECORD_FIELD(HostMessage, basic, 12);
+SLEWLINE_RECORD_SIZE(MenuMessage, 20);
+SLEWLINE_RECORD_FIELD(MenuMessage, d, 0);
+SLEWLINE_RECORD_FIELD(MenuMessage, menuItem, 16);
+SLEWLINE_RECORD_SIZE(MenuItemData, 8);
+SLEWLINE_RECORD_FIELD(MenuItemData, groupName, 0);
+SLEWLINE_RECORD_FIELD(MenuItemData, itemText, 4);
 #endif
 // TextMatrix is six 32-bit reals everywhere.
-RECORD_SIZE(TextMatrix, 24);
-RECORD_FIELD(TextMatrix, a, 0);
-RECORD_FIELD(TextMatrix, b, 4);
-RECORD_FIELD(TextMatrix, c, 8);
-RECORD_FIELD(TextMatrix, d, 12);
-RECORD_FIELD(TextMatrix, tx, 16);
-RECORD_FIELD(TextMatrix, ty, 20);
+SLEWLINE_RECORD_SIZE(TextMatrix, 24);
+SLEWLINE_RECORD_FIELD(TextMatrix, a, 0);
+SLEWLINE_RECORD_FIELD(TextMatrix, b, 4);
+SLEWLINE_RECORD_FIELD(TextMatrix, c, 8);
+SLEWLINE_RECORD_FIELD(TextMatrix, d, 12);
+SLEWLINE_RECORD_FIELD(TextMatrix, tx, 16);
+SLEWLINE_RECORD_FIELD(TextMatrix, ty, 20);
 static_assert(offsetof(MenuMessage, menuItem) == sizeof(HostMessage), "menuItem follows HostMessage");
+#undef SLEWLINE_RECORD_SIZE
+#undef SLEWLINE_RECORD_FIELD
 
 #if defined(__cplusplus)
 }

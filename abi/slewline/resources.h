@@ -6,9 +6,15 @@
 #define SLEWLINE_ABI_RESOURCES_H
 
 // The plug-in property list: resource type "PIPL", id kPiplResourceId, language English (United
-// States). Version 1 with three properties, each of vendor 'ADBE': 'kind' = 'SPEA', 'ivrs' = 2 (the
-// interface version) and 'wx86' = the entry point's exported name, zero-terminated and padded to
-// four bytes. docs/abi.md shows its bytes.
+// States), 78 bytes, every number little-endian. A four-character code is stored as the 32-bit
+// value read from its first character down, so 'ADBE' (0x41444245) is the bytes "EBDA".
+//   offset  0, 2 bytes: 1, the list's version
+//   offset  2, 4 bytes: 0, reserved
+//   offset  6, 4 bytes: 3, the number of properties
+//   then each property: vendor (4), key (4), id (4, 0), data length (4), data padded to 4 bytes
+//   offset 10, 20 bytes: 'ADBE', 'kind', 0, 4, 'SPEA'
+//   offset 30, 20 bytes: 'ADBE', 'ivrs', 0, 4, kPluginInterfaceVersion as a 32-bit number
+//   offset 50, 28 bytes: 'ADBE', 'wx86', 0, 12, kPluginEntryName, its terminator and one zero byte
 #define kPiplResourceId 16000
 #define kPluginInterfaceVersion 2
 #define kPluginEntryName "PluginMain"
@@ -16,19 +22,39 @@
 // String lists. String index i of list L is the module's string L + i (a STRINGTABLE entry on
 // Windows); index 0 is the string L itself.
 //
-// The angle labels: "Startup" reads indexes 1, 2, 3 ..., one per angle item in menu order, with
-// maxLength kCountedStringMax (messages.h); each label names its item and is its menu text. The
-// list's own string (index 0) is a header the plug-in does not read.
+// The angle labels: "Startup" reads indexes 1 to kAngleItemCount, one per angle item in menu order,
+// with maxLength kCountedStringMax (messages.h); each label names its item and is its menu text,
+// whatever it reads (an empty label is still an item). A failed read is Startup's result: the items
+// added before it stay, no further item is added. The list's own string (index 0) is a header the
+// plug-in does not read.
 #define kAngleLabelList 17000
+#define kAngleItemCount 9
+// What item i (1 to kAngleItemCount, the i-th added) does in "AI Go": it sets the linear part of each
+// selected text path's matrix (suites.h: SetTextMatrix) to row i, a b c d, keeping tx and ty. The
+// rows are 32-bit reals of these decimal values: cos t, -sin t, sin t, cos t for the angle t of the
+// label the module ships at index i (in degrees, counterclockwise for a y axis pointing up).
+//   1 "Slewline 90"   0       -1       1       0
+//   2 "Slewline 60"   0.5     -0.866   0.866   0.5
+//   3 "Slewline 45"   0.7071  -0.7071  0.7071  0.7071
+//   4 "Slewline 30"   0.866   -0.5     0.5     0.866
+//   5 "Slewline 0"    1       0        0       1
+//   6 "Slewline -30"  0.866   0.5      -0.5    0.866
+//   7 "Slewline -45"  0.7071  0.7071   -0.7071 0.7071
+//   8 "Slewline -60"  0.5     0.866    -0.866  0.5
+//   9 "Slewline -90"  0       1        -1      0
+// The row belongs to the item's place, not to its text: a host that reads other labels gets the
+// same rows in the same order.
 // The error messages: keys at odd indexes 1, 3, 5 ..., each followed by its message. To show the
 // Error dialog for a code, the plug-in reads the keys in order with maxLength kCountedStringMax until
 // one matches the code, the host fails, a key reads as "" or index kLastErrorKeyIndex is passed;
 // then it reads, with maxLength kErrorMessageMaxLength, the message after the matching key, or when
 // none matched the message of the last pair read: index 0 when the list has no pairs, which is how
 // the plug-in ships. A host must answer index 0 like any other ("" when there is no such string).
-// A key that begins with "-" or a digit is a number (UserSuite.StringToReal, kept as a signed
-// 16-bit value); any other key is a four-character code, its first character the code's least
-// significant byte.
+// A key that begins with "-" or a digit is a number (UserSuite.StringToReal, truncated toward zero,
+// its low 16 bits kept as a signed value: "-108" matches -108, "65428" matches -108 too); any other
+// key is a four-character code, its first character the code's least significant byte. Nothing of
+// this travels back: a failed key read ends the search there (as a key that reads as "" does),
+// and a failed read of the message shows no dialog at all; the message returns its code either way.
 #define kErrorMessageList 16050
 #define kLastErrorKeyIndex 32765
 
@@ -42,7 +68,11 @@
 // The About box: its item kOkItem closes it.
 #define kAboutDialogId 16050
 // The Error dialog: the plug-in sets the texts of kMessageItem (the message) and kCodeItem (the
-// code as a number or four characters); kOkItem closes it.
+// code); kOkItem closes it. The code's text: a code from -65536 to 65535 (its upper 16 bits all
+// zero or all one) is the counted text UserSuite.RealToString writes for it, at most its first 15
+// characters; any other code is its four bytes from the least significant up (the reverse of the
+// reading order of messages.h: 'PARM', 0x5041524D, shows "MRAP"), passed to SetText as they are, so a
+// zero byte ends the text there.
 #define kErrorDialogId 16051
 #define kOkItem 1
 #define kMessageItem 2

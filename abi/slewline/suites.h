@@ -3,10 +3,16 @@
 // without a function here are placeholders the plug-in never calls, which may hold anything. The
 // static_asserts at the end pin every function the plug-in calls to its position.
 //
-// Each function says when the plug-in calls it ("When:"), then what the host must do. Unless a
-// comment says otherwise, a function returns a host code (0 success), and the conventions of
-// slewline/messages.h hold: pointers handed over are the caller's and valid during the call, and an
-// out-parameter is read only after a success.
+// Each function's comment starts with the messages it is called in, as tags (messages.h lists them:
+// [Startup], [AI Go], [Error dialog], [inside Modal] ...), then says what the host must do and what a
+// failure does: "a failure is the message's result" (the message stops there and returns the code),
+// or "the result is not used" (nothing changes, and the message's result is what it would have
+// been). Unless a comment says otherwise, a function returns a host code (0 success), and the
+// conventions of slewline/messages.h hold: pointers handed over are the caller's and valid during
+// the call, and an out-parameter is read only after a success.
+//
+// SLEWLINE_SUITE_FUNCTIONS below lists every function the plug-in calls, with its position and how
+// its result is used; the asserts at the end check each position against it.
 #ifndef SLEWLINE_ABI_SUITES_H
 #define SLEWLINE_ABI_SUITES_H
 
@@ -75,219 +81,254 @@ typedef void(HOSTCALL* SuiteSlot)(void);
 
 // Passed in the message record: suite acquisition and string comparison.
 struct BasicSuite {
-    // When: at the start of every message but "SP Access" ones, once per suite of the list above in
-    // its order, stopping at the first failure; and once more for kSPBlocksSuite inside "Shutdown".
-    // On success the host must set *suite to a non-null table, valid until the matching
-    // ReleaseSuite. A success with a null table is given back at once (ReleaseSuite) and fails the
-    // message with kNullSuiteTable. On failure *suite is not read; the plug-in shows the failure
-    // with ErrorAlert when it already holds kADMBasicSuite, acquires nothing further, and gives
-    // back what it holds. The host must let a suite be held more than once at a time: "Shutdown"
-    // acquires kSPBlocksSuite while the message's own acquisition still holds it.
+    // [every message] once per suite of the list above in its order, stopping at the first
+    // failure; [Shutdown] once more for kSPBlocksSuite. On success the host must set *suite to a
+    // non-null table, valid until the matching ReleaseSuite. A success with a null table is given
+    // back at once (ReleaseSuite) and fails the message with kNullSuiteTable. A failure is the
+    // message's result: *suite is not read; the plug-in shows the failure with ErrorAlert when it
+    // already holds kADMBasicSuite, acquires nothing further, runs no handler, shows the Error
+    // dialog when it holds the dialog suites (messages.h), and gives back what it holds. So a
+    // failure of kADMIconSuite, the one suite after the dialog suites, is shown twice: by the alert
+    // and by the Error dialog. The host must let a suite be held more than once at a time:
+    // "Shutdown" acquires kSPBlocksSuite while the message's own acquisition still holds it.
     HostError(HOSTCALL* AcquireSuite)(const char* name, int32_t version, const void** suite);
-    // When: at the end of the message, once for each successful acquisition, in the order of the
-    // list (and inside "Shutdown" for its own acquisition). The host gives back one holding. If it
-    // fails, the plug-in stops releasing and keeps the suites not yet given back; the next message
-    // acquires every suite anew, so a host whose release fails sees those suites held again.
+    // [every message] at its end, once for each successful acquisition, in the order of the list;
+    // [Shutdown] for its own acquisition. The host gives back one holding. The result is not used:
+    // when the message's release fails, the plug-in stops releasing and keeps the suites not yet
+    // given back, and the next message acquires every suite anew, so a host whose release fails sees
+    // those suites held again; Shutdown's own release is one call, whatever its result, and does
+    // not change how the message's release goes on.
     HostError(HOSTCALL* ReleaseSuite)(const char* name, int32_t version);
-    // When: to recognise every caller and selector, before anything else. Returns nonzero when the
-    // two C strings are equal (a flag, not a code). a is always the string the host passed to
+    // [any message] to recognise every caller and selector, before anything else.
+    // Returns nonzero when the two C strings are equal (a flag, not a code). a is always the string the host passed to
     // PluginMain (its caller or selector), b the plug-in's own name for a message (messages.h).
     int32_t(HOSTCALL* IsEqual)(const char* a, const char* b);
 };
 
 typedef struct BlocksSuite {
-    // When: "Startup", for the globals block (debug name "globals", a few dozen bytes). On
-    // success *block must be at least size bytes of host memory, suitably aligned for pointers,
-    // which stays valid across "Unload" and "Reload" until FreeBlock.
+    // [Startup] for the globals block (debug name "globals", a few dozen bytes). On success *block
+    // must be at least size bytes of host memory, suitably aligned for pointers, which stays valid
+    // across "Unload" and "Reload" until FreeBlock; it need not be cleared: the plug-in clears it
+    // at once, before any other call. A failure is the message's result.
     HostError(HOSTCALL* AllocateBlock)(size_t size, const char* debugName, void** block);
-    // When: "Shutdown", for the globals block. The plug-in never uses the block again, whatever
-    // the result.
+    // [Shutdown] for the globals block. The result is not used: the plug-in never uses the block
+    // again.
     HostError(HOSTCALL* FreeBlock)(void* block);
 } BlocksSuite;
 
 typedef struct MdMemorySuite {
     SuiteSlot reserved1;
-    // When: at the end of "AI Go", for the selection handle GetSelectedArt handed out. The host must
-    // free the handle and the array behind it; the plug-in gives each handle back exactly once, on
-    // success and on failure alike, and never uses it again.
+    // [AI Go] at its end, for the selection handle GetSelectedArt handed out. The host must free
+    // the handle and the array behind it; the plug-in gives each handle back exactly once, on
+    // success and on failure alike, and never uses it again. The result is not used.
     HostError(HOSTCALL* DisposeHandle)(void* handle);
 } MdMemorySuite;
 
 typedef struct ArtSuite {
     SuiteSlot reserved1to6[6];
-    // When: "AI Go", for each selected object. *type is the object's art type (kTextArtType for
-    // text); any other value is some other art, which the plug-in leaves alone.
+    // [AI Go] for each selected object, once it is deselected. *type is the object's art type
+    // (kTextArtType for text); any other value is some other art, which the plug-in leaves
+    // deselected and otherwise alone. A failure is the message's result.
     HostError(HOSTCALL* GetArtType)(Art art, int16_t* type);
     SuiteSlot reserved8;
-    // When: "AI Go", for each selected object: first to deselect it (value 0), then, once its
-    // orientation is set, to select it again (value 1). which is always kArtSelectedAttr.
+    // [AI Go] for each selected object in the selection's order: first to deselect it (value 0),
+    // then, once its orientation is set, to select it again (value 1); which is always
+    // kArtSelectedAttr. So after a command that succeeds, exactly the objects whose orientation it
+    // set are selected: every other object of the selection is deselected and otherwise left
+    // alone. A failure of any call of the command is its result and ends it at once: the objects
+    // before the failing one are as above, the failing one stays deselected when its deselection
+    // succeeded, and those after it are untouched, still selected.
     HostError(HOSTCALL* SetArtUserAttr)(Art art, int32_t which, int32_t value);
     SuiteSlot reserved10;
-    // When: "AI Go", for a text object's text path. *child must be the path's first child, null
-    // when it has none; a path with a child is left alone.
+    // [AI Go] for a text object's text path. *child must be the path's first child, null when it
+    // has none; a path with a child is left alone (its object deselected). A failure is the
+    // message's result.
     HostError(HOSTCALL* GetArtFirstChild)(Art art, Art* child);
 } ArtSuite;
 
 typedef struct TextPathSuite {
-    // When: "AI Go", for each selected text object. *path must be its text path, null when it has
-    // none.
+    // [AI Go] for each selected text object. *path must be its text path, null when it has none
+    // (the object is left alone, deselected). A failure is the message's result.
     HostError(HOSTCALL* GetTextPath)(Art text, Art* path);
     SuiteSlot reserved2to4[3];
-    // When: "AI Go". The host must write the text path's six reals into *matrix.
+    // [AI Go] for a text path with no child. The host must write the path's six reals into
+    // *matrix. A failure is the message's result; the matrix is then not set.
     HostError(HOSTCALL* GetTextMatrix)(Art path, TextMatrix* matrix);
-    // When: "AI Go", with the matrix read, its linear part replaced. The host copies *matrix.
+    // [AI Go] with the matrix GetTextMatrix wrote, a, b, c and d replaced by the chosen item's row
+    // of the angle table (resources.h) and tx, ty as read, bit for bit (whatever their values). The
+    // host copies *matrix. A failure is the message's result: the object stays deselected.
     HostError(HOSTCALL* SetTextMatrix)(Art path, const TextMatrix* matrix);
 } TextPathSuite;
 
 typedef struct UserSuite {
     SuiteSlot reserved1to4[4];
-    // When: while the Error dialog is prepared, for a code shown as a number; precision is 0.
+    // [Error dialog] for a code shown as a number (resources.h: kErrorDialogId); precision is 0.
     // counted is a buffer of kCountedStringBufferSize bytes, which the plug-in clears first; the
     // host must write value as decimal text, a counted string. The plug-in shows at most the first
-    // 15 characters, and reads only the length byte's count of bytes. It reads the buffer whatever
-    // the result, so a failure that writes nothing shows no number.
+    // 15 characters, and reads only the length byte's count of bytes. The result is not used: the
+    // plug-in reads the buffer whatever it is, so a failure that writes nothing shows no number.
     HostError(HOSTCALL* RealToString)(float value, int16_t precision, unsigned char* counted);
-    // When: while the Error dialog is prepared, for each key of the error message list that begins
-    // with "-" or a digit. The host must read the counted string (its length byte's count of bytes,
-    // no terminator) as a number into *value. A failure reads as 0, whatever *value holds.
+    // [Error dialog] for each key of the error message list that begins with "-" or a digit. The
+    // host must read the counted string (its length byte's count of bytes, no terminator) as a
+    // number into *value. The result is not used but as the number: a failure reads as 0, whatever
+    // *value holds.
     HostError(HOSTCALL* StringToReal)(const unsigned char* counted, float* value);
 } UserSuite;
 
 typedef struct MatchingArtSuite {
-    // When: "AI Go" for one of the plug-in's items, once. The selected objects: *matches must be a
+    // [AI Go] for one of the plug-in's angle items, once. The selected objects: *matches must be a
     // handle (a pointer to the array pointer), and the array must hold at least *count entries. The
     // host may move the array at any later call; the plug-in reaches it through the handle each
     // time. An empty selection is a null handle, a null array or a count below 1. On failure the
     // host may still hand out a handle: the plug-in starts from null and gives every non-null
     // handle it receives to MdMemorySuite.DisposeHandle before the message returns, reading the
-    // array only after a success.
+    // array only after a success. A failure is the message's result.
     HostError(HOSTCALL* GetSelectedArt)(Art*** matches, int32_t* count);
 } MatchingArtSuite;
 
 typedef struct MenuSuite {
-    // When: "Startup", once for the "Slewline" item in the host's group "Type Plugins2", then once
-    // per angle item in the group "Slewline" (resources.h: kAngleLabelList). name is a C string
+    // [Startup] once for the "Slewline" item in the host's group "Type Plugins2", then once per
+    // angle item in the group "Slewline": kAngleItemCount of them, in menu order, each added after
+    // its label is read and before the next label is read (resources.h). name is a C string
     // (the item's label as read), data->groupName and data->itemText are as MenuItemData says,
     // options is 0; the host copies name, groupName and itemText. On success *item must be the new
     // item, valid until the module is unloaded for good: the plug-in passes it to
     // AddMenuGroupAsSubMenu or UpdateMenuItemAutomatically and keeps the angle items in its
     // globals block, to compare them with MenuMessage.menuItem. On failure "Startup" stops there
     // and returns the code; the plug-in may keep what *item holds but never passes it to the host.
+    // The "Slewline" item's name and text are "Slewline"; an angle item's name is its label and its
+    // text the same bytes as a counted string, an empty label included (an item with empty text).
     HostError(HOSTCALL* AddMenuItem)(PluginRef self, const char* name, const MenuItemData* data, int32_t options,
                                      MenuItemHandle* item);
     SuiteSlot reserved2to8[7];
-    // When: "Startup", after each angle item is added, with (1, 0, 0, 0x10000, 0, 0, 0): the host
-    // enables and disables the item by itself (action 1, criterion 0x10000, which a host may
-    // ignore). The plug-in never changes an item's state.
+    // [Startup] after each angle item is added, with (1, 0, 0, 0x10000, 0, 0, 0): the host enables
+    // and disables the item by itself (action 1, criterion 0x10000, which a host may ignore). The
+    // plug-in never changes an item's state. A failure is the message's result.
     HostError(HOSTCALL* UpdateMenuItemAutomatically)(MenuItemHandle item, int32_t action, int32_t c1, int32_t c2,
                                                      int32_t c3, int32_t c4, int32_t c5, int32_t c6);
     SuiteSlot reserved10to18[9];
-    // When: "Startup", once: makes a new group named name (a C string, "Slewline") the submenu of
-    // the item parent; options is 0. The plug-in does not keep *group.
+    // [Startup] once, after the "Slewline" item: makes a new group named name (a C string,
+    // "Slewline") the submenu of the item parent; options is 0. The plug-in does not keep *group. A
+    // failure is the message's result.
     HostError(HOSTCALL* AddMenuGroupAsSubMenu)(const char* name, int32_t options, MenuItemHandle parent,
                                                MenuGroupHandle* group);
 } MenuSuite;
 
 typedef struct ADMBasicSuite {
-    // When: "Startup" (the angle labels) and while the Error dialog is prepared (its keys and
-    // message); resources.h names every list, index and maxLength. The host must copy string index
+    // [Startup] the angle labels, where a failure is the message's result; [Error dialog] its keys
+    // and message, where the result is not used but to stop (resources.h names every list, index
+    // and maxLength, and what each failure does). The host must copy string index
     // of the plug-in's string list listId (the module's string listId + index; index 0 is the
     // string listId itself) into buffer, at most maxLength bytes and a terminator when it fits
     // within them; a missing string is "" with success. buffer always holds
     // kIndexStringBufferSize bytes and maxLength is never more; the plug-in clears it first and ends
     // the text at its last byte itself, so an unterminated answer or a success that writes nothing
-    // reads as the bytes there.
+    // reads as the bytes there. The text is bytes in the encoding the host uses for every C string
+    // of this interface (messages.h); the plug-in copies them as they are.
     HostError(HOSTCALL* GetIndexString)(PluginRef self, int32_t listId, int32_t index, char* buffer, int32_t maxLength);
     SuiteSlot reserved2to3[2];
-    // When: an acquisition failed after this suite was acquired. Shows the C string (at most 255
-    // characters) in an alert the user dismisses; the plug-in ignores the result.
+    // [every message] when an acquisition failed after this suite was acquired: shows the C string
+    // (at most 255 characters) "Error: CODE, suite: NAME, version: VERSION!" (the code as a signed
+    // decimal number, then the name and version the failed acquisition asked for) in an alert the
+    // user dismisses. The result is not used.
     HostError(HOSTCALL* ErrorAlert)(const char* text);
 } ADMBasicSuite;
 
 typedef struct ADMDialogSuite {
     SuiteSlot reserved1;
-    // When: "About" (kAboutDialogId) and after a failure (kErrorDialogId); name is a C string
-    // ("About Dialog", "Error Dialog") and style is 0. The host must build the dialog from the
+    // [About] kAboutDialogId, [Error dialog] kErrorDialogId; name is a C string ("About Dialog",
+    // "Error Dialog") and style is 0. The host must build the dialog from the
     // module's dialog template dialogId, call init once with it before showing it, and run it
     // until the user dismisses it. userData stays the caller's and is what GetUserData returns
     // while the dialog runs. Inside Modal the host may call init and the notify procedures the
-    // plug-in set, and nothing else of the plug-in. Returns the dialog's result or a host code;
-    // the plug-in uses neither.
+    // plug-in set, and nothing else of the plug-in. Returns the dialog's result or a host code; the
+    // result is not used.
     int32_t(HOSTCALL* Modal)(PluginRef self, const char* name, int32_t dialogId, int32_t style, DialogInitProc init,
                              void* userData);
     SuiteSlot reserved3to23[21];
-    // When: inside the Error dialog's init. The userData given to Modal for this dialog (not a code).
+    // [inside Modal] in the Error dialog's init. The userData given to Modal for this dialog (not a
+    // code).
     void*(HOSTCALL* GetUserData)(DialogRef dialog);
     SuiteSlot reserved25to68[44];
-    // When: inside init, for the items of resources.h. The dialog's item itemId, valid while the
-    // dialog runs; null when there is none (not a code).
+    // [inside Modal] in init, for the items of resources.h. The dialog's item itemId, valid while
+    // the dialog runs; null when there is none (not a code).
     ItemRef(HOSTCALL* GetItem)(DialogRef dialog, int32_t itemId);
 } ADMDialogSuite;
 
-// The plug-in ignores the results of every call here, and passes GetItem's answer on unchecked,
-// null included: the host must answer a null or unknown item with a failure code.
+// The results of every call here are not used, and the plug-in passes GetItem's answer on
+// unchecked, null included: the host must answer a null or unknown item with a failure code.
 typedef struct ADMItemSuite {
     SuiteSlot reserved1to10[10];
-    // When: inside init, for the OK item. From then on the host must call proc when the user acts
+    // [inside Modal] in init, for the OK item. From then on the host must call proc when the user acts
     // on the item, in place of its own handling.
     HostError(HOSTCALL* SetNotifyProc)(ItemRef item, NotifyProc proc);
     SuiteSlot reserved12;
-    // When: inside the OK item's notify procedure. The host's own handling of the event; for OK it
+    // [inside Modal] in the OK item's notify procedure. The host's own handling of the event; for OK it
     // closes the dialog.
     HostError(HOSTCALL* DefaultNotify)(ItemRef item, NotifierRef notifier);
     SuiteSlot reserved14to72[59];
-    // When: inside the Error dialog's init, for its message and code items. Sets the item's text
-    // to the C string; the host copies it.
+    // [inside Modal] in the Error dialog's init, for its message and code items, in that order.
+    // Sets the item's text to the C string; the host copies it. The code's text is passed as
+    // resources.h says, whatever bytes it holds.
     HostError(HOSTCALL* SetText)(ItemRef item, const char* text);
 } ADMItemSuite;
 
-// Position p of a suite sits p - 1 pointers from its start; a host's table holds at least as many
-// pointers as the highest position of its suite here.
-#define SUITE_POSITION(suite, member, position) \
-    static_assert(offsetof(suite, member) == ((position) - 1) * sizeof(void*), #suite "." #member)
+// Every function the plug-in calls: FUNCTION(table, member, position, result), in the order of
+// the tables above. result says what the function's answer does: Travels (a failure code is the
+// message's result, except in [Error dialog]), Unused (a code the plug-in does not act on) or
+// Value (the answer is not a code).
+#define SLEWLINE_SUITE_FUNCTIONS(FUNCTION)                                 \
+    FUNCTION(BasicSuite, AcquireSuite, 1, Travels)                         \
+    FUNCTION(BasicSuite, ReleaseSuite, 2, Unused)                          \
+    FUNCTION(BasicSuite, IsEqual, 3, Value)                                \
+    FUNCTION(BlocksSuite, AllocateBlock, 1, Travels)                       \
+    FUNCTION(BlocksSuite, FreeBlock, 2, Unused)                            \
+    FUNCTION(MdMemorySuite, DisposeHandle, 2, Unused)                      \
+    FUNCTION(ArtSuite, GetArtType, 7, Travels)                             \
+    FUNCTION(ArtSuite, SetArtUserAttr, 9, Travels)                         \
+    FUNCTION(ArtSuite, GetArtFirstChild, 11, Travels)                      \
+    FUNCTION(TextPathSuite, GetTextPath, 1, Travels)                       \
+    FUNCTION(TextPathSuite, GetTextMatrix, 5, Travels)                     \
+    FUNCTION(TextPathSuite, SetTextMatrix, 6, Travels)                     \
+    FUNCTION(UserSuite, RealToString, 5, Unused)                           \
+    FUNCTION(UserSuite, StringToReal, 6, Unused)                           \
+    FUNCTION(MatchingArtSuite, GetSelectedArt, 1, Travels)                 \
+    FUNCTION(MenuSuite, AddMenuItem, 1, Travels)                           \
+    FUNCTION(MenuSuite, UpdateMenuItemAutomatically, 9, Travels)           \
+    FUNCTION(MenuSuite, AddMenuGroupAsSubMenu, 19, Travels)                \
+    FUNCTION(ADMBasicSuite, GetIndexString, 1, Travels)                    \
+    FUNCTION(ADMBasicSuite, ErrorAlert, 4, Unused)                         \
+    FUNCTION(ADMDialogSuite, Modal, 2, Unused)                             \
+    FUNCTION(ADMDialogSuite, GetUserData, 24, Value)                       \
+    FUNCTION(ADMDialogSuite, GetItem, 69, Value)                           \
+    FUNCTION(ADMItemSuite, SetNotifyProc, 11, Unused)                      \
+    FUNCTION(ADMItemSuite, DefaultNotify, 13, Unused)                      \
+    FUNCTION(ADMItemSuite, SetText, 73, Unused)
 
-// The length of each table, in pointers: its highest position.
-#define SUITE_LENGTH(suite, pointers) \
-    static_assert(sizeof(suite) == (pointers) * sizeof(void*), #suite " holds " #pointers " pointers")
+// Every table and its length in pointers, its highest position: a host's table holds at least as
+// many pointers. TABLE(table, pointers).
+#define SLEWLINE_SUITE_TABLES(TABLE) \
+    TABLE(BasicSuite, 3)             \
+    TABLE(BlocksSuite, 2)            \
+    TABLE(MdMemorySuite, 2)          \
+    TABLE(ArtSuite, 11)              \
+    TABLE(TextPathSuite, 6)          \
+    TABLE(UserSuite, 6)              \
+    TABLE(MatchingArtSuite, 1)       \
+    TABLE(MenuSuite, 19)             \
+    TABLE(ADMBasicSuite, 4)          \
+    TABLE(ADMDialogSuite, 69)        \
+    TABLE(ADMItemSuite, 73)
 
-SUITE_LENGTH(BasicSuite, 3);
-SUITE_LENGTH(BlocksSuite, 2);
-SUITE_LENGTH(MdMemorySuite, 2);
-SUITE_LENGTH(ArtSuite, 11);
-SUITE_LENGTH(TextPathSuite, 6);
-SUITE_LENGTH(UserSuite, 6);
-SUITE_LENGTH(MatchingArtSuite, 1);
-SUITE_LENGTH(MenuSuite, 19);
-SUITE_LENGTH(ADMBasicSuite, 4);
-SUITE_LENGTH(ADMDialogSuite, 69);
-SUITE_LENGTH(ADMItemSuite, 73);
-
-SUITE_POSITION(BasicSuite, AcquireSuite, 1);
-SUITE_POSITION(BasicSuite, ReleaseSuite, 2);
-SUITE_POSITION(BasicSuite, IsEqual, 3);
-SUITE_POSITION(BlocksSuite, AllocateBlock, 1);
-SUITE_POSITION(BlocksSuite, FreeBlock, 2);
-SUITE_POSITION(MdMemorySuite, DisposeHandle, 2);
-SUITE_POSITION(ArtSuite, GetArtType, 7);
-SUITE_POSITION(ArtSuite, SetArtUserAttr, 9);
-SUITE_POSITION(ArtSuite, GetArtFirstChild, 11);
-SUITE_POSITION(TextPathSuite, GetTextPath, 1);
-SUITE_POSITION(TextPathSuite, GetTextMatrix, 5);
-SUITE_POSITION(TextPathSuite, SetTextMatrix, 6);
-SUITE_POSITION(UserSuite, RealToString, 5);
-SUITE_POSITION(UserSuite, StringToReal, 6);
-SUITE_POSITION(MatchingArtSuite, GetSelectedArt, 1);
-SUITE_POSITION(MenuSuite, AddMenuItem, 1);
-SUITE_POSITION(MenuSuite, UpdateMenuItemAutomatically, 9);
-SUITE_POSITION(MenuSuite, AddMenuGroupAsSubMenu, 19);
-SUITE_POSITION(ADMBasicSuite, GetIndexString, 1);
-SUITE_POSITION(ADMBasicSuite, ErrorAlert, 4);
-SUITE_POSITION(ADMDialogSuite, Modal, 2);
-SUITE_POSITION(ADMDialogSuite, GetUserData, 24);
-SUITE_POSITION(ADMDialogSuite, GetItem, 69);
-SUITE_POSITION(ADMItemSuite, SetNotifyProc, 11);
-SUITE_POSITION(ADMItemSuite, DefaultNotify, 13);
-SUITE_POSITION(ADMItemSuite, SetText, 73);
+// Position p of a suite sits p - 1 pointers from its start.
+#define SLEWLINE_SUITE_POSITION(suite, member, position, result) \
+    static_assert(offsetof(suite, member) == ((position) - 1) * sizeof(void*), #suite "." #member);
+#define SLEWLINE_SUITE_LENGTH(suite, pointers) \
+    static_assert(sizeof(suite) == (pointers) * sizeof(void*), #suite " holds " #pointers " pointers");
+SLEWLINE_SUITE_FUNCTIONS(SLEWLINE_SUITE_POSITION)
+SLEWLINE_SUITE_TABLES(SLEWLINE_SUITE_LENGTH)
+#undef SLEWLINE_SUITE_POSITION
+#undef SLEWLINE_SUITE_LENGTH
 
 #if defined(__cplusplus)
 }

@@ -1,4 +1,7 @@
 // The "Slewline" submenu as start-up builds it, and start-up stopping at each failing menu call.
+#include <cstdint>
+#include <cstring>
+
 #include "simhost/suites.h"
 #include "slewline/resources.h"
 #include "tests/support/plugin_host.h"
@@ -106,16 +109,23 @@ TEST_P(MenuFailureTest, StopsAtTheFailingCallAndUndoesNothing)
     EXPECT_EQ(host.dialogs().Shown().size(), 1u) << "the failure is reported";
     EXPECT_EQ(host.ledger().SuitesHeld(), 0);
 
-    // Items added before the failure stay, and only their slots were written.
+    // Items added before the failure stay in their slots; the host fills every new block with 0xA5,
+    // and the plug-in cleared it, so the slots of items never added are null, not the fill.
     std::size_t angleItems = host.menus().ItemsIn("Slewline").size();
     void* const* slots = GlobalsSlots(host);
     for (std::size_t slot = 1; slot <= ModuleAngleLabels().size(); ++slot) {
         if (slot <= angleItems) {
             EXPECT_EQ(slots[slot], simhost::MenuBar::Handle(host.menus().ItemsIn("Slewline")[slot - 1]));
         } else {
-            EXPECT_EQ(reinterpret_cast<uintptr_t>(slots[slot]) & 0xFF, 0xA5u) << "slot " << slot << " untouched";
+            EXPECT_EQ(slots[slot], nullptr) << "slot " << slot << " cleared";
         }
     }
+    // An item whose handle is the host's fill is no item of the plug-in's.
+    uintptr_t fill = 0;
+    std::memset(&fill, 0xA5, sizeof fill);
+    host.log().Clear();
+    EXPECT_EQ(host.Send("AI Menu", "AI Go", reinterpret_cast<MenuItemHandle>(fill)), 0);
+    EXPECT_EQ(host.log().Count("GetSelectedArt"), 0u);
 }
 
 // Every call of the menu's building: two for the submenu, three for each angle item.

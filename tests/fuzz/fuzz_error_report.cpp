@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "errors/dialogs.h"
+#include "errors/error_dialog.h"
 #include "errors/report_error.h"
-#include "plugin/suite_table.h"
+#include "state/suite_table.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {
@@ -119,10 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     ADMItemSuite items{};
     items.SetNotifyProc = SetNotifyProc;
     items.SetText = SetText;
-    SuiteRefs[kADMBasicRow] = &basic;
-    SuiteRefs[kUserRow] = &user;
-    SuiteRefs[kADMDialogRow] = &dialogs;
-    SuiteRefs[kADMItemRow] = &items;
+    gSuiteRefs[kADMBasicRow] = &basic;
+    gSuiteRefs[kUserRow] = &user;
+    gSuiteRefs[kADMDialogRow] = &dialogs;
+    gSuiteRefs[kADMItemRow] = &items;
 
     HostMessage message{};
     ReportError(&message, code);
@@ -133,6 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     std::memset(&text, 0x55, sizeof text);
     FormatErrorCode(code, &text);
     CHECK(std::memchr(text.code, 0, sizeof text.code) != nullptr);
-    for (int row = 0; row < kSuiteRowCount; ++row) SuiteRefs[row] = nullptr;
+    for (int row = 0; row < kSuiteRowCount; ++row) gSuiteRefs[row] = nullptr;
     return 0;
 }

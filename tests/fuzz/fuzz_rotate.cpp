@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "commands/rotate_text.h"
-#include "plugin/suite_table.h"
+#include "state/suite_table.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {
@@ -162,10 +162,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     paths.GetTextPath = GetTextPath;
     paths.GetTextMatrix = GetTextMatrix;
     paths.SetTextMatrix = SetTextMatrix;
-    SuiteRefs[kMatchingArtRow] = &matching;
-    SuiteRefs[kMdMemoryRow] = &memory;
-    SuiteRefs[kArtRow] = &arts;
-    SuiteRefs[kTextPathRow] = &paths;
+    gSuiteRefs[kMatchingArtRow] = &matching;
+    gSuiteRefs[kMdMemoryRow] = &memory;
+    gSuiteRefs[kArtRow] = &arts;
+    gSuiteRefs[kTextPathRow] = &paths;
 
     HostError result = RotateSelectedText(row);
 
@@ -180,6 +180,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         CHECK(SameBits(path.matrix.c, angle.c) && SameBits(path.matrix.d, angle.d));
         CHECK(SameBits(path.matrix.tx, path.original.tx) && SameBits(path.matrix.ty, path.original.ty));
     }
-    for (int r = 0; r < kSuiteRowCount; ++r) SuiteRefs[r] = nullptr;
+    for (int r = 0; r < kSuiteRowCount; ++r) gSuiteRefs[r] = nullptr;
     return 0;
 }

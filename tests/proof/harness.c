@@ -6,10 +6,9 @@
 #include <string.h>
 
 #include "__fc_builtin.h"
-#include "plugin/globals.h"
-#include "plugin/plugin_main.h"
-#include "plugin/suite_table.h"
 #include "slewline/suites.h"
+#include "state/globals.h"
+#include "state/suite_table.h"
 
 // The host's own objects behind the opaque handles.
 struct PluginRecord {
@@ -36,7 +35,8 @@ struct NotifierRecord {
 
 #define kArtCount 4
 #define kSelectionMax 3
-#define kMenuItemCount 12
+// The "Slewline" item, one per angle, and two more that the plug-in never adds.
+#define kMenuItemCount (1 + kAngleCount + 2)
 #define kDialogItemCount 4
 #define kOkItemId 1  // the OK button of both dialogs
 
@@ -127,7 +127,7 @@ static HostError HOSTCALL ReleaseSuite(const char* name, int32_t version)
 {
     int k = FindSuite(name, version);
     //@ assert released_suite_is_known: k >= 0;
-    //@ assert released_suite_is_held: SuiteRefs[k] == suiteTables[k];
+    //@ assert released_suite_is_held: gSuiteRefs[k] == suiteTables[k];
     (void)k;
     return AnyCode();
 }
@@ -450,7 +450,7 @@ static HostError Send(const char* caller, const char* selector, MenuItemHandle i
 // The library unloaded and loaded again: its statics start from zero.
 static void ReloadStatics(void)
 {
-    for (int row = 0; row < kSuiteRowCount; ++row) SuiteRefs[row] = NULL;
+    for (int row = 0; row < kSuiteRowCount; ++row) gSuiteRefs[row] = NULL;
     SuiteNestCount = 0;
     gPluginGlobals = NULL;
 }

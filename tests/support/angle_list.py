@@ -1,9 +1,9 @@
-"""The one list of angle items, commands/angles.h, as the Python tests read it: each row's label
+"""The one list of angle items, state/angles.h, as the Python tests read it: each row's label
 and the four coefficients of its text matrix, in menu order."""
 import pathlib
 import re
 
-HEADER = pathlib.Path(__file__).resolve().parents[2] / "commands" / "angles.h"
+HEADER = pathlib.Path(__file__).resolve().parents[2] / "state" / "angles.h"
 _NUMBER = r"(-?\d+(?:\.\d+)?)f"
 _ROW = re.compile(r'ANGLE\("([^"\\]*)", ' + ", ".join([_NUMBER] * 4) + r"\)")
 

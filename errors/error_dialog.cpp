@@ -1,22 +1,11 @@
-#include "errors/dialogs.h"
+#include "errors/error_dialog.h"
 
-#include "plugin/suite_table.h"
-
-int32_t ShowAboutDialog(HostMessage* message)
-{
-    return ADMDialogSuiteRef()->Modal(message->self, "About Dialog", kAboutDialogId, 0, AboutDialogInit, NULL);
-}
+#include "state/suite_table.h"
 
 HostError ShowErrorDialog(HostMessage* message, ErrorText* text)
 {
     const ADMDialogSuite* dialogs = ADMDialogSuiteRef();
     if (dialogs != NULL) dialogs->Modal(message->self, "Error Dialog", kErrorDialogId, 0, ErrorDialogInit, text);
-    return 0;
-}
-
-HostError HOSTCALL AboutDialogInit(DialogRef dialog)
-{
-    ADMItemSuiteRef()->SetNotifyProc(ADMDialogSuiteRef()->GetItem(dialog, kOkItem), PassThroughNotify);
     return 0;
 }
 

@@ -1,9 +1,11 @@
-// The plug-in's globals block: allocated at start-up, parked with the host across an unload.
-#ifndef SLEWLINE_PLUGIN_GLOBALS_H
-#define SLEWLINE_PLUGIN_GLOBALS_H
+// The plug-in's globals block: allocated at start-up and cleared at once, parked with the host
+// across an unload.
+#ifndef SLEWLINE_STATE_GLOBALS_H
+#define SLEWLINE_STATE_GLOBALS_H
 
-#include "commands/angles.h"
 #include "slewline/messages.h"
+#include "slewline/resources.h"
+#include "state/angles.h"
 
 // Pointer-sized slots: slot 0 is unused, then one per angle item in menu order holds its menu item,
 // and the last the basic suite of the start-up message.
@@ -12,6 +14,8 @@ typedef struct PluginGlobals {
     MenuItemHandle angleItems[kAngleCount];
     const BasicSuite* startupBasic;
 } PluginGlobals;
+
+static_assert(kAngleCount == kAngleItemCount, "one angle row per angle item the contract names");
 
 #define kGlobalsSlotCount (kAngleCount + 2)
 static_assert(sizeof(PluginGlobals) == kGlobalsSlotCount * sizeof(void*), "one pointer-sized slot per field");

@@ -1,4 +1,4 @@
-#include "plugin/suite_table.h"
+#include "state/suite_table.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -11,10 +11,10 @@
 #define FormatText snprintf
 #endif
 
-const void* SuiteRefs[kSuiteRowCount];
+const void* gSuiteRefs[kSuiteRowCount];
 int16_t SuiteNestCount;
 
-#define SUITE_ENTRY(row, name, version) {name, version, &SuiteRefs[k##row##Row]},
+#define SUITE_ENTRY(row, name, version) {name, version, &gSuiteRefs[k##row##Row]},
 const SuiteEntry SuiteTable[kSuiteRowCount] = {SLEWLINE_SUITES(SUITE_ENTRY)};
 #undef SUITE_ENTRY
 

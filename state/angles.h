@@ -4,8 +4,8 @@
 // are the shipped values. resources/Slewline.rc writes the labels into the list from here, the
 // plug-in sizes its tables from here, and the tests read it: a new angle is one row, in its place.
 // Only #define lines: the resource compiler reads this file too.
-#ifndef SLEWLINE_COMMANDS_ANGLES_H
-#define SLEWLINE_COMMANDS_ANGLES_H
+#ifndef SLEWLINE_STATE_ANGLES_H
+#define SLEWLINE_STATE_ANGLES_H
 
 #define SLEWLINE_ANGLES(ANGLE)                                 \
     ANGLE("Slewline 90", 0.0f, -1.0f, 1.0f, 0.0f)              \

@@ -1,0 +1,3 @@
+#include "state/globals.h"
+
+PluginGlobals* gPluginGlobals;
