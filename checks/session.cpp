@@ -38,7 +38,7 @@ HostError Session::Checked(const std::string& name, const std::function<HostErro
 
 HostError Session::Shutdown()
 {
-    const HostError result = Send("SP Interface", "Shutdown");
+    const HostError result = Send(kSPInterfaceCaller, kShutdownSelector);
     // The block is host memory the host may free itself, so a failed Shutdown may leave it.
     if (result == 0 && host_.ledger().Blocks().size() > blocksGivenBack_) {
         std::string names;
@@ -60,7 +60,7 @@ HostError Session::Reload()
     return Checked("SP Access/Reload", [this] { return host_.Reload(); });
 }
 
-HostError Session::Choose(simhost::MenuItem* item) { return Send("AI Menu", "AI Go", simhost::MenuBar::Handle(item)); }
+HostError Session::Choose(simhost::MenuItem* item) { return Send(kAIMenuCaller, kMenuGoSelector, simhost::MenuBar::Handle(item)); }
 
 std::vector<simhost::MenuItem*> Session::CommandItems()
 {

@@ -22,8 +22,8 @@ public:
     simhost::Host& host() { return host_; }
 
     // Each sends one message, then checks what the module left behind.
-    HostError Startup() { return Send("SP Interface", "Startup"); }
-    HostError About() { return Send("SP Interface", "About"); }
+    HostError Startup() { return Send(kSPInterfaceCaller, kStartupSelector); }
+    HostError About() { return Send(kSPInterfaceCaller, kAboutSelector); }
     HostError Shutdown();
     HostError Unload();
     HostError Reload();

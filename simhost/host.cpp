@@ -24,6 +24,13 @@ struct PluginRecordData {
 Host::Host(const std::filesystem::path& module) : module_(module), dialogs_(std::make_unique<SimulatedDialogs>())
 {
     if (gActive != nullptr) throw std::logic_error("one simulated host at a time");
+    // A function of the contract with no server would end the first call to it in the
+    // placeholder's abort; say which at once instead.
+    if (std::vector<std::string> unserved = UnservedFunctions(); !unserved.empty()) {
+        std::string names;
+        for (const std::string& name : unserved) names += (names.empty() ? "" : ", ") + name;
+        throw std::logic_error("the simulated host serves no " + names + " (simhost/suites_*.cpp)");
+    }
     module_.Load();
     self_ = reinterpret_cast<PluginRef>(new PluginRecordData);
     gActive = this;
@@ -95,7 +102,7 @@ HostError Host::Send(const std::string& caller, const std::string& selector, Men
 
 HostError Host::Unload()
 {
-    HostError result = Send("SP Access", "Unload");
+    HostError result = Send(kSPAccessCaller, kUnloadSelector);
     module_.Unload();
     return result;
 }
@@ -103,7 +110,7 @@ HostError Host::Unload()
 HostError Host::Reload()
 {
     module_.Load();
-    return Send("SP Access", "Reload");
+    return Send(kSPAccessCaller, kReloadSelector);
 }
 
 MenuItem& Host::ItemLabelled(const std::string& label)
@@ -115,12 +122,12 @@ MenuItem& Host::ItemLabelled(const std::string& label)
 
 HostError Host::Choose(const std::string& label)
 {
-    return Send("AI Menu", "AI Go", MenuBar::Handle(&ItemLabelled(label)));
+    return Send(kAIMenuCaller, kMenuGoSelector, MenuBar::Handle(&ItemLabelled(label)));
 }
 
 HostError Host::Update(const std::string& label)
 {
-    return Send("AI Menu", "AI Update", MenuBar::Handle(&ItemLabelled(label)));
+    return Send(kAIMenuCaller, kMenuUpdateSelector, MenuBar::Handle(&ItemLabelled(label)));
 }
 
 std::optional<std::string> Host::IndexString(int32_t listId, int32_t index) const

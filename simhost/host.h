@@ -68,9 +68,9 @@ public:
     // Sends one message the way the host does: a fresh record with the plug-in's globals word,
     // which the host keeps from whatever the plug-in left in it.
     HostError Send(const std::string& caller, const std::string& selector, MenuItemHandle item = nullptr);
-    HostError Startup() { return Send("SP Interface", "Startup"); }
-    HostError About() { return Send("SP Interface", "About"); }
-    HostError Shutdown() { return Send("SP Interface", "Shutdown"); }
+    HostError Startup() { return Send(kSPInterfaceCaller, kStartupSelector); }
+    HostError About() { return Send(kSPInterfaceCaller, kAboutSelector); }
+    HostError Shutdown() { return Send(kSPInterfaceCaller, kShutdownSelector); }
     // "SP Access"/"Unload", then the module goes back to the loader.
     HostError Unload();
     // The module is loaded anew, then "SP Access"/"Reload".

@@ -1,4 +1,7 @@
-// Which suites the host has, by name and version.
+// Which suites the host has, by name and version: every suite of the contract's list, each served
+// by the table function its row names (ROWSuiteTable), so that a suite added to the list without a
+// server here does not build, and names the function it lacks.
+#include <cstring>
 #include <string_view>
 
 #include "simhost/suites.h"
@@ -11,6 +14,11 @@ const AcquiredOnlySuite* AcquiredOnlySuiteTable()
     return &suite;
 }
 
+// The suites the plug-in only acquires share one table of placeholders.
+const AcquiredOnlySuite* AccessSuiteTable() { return AcquiredOnlySuiteTable(); }
+const AcquiredOnlySuite* RealMathSuiteTable() { return AcquiredOnlySuiteTable(); }
+const AcquiredOnlySuite* ADMIconSuiteTable() { return AcquiredOnlySuiteTable(); }
+
 const void* FindSuite(const std::string& name, int32_t version)
 {
     struct Row {
@@ -18,26 +26,36 @@ const void* FindSuite(const std::string& name, int32_t version)
         int32_t version;
         const void* (*table)();
     };
-    static const Row rows[] = {
-        {kSPBlocksSuite, kSPBlocksSuiteVersion, [] { return static_cast<const void*>(BlocksSuiteTable()); }},
-        {kSPAccessSuite, kSPAccessSuiteVersion, [] { return static_cast<const void*>(AcquiredOnlySuiteTable()); }},
-        {kAIMdMemorySuite, kAIMdMemorySuiteVersion, [] { return static_cast<const void*>(MdMemorySuiteTable()); }},
-        {kAIArtSuite, kAIArtSuiteVersion, [] { return static_cast<const void*>(ArtSuiteTable()); }},
-        {kAIRealMathSuite, kAIRealMathSuiteVersion, [] { return static_cast<const void*>(AcquiredOnlySuiteTable()); }},
-        {kAITextPathSuite, kAITextPathSuiteVersion, [] { return static_cast<const void*>(TextPathSuiteTable()); }},
-        {kAIUserSuite, kAIUserSuiteVersion, [] { return static_cast<const void*>(UserSuiteTable()); }},
-        {kAIMatchingArtSuite, kAIMatchingArtSuiteVersion,
-         [] { return static_cast<const void*>(MatchingArtSuiteTable()); }},
-        {kAIMenuSuite, kAIMenuSuiteVersion, [] { return static_cast<const void*>(MenuSuiteTable()); }},
-        {kADMBasicSuite, kADMBasicSuiteVersion, [] { return static_cast<const void*>(ADMBasicSuiteTable()); }},
-        {kADMDialogSuite, kADMDialogSuiteVersion, [] { return static_cast<const void*>(ADMDialogSuiteTable()); }},
-        {kADMItemSuite, kADMItemSuiteVersion, [] { return static_cast<const void*>(ADMItemSuiteTable()); }},
-        {kADMIconSuite, kADMIconSuiteVersion, [] { return static_cast<const void*>(AcquiredOnlySuiteTable()); }},
-    };
+#define SUITE_ROW(row, name, version) {name, version, [] { return static_cast<const void*>(row##SuiteTable()); }},
+    static const Row rows[] = {SLEWLINE_SUITES(SUITE_ROW)};
+#undef SUITE_ROW
     for (const Row& row : rows) {
         if (row.name == name && row.version == version) return row.table();
     }
     return nullptr;
+}
+
+namespace {
+
+template <class Function>
+bool Served(Function function)
+{
+    SuiteSlot slot = nullptr;
+    static_assert(sizeof slot == sizeof function);
+    std::memcpy(&slot, &function, sizeof slot);
+    return slot != nullptr && !IsPlaceholder(slot);
+}
+
+}  // namespace
+
+std::vector<std::string> UnservedFunctions()
+{
+    std::vector<std::string> unserved;
+#define SERVED(table, member, position, result) \
+    if (!Served(table##Table()->member)) unserved.emplace_back(#table "." #member);
+    SLEWLINE_SUITE_FUNCTIONS(SERVED)
+#undef SERVED
+    return unserved;
 }
 
 }  // namespace simhost

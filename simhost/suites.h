@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "slewline/suites.h"
 
@@ -21,6 +22,13 @@ void FreeSelectionHandle(void* handle);
 // suite's own functions are set.
 void FillPlaceholders(void* suite, std::size_t size);
 
+// Whether a position holds the placeholder FillPlaceholders wrote, or nothing at all.
+bool IsPlaceholder(SuiteSlot slot);
+
+// The contract's functions this host has no server for, as "Table.Member"; empty when it serves
+// every one (suite_registry.cpp).
+std::vector<std::string> UnservedFunctions();
+
 template <class Suite>
 Suite Placeholders()
 {
@@ -35,6 +43,9 @@ struct AcquiredOnlySuite {
 };
 
 const AcquiredOnlySuite* AcquiredOnlySuiteTable();
+const AcquiredOnlySuite* AccessSuiteTable();
+const AcquiredOnlySuite* RealMathSuiteTable();
+const AcquiredOnlySuite* ADMIconSuiteTable();
 const BlocksSuite* BlocksSuiteTable();
 const MdMemorySuite* MdMemorySuiteTable();
 const ArtSuite* ArtSuiteTable();

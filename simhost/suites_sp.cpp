@@ -140,6 +140,8 @@ void FillPlaceholders(void* suite, std::size_t size)
     }
 }
 
+bool IsPlaceholder(SuiteSlot slot) { return slot == PlaceholderCalled; }
+
 const BasicSuite* BasicSuiteTable() { return &kBasic; }
 
 const BlocksSuite* BlocksSuiteTable()

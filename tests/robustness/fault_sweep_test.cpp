@@ -4,6 +4,7 @@
 #include <functional>
 #include <iostream>
 #include <set>
+#include <string_view>
 
 #include "checks/scenarios.h"
 #include "slewline/resources.h"
@@ -22,17 +23,22 @@ std::vector<const checks::Scenario*> SweptScenarios()
     return out;
 }
 
-// The host calls whose failing code travels back to the host as the message's result.
+// The host calls whose failing code travels back to the host as the message's result: the ones the
+// contract marks Travels, but none made for the Error dialog (the only such one is reading its
+// strings; a menu label's read travels).
 bool TravelsBack(const simhost::Call& call)
 {
-    static const std::set<std::string> handlerCalls = {
-        "AcquireSuite",   "AllocateBlock",  "AddMenuItem", "AddMenuGroupAsSubMenu", "UpdateMenuItemAutomatically",
-        "GetSelectedArt", "SetArtUserAttr", "GetArtType",  "GetTextPath",           "GetArtFirstChild",
-        "GetTextMatrix",  "SetTextMatrix",
-    };
+    static const std::set<std::string> travels = [] {
+        std::set<std::string> names;
+#define TRAVELS(table, member, position, result) \
+    if (std::string_view(#result) == "Travels") names.emplace(#member);
+        SLEWLINE_SUITE_FUNCTIONS(TRAVELS)
+#undef TRAVELS
+        return names;
+    }();
     if (call.operation == "GetIndexString")
         return call.detail.starts_with(std::to_string(kAngleLabelList) + " ");  // a menu label
-    return handlerCalls.count(call.operation) == 1;
+    return travels.count(call.operation) == 1;
 }
 
 // Row (from 1) of the suite an outer acquisition asked for, or 0 for Shutdown's own acquisition.

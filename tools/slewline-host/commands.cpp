@@ -208,11 +208,11 @@ int RunMenu(const Options& options, const std::filesystem::path& plugin)
     std::unique_ptr<simhost::Host> owned = MakeHost(plugin, options, out);
     simhost::Host& host = *owned;
     ApplyFailures(host, options);
-    HostError result = Report(out, host, "Startup", host.Startup());
+    HostError result = Report(out, host, kStartupSelector, host.Startup());
     PrintMenu(out, host.menus());
     WarnUnfired(host, options);
     host.faults().Clear();
-    Report(out, host, "Shutdown", host.Shutdown());
+    Report(out, host, kShutdownSelector, host.Shutdown());
     return result == 0 ? 0 : 1;
 }
 
@@ -231,7 +231,7 @@ int RunCommand(const Options& options, const std::filesystem::path& plugin)
     host.document().Reserve(before.size());
     for (const simhost::ArtSpec& art : before) host.document().Add(art);
 
-    if (Report(out, host, "Startup", host.Startup()) != 0) {
+    if (Report(out, host, kStartupSelector, host.Startup()) != 0) {
         host.Shutdown();
         throw InputError("the plug-in did not start, so there is no item \"" + options.choose + "\" to choose");
     }
@@ -281,7 +281,7 @@ int RunCommand(const Options& options, const std::filesystem::path& plugin)
     schedule(outputs.document, writeDocument);
     schedule(outputs.svg, writePicture);
     PrintOutcome(report, out, options, options.choose, before, after, result);
-    Report(out, host, "Shutdown", shutdown);
+    Report(out, host, kShutdownSelector, shutdown);
     // The host and its copy of the document are done with: they go while the outputs are written.
     owned.reset();
     for (const std::function<void()>& write : later) write();
@@ -299,14 +299,14 @@ int RunAbout(const Options& options, const std::filesystem::path& plugin)
     std::ostream& out = outputs.ReportStream();
     std::unique_ptr<simhost::Host> owned = MakeHost(plugin, options, out);
     simhost::Host& host = *owned;
-    Report(out, host, "Startup", host.Startup());
+    Report(out, host, kStartupSelector, host.Startup());
     ApplyFailures(host, options);
     HostError result = host.About();
     std::vector<simhost::ShownDialog> shown = host.dialogs().Shown();
-    Report(out, host, "About", result);
+    Report(out, host, kAboutSelector, result);
     WarnUnfired(host, options);
     host.faults().Clear();
-    Report(out, host, "Shutdown", host.Shutdown());
+    Report(out, host, kShutdownSelector, host.Shutdown());
     if (outputs.svg) {
         if (shown.empty())
             throw InputError(*options.svg + ": the About box was not shown, so there is nothing to draw");
@@ -329,7 +329,7 @@ int RunDemo(const Options& options, const std::filesystem::path& plugin)
     std::unique_ptr<simhost::Host> owned = MakeHost(plugin, options, out);
     simhost::Host& host = *owned;
     ApplyFailures(host, options);
-    int status = Report(out, host, "Startup", host.Startup()) == 0 ? 0 : 1;
+    int status = Report(out, host, kStartupSelector, host.Startup()) == 0 ? 0 : 1;
     // One text for each angle item the plug-in built, named by the label's last word ("text45").
     std::vector<std::string> labels = MenuLabels(host);
     std::vector<std::string> angles;
@@ -383,7 +383,7 @@ int RunDemo(const Options& options, const std::filesystem::path& plugin)
     }
     WarnUnfired(host, options);
     host.faults().Clear();
-    Report(out, host, "Shutdown", host.Shutdown());
+    Report(out, host, kShutdownSelector, host.Shutdown());
     captions["onPath"] = "path has a child";
 
     WriteDocumentSvg(outputs.files.Stream(*outputs.svg),

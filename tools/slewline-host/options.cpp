@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 
 #include "slewline/suites.h"
 #include "tools/slewline-host/help.h"
@@ -13,14 +14,16 @@ namespace slewline_host {
 
 const std::vector<std::string>& FailableOperations()
 {
-    static const std::vector<std::string> operations = {
-        "AcquireSuite",          "ReleaseSuite",   "AllocateBlock",  "FreeBlock",
-        "DisposeHandle",         "GetArtType",     "SetArtUserAttr", "GetArtFirstChild",
-        "GetTextPath",           "GetTextMatrix",  "SetTextMatrix",  "RealToString",
-        "StringToReal",          "GetSelectedArt", "AddMenuItem",    "UpdateMenuItemAutomatically",
-        "AddMenuGroupAsSubMenu", "GetIndexString", "ErrorAlert",     "Modal",
-        "SetNotifyProc",         "DefaultNotify",  "SetText",
-    };
+    // Every function of the contract that answers with a host code, whether or not the plug-in
+    // acts on it; the ones whose answer is a value (Value) have no failure to give.
+    static const std::vector<std::string> operations = [] {
+        std::vector<std::string> names;
+#define FAILABLE(table, member, position, result) \
+    if (std::string_view(#result) != "Value") names.emplace_back(#member);
+        SLEWLINE_SUITE_FUNCTIONS(FAILABLE)
+#undef FAILABLE
+        return names;
+    }();
     return operations;
 }
 
