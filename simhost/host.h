@@ -82,6 +82,8 @@ public:
     PluginModule& module() { return module_; }
     PluginRef Self() const { return self_; }
     void* GlobalsWord() const { return globalsWord_; }
+    // Puts another value in the word the host keeps for the plug-in, as a host that loses it would.
+    void SetGlobalsWord(void* word) { globalsWord_ = word; }
 
     CallLog& log() { return log_; }
     Faults& faults() { return faults_; }

@@ -66,6 +66,7 @@ TEST_F(AngleMenuTest, StartupBuildsTheSubmenuWithAnAutomaticItemPerAngle)
     std::vector<simhost::MenuItem*> items = host.menus().ItemsIn("Slewline");
     const std::vector<std::string>& labels = ModuleAngleLabels();
     ASSERT_EQ(items.size(), labels.size());
+    EXPECT_EQ(items.size(), std::size_t{kAngleItemCount}) << "as many angle items as the contract names";
     void* const* slots = GlobalsSlots(host);
     for (std::size_t i = 0; i < items.size(); ++i) {
         SCOPED_TRACE(labels[i]);
@@ -87,6 +88,20 @@ TEST_F(AngleMenuTest, LabelsReadAsSuccessButUnwrittenGiveEmptyItems)
     for (simhost::MenuItem* item : items) {
         EXPECT_EQ(item->name, "");
         EXPECT_EQ(item->label, "");
+    }
+}
+
+TEST_F(AngleMenuTest, LabelsPassAsTheBytesReadWhateverTheirEncoding)
+{
+    std::vector<std::string> list = {"header"};
+    for (std::size_t i = 1; i <= kAngleItemCount; ++i) list.push_back("\xC3\xA9t\xE9 " + std::to_string(i));
+    host.ReplaceList(kAngleLabelList, list);
+    ASSERT_EQ(host.Startup(), 0);
+    std::vector<simhost::MenuItem*> items = host.menus().ItemsIn("Slewline");
+    ASSERT_EQ(items.size(), std::size_t{kAngleItemCount});
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i]->name, list[i + 1]);
+        EXPECT_EQ(items[i]->label, list[i + 1]);
     }
 }
 

@@ -92,6 +92,28 @@ TEST_F(LifeCycleTest, StartupThatCannotAllocateBuildsNoMenuAndReportsTheCode)
     EXPECT_EQ(host.log().Count("FreeBlock"), 0u);
 }
 
+TEST_F(LifeCycleTest, AnUnloadBeforeStartupParksNothingAndALostWordLeavesNoBlock)
+{
+    // Before any start-up there is no block: the word Unload leaves is null, and Reload takes it.
+    ASSERT_EQ(host.Unload(), 0);
+    EXPECT_EQ(host.GlobalsWord(), nullptr);
+    ASSERT_EQ(host.Reload(), 0);
+    ASSERT_EQ(host.Startup(), 0);
+    host.document().Add({.id = "t", .textPath = simhost::TextPathSpec{}});
+
+    // A Reload with a null word: no block, so no item is the plug-in's and Shutdown frees nothing.
+    ASSERT_EQ(host.Unload(), 0);
+    host.SetGlobalsWord(nullptr);
+    ASSERT_EQ(host.Reload(), 0);
+    host.log().Clear();
+    EXPECT_EQ(host.Choose("Slewline 90"), 0);
+    EXPECT_EQ(host.log().Count("GetSelectedArt"), 0u);
+    EXPECT_EQ(host.Shutdown(), 0);
+    EXPECT_EQ(host.log().Count("FreeBlock"), 0u);
+    EXPECT_EQ(host.ledger().Blocks().size(), 1u) << "the lost block is the host's to free";
+    EXPECT_TRUE(host.dialogs().Shown().empty());
+}
+
 TEST_F(LifeCycleTest, AMessageWithoutARecordIsRefused)
 {
     constexpr HostError kNoRecord = 0x4D53473F;  // "MSG?"

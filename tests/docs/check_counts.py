@@ -1,0 +1,72 @@
+#!/usr/bin/python3
+"""The facts written twice agree with their one list: the contract's table of what each angle item
+writes (abi/slewline/resources.h) and its kAngleItemCount with the plug-in's angle list
+(state/angles.h), and every count of orientations, angle items or suites written in the pages, the
+README, INSTALL.txt and the contract, in words or digits, with the number of rows of that list.
+Usage: check_counts.py SOURCE_DIR"""
+import pathlib
+import re
+import struct
+import sys
+
+SOURCE = pathlib.Path(sys.argv[1])
+sys.path.insert(0, str(SOURCE / "tests" / "support"))
+from angle_list import angle_rows  # noqa: E402
+
+WORDS = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven",
+         "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty"]
+PROSE = ["README.md", "INSTALL.txt", "docs/*.md", "docs/*.svg", "abi/slewline/*.h", "tests/proof/README.md",
+         "tools/mutate/README.md"]
+
+
+def as_float32(value):
+    return struct.unpack("<f", struct.pack("<f", value))[0]
+
+
+def contract_angle_table(resources):
+    rows = re.findall(r'^//\s+(\d+) "([^"]*)"\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+)\s*$', resources, re.M)
+    return [(int(i), label, tuple(float(v) for v in values)) for i, label, *values in rows]
+
+
+def main():
+    problems = []
+    rows = angle_rows()
+    resources = (SOURCE / "abi/slewline/resources.h").read_text(encoding="utf-8")
+    suites = (SOURCE / "abi/slewline/suites.h").read_text(encoding="utf-8")
+
+    table = contract_angle_table(resources)
+    expected = [(i + 1, label, values) for i, (label, values) in enumerate(rows)]
+    if [(i, l, tuple(map(as_float32, v))) for i, l, v in table] != \
+            [(i, l, tuple(map(as_float32, v))) for i, l, v in expected]:
+        problems.append("abi/slewline/resources.h: the angle table is not state/angles.h's rows "
+                        f"(the contract has {table}, the list {expected})")
+    declared = re.search(r"^#define kAngleItemCount (\d+)$", resources, re.M)
+    if not declared or int(declared.group(1)) != len(rows):
+        problems.append(f"abi/slewline/resources.h: kAngleItemCount is not {len(rows)}, the rows of state/angles.h")
+
+    suite_count = len(re.findall(r"^\s+SUITE\(\w+, k\w+, k\w+\)", suites, re.M))
+    counts = {"orientations": len(rows), "angle items": len(rows), "angles": len(rows), "suites": suite_count,
+              "suite references": suite_count}
+    number = "|".join(WORDS) + r"|\d+"
+    noun = "|".join(sorted(counts, key=len, reverse=True))
+    pattern = re.compile(rf"\b({number})(?: fixed)?(?: text)? ({noun})\b", re.I)
+    checked = 0
+    for glob in PROSE:
+        for path in sorted(SOURCE.glob(glob)):
+            for n, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+                for written, what in pattern.findall(line):
+                    value = int(written) if written.isdigit() else WORDS.index(written.lower())
+                    checked += 1
+                    if value != counts[what.lower()]:
+                        problems.append(f"{path.relative_to(SOURCE)}:{n}: \"{written} {what}\", "
+                                        f"but the list has {counts[what.lower()]}")
+    for line in problems:
+        print(line)
+    if problems:
+        return 1
+    print(f"{len(rows)} angle items and {suite_count} suites agree with the contract and {checked} counts in prose")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
