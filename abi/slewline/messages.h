@@ -145,6 +145,16 @@ typedef struct MenuItemData {
 // Any other caller, or any other selector of these callers, is answered with 0 (or the failure of
 // the suites' acquisition) and nothing is done.
 //
+// The same messages as one list, for code that walks them: MESSAGE(caller, selector).
+#define SLEWLINE_MESSAGES(MESSAGE)                  \
+    MESSAGE(kSPAccessCaller, kUnloadSelector)       \
+    MESSAGE(kSPAccessCaller, kReloadSelector)       \
+    MESSAGE(kSPInterfaceCaller, kStartupSelector)   \
+    MESSAGE(kSPInterfaceCaller, kAboutSelector)     \
+    MESSAGE(kSPInterfaceCaller, kShutdownSelector)  \
+    MESSAGE(kAIMenuCaller, kMenuGoSelector)         \
+    MESSAGE(kAIMenuCaller, kMenuUpdateSelector)
+//
 // The life cycle, which the host must follow:
 // 1. After loading the module, the first message is "SP Interface"/"Startup". On success the plug-in
 //    has allocated its globals block and added its menu items. On failure the result is the code of

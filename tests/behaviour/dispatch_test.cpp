@@ -1,6 +1,8 @@
 // The message table: which handler each (caller, selector) reaches and whether suites are held.
 #include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <string>
 
 #include "tests/support/plugin_host.h"
 
@@ -22,8 +24,20 @@ const Route kRoutes[] = {
     {"SP Interface", "About", "Modal", 4, true, true},    {"SP Interface", "Shutdown", "FreeBlock", 5, true, true},
     {"SP Interface", "Unload", nullptr, 5, true, false},  {"AI Menu", "AI Update", nullptr, 5, true, true},
     {"AI Menu", "AI Whatever", nullptr, 5, true, false},  {"AI Tool", "AI Go", nullptr, 3, true, false},
-    {"Someone Else", "Startup", nullptr, 3, true, false},
+    {"Someone Else", "Startup", nullptr, 3, true, false}, {"AI Menu", "AI Go", nullptr, 4, true, true},
 };
+
+// Every message of the contract has its row, routed.
+TEST(Routes, NameEveryMessageOfTheContract)
+{
+#define ROUTED(callerName, selectorName)                                                                \
+    EXPECT_TRUE(std::any_of(std::begin(kRoutes), std::end(kRoutes), [](const Route& route) {             \
+        return route.routed && std::string(route.caller) == (callerName) &&                             \
+               std::string(route.selector) == (selectorName);                                           \
+    })) << "kRoutes has no routed row for " callerName "/" selectorName;
+    SLEWLINE_MESSAGES(ROUTED)
+#undef ROUTED
+}
 
 std::ostream& operator<<(std::ostream& out, const Route& route) { return out << route.caller << "/" << route.selector; }
 

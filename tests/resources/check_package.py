@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Reads the release package as a user gets it: what it holds, that its checksums verify with
-sha256sum, that it carries the DLL of this build, and that the README tells the same installation
-notes. Usage: check_package.py PACKAGE.zip Slewline.aip SOURCE_DIR"""
+sha256sum, that it carries the DLL of this build, and that its installation notes are the
+repository's INSTALL.txt, which the README links. Usage: check_package.py PACKAGE.zip Slewline.aip SOURCE_DIR"""
 import os
 import subprocess
 import sys
@@ -81,8 +81,9 @@ class ReleasePackage(unittest.TestCase):
             self.assertIn(f"\n{heading}\n1. ", notes)
         for heading in ("What it needs", "Checking the files", "If the submenu does not appear", "Version numbers"):
             self.assertIn(f"\n\n{heading}\n", notes)
+        self.assertEqual(notes, read(os.path.join(SOURCE, "INSTALL.txt")).decode(), "the package ships INSTALL.txt")
         readme = read(os.path.join(SOURCE, "README.md")).decode()
-        self.assertIn(notes, readme, "the README quotes INSTALL.txt whole")
+        self.assertIn("(INSTALL.txt)", readme, "the README links the installation notes")
 
 
 if __name__ == "__main__":

@@ -3,8 +3,11 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <set>
+#include <utility>
 
 #include "checks/scenarios.h"
+#include "checks/session.h"
 #include "simhost/host_codes.h"
 #include "slewline/resources.h"
 #include "slewline/suites.h"
@@ -268,6 +271,23 @@ TEST_P(CheckerHostileAnswerTest, TheCheckersDisciplineFindsNothing)
 
 INSTANTIATE_TEST_SUITE_P(Answers, CheckerHostileAnswerTest,
                          ::testing::Range<std::size_t>(0, checks::HostileAnswers().size()));
+
+// The checker's scenarios send every message of the contract, so that its discipline, the fault
+// sweep and every hostile answer reach each handler.
+TEST(CheckerScenarios, SendEveryMessageOfTheContract)
+{
+    std::set<std::pair<std::string, std::string>> sent;
+    for (const checks::Scenario& scenario : checks::Scenarios()) {
+        simhost::Host host(PluginModulePath());
+        checks::Session session(host);
+        scenario.run(session);
+        for (const simhost::SentMessage& message : host.Sent()) sent.emplace(message.caller, message.selector);
+    }
+#define SENT(caller, selector) \
+    EXPECT_EQ(sent.count({caller, selector}), 1u) << "no scenario of checks/scenarios.cpp sends " caller "/" selector;
+    SLEWLINE_MESSAGES(SENT)
+#undef SENT
+}
 
 }  // namespace
 }  // namespace slewline_test
