@@ -71,6 +71,8 @@ const std::vector<Scenario>& Scenarios()
         {"failures looked up in an error message list",
          [](Session& session) {
              AddSmallDocument(session.host());
+             // A key of four characters is read first character least significant, the reverse of
+             // the reading order codes are named in: "dF!S" is the key of "S!Fd" (0x53214664).
              session.host().ReplaceList(kErrorMessageList,
                                         {"", "-108", "An ordinary failure.", "dF!S", "Not found.", "7", "Last."});
              session.Startup();

@@ -60,7 +60,10 @@ HostError Session::Reload()
     return Checked("SP Access/Reload", [this] { return host_.Reload(); });
 }
 
-HostError Session::Choose(simhost::MenuItem* item) { return Send(kAIMenuCaller, kMenuGoSelector, simhost::MenuBar::Handle(item)); }
+HostError Session::Choose(simhost::MenuItem* item)
+{
+    return Send(kAIMenuCaller, kMenuGoSelector, simhost::MenuBar::Handle(item));
+}
 
 std::vector<simhost::MenuItem*> Session::CommandItems()
 {

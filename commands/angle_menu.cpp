@@ -2,9 +2,9 @@
 
 #include <string.h>
 
+#include "slewline/resources.h"
 #include "state/globals.h"
 #include "state/suite_table.h"
-#include "slewline/resources.h"
 #include "strings/counted_string.h"
 
 #define kParentGroup "Type Plugins2"

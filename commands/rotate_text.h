@@ -2,8 +2,8 @@
 #ifndef SLEWLINE_COMMANDS_ROTATE_TEXT_H
 #define SLEWLINE_COMMANDS_ROTATE_TEXT_H
 
-#include "state/angles.h"
 #include "slewline/messages.h"
+#include "state/angles.h"
 
 // The linear part of a text matrix for one angle item.
 typedef struct AngleCoefficients {

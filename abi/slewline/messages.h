@@ -146,13 +146,13 @@ typedef struct MenuItemData {
 // the suites' acquisition) and nothing is done.
 //
 // The same messages as one list, for code that walks them: MESSAGE(caller, selector).
-#define SLEWLINE_MESSAGES(MESSAGE)                  \
-    MESSAGE(kSPAccessCaller, kUnloadSelector)       \
-    MESSAGE(kSPAccessCaller, kReloadSelector)       \
-    MESSAGE(kSPInterfaceCaller, kStartupSelector)   \
-    MESSAGE(kSPInterfaceCaller, kAboutSelector)     \
-    MESSAGE(kSPInterfaceCaller, kShutdownSelector)  \
-    MESSAGE(kAIMenuCaller, kMenuGoSelector)         \
+#define SLEWLINE_MESSAGES(MESSAGE)                 \
+    MESSAGE(kSPAccessCaller, kUnloadSelector)      \
+    MESSAGE(kSPAccessCaller, kReloadSelector)      \
+    MESSAGE(kSPInterfaceCaller, kStartupSelector)  \
+    MESSAGE(kSPInterfaceCaller, kAboutSelector)    \
+    MESSAGE(kSPInterfaceCaller, kShutdownSelector) \
+    MESSAGE(kAIMenuCaller, kMenuGoSelector)        \
     MESSAGE(kAIMenuCaller, kMenuUpdateSelector)
 //
 // The life cycle, which the host must follow:

@@ -277,32 +277,32 @@ typedef struct ADMItemSuite {
 // the tables above. result says what the function's answer does: Travels (a failure code is the
 // message's result, except in [Error dialog]), Unused (a code the plug-in does not act on) or
 // Value (the answer is not a code).
-#define SLEWLINE_SUITE_FUNCTIONS(FUNCTION)                                 \
-    FUNCTION(BasicSuite, AcquireSuite, 1, Travels)                         \
-    FUNCTION(BasicSuite, ReleaseSuite, 2, Unused)                          \
-    FUNCTION(BasicSuite, IsEqual, 3, Value)                                \
-    FUNCTION(BlocksSuite, AllocateBlock, 1, Travels)                       \
-    FUNCTION(BlocksSuite, FreeBlock, 2, Unused)                            \
-    FUNCTION(MdMemorySuite, DisposeHandle, 2, Unused)                      \
-    FUNCTION(ArtSuite, GetArtType, 7, Travels)                             \
-    FUNCTION(ArtSuite, SetArtUserAttr, 9, Travels)                         \
-    FUNCTION(ArtSuite, GetArtFirstChild, 11, Travels)                      \
-    FUNCTION(TextPathSuite, GetTextPath, 1, Travels)                       \
-    FUNCTION(TextPathSuite, GetTextMatrix, 5, Travels)                     \
-    FUNCTION(TextPathSuite, SetTextMatrix, 6, Travels)                     \
-    FUNCTION(UserSuite, RealToString, 5, Unused)                           \
-    FUNCTION(UserSuite, StringToReal, 6, Unused)                           \
-    FUNCTION(MatchingArtSuite, GetSelectedArt, 1, Travels)                 \
-    FUNCTION(MenuSuite, AddMenuItem, 1, Travels)                           \
-    FUNCTION(MenuSuite, UpdateMenuItemAutomatically, 9, Travels)           \
-    FUNCTION(MenuSuite, AddMenuGroupAsSubMenu, 19, Travels)                \
-    FUNCTION(ADMBasicSuite, GetIndexString, 1, Travels)                    \
-    FUNCTION(ADMBasicSuite, ErrorAlert, 4, Unused)                         \
-    FUNCTION(ADMDialogSuite, Modal, 2, Unused)                             \
-    FUNCTION(ADMDialogSuite, GetUserData, 24, Value)                       \
-    FUNCTION(ADMDialogSuite, GetItem, 69, Value)                           \
-    FUNCTION(ADMItemSuite, SetNotifyProc, 11, Unused)                      \
-    FUNCTION(ADMItemSuite, DefaultNotify, 13, Unused)                      \
+#define SLEWLINE_SUITE_FUNCTIONS(FUNCTION)                       \
+    FUNCTION(BasicSuite, AcquireSuite, 1, Travels)               \
+    FUNCTION(BasicSuite, ReleaseSuite, 2, Unused)                \
+    FUNCTION(BasicSuite, IsEqual, 3, Value)                      \
+    FUNCTION(BlocksSuite, AllocateBlock, 1, Travels)             \
+    FUNCTION(BlocksSuite, FreeBlock, 2, Unused)                  \
+    FUNCTION(MdMemorySuite, DisposeHandle, 2, Unused)            \
+    FUNCTION(ArtSuite, GetArtType, 7, Travels)                   \
+    FUNCTION(ArtSuite, SetArtUserAttr, 9, Travels)               \
+    FUNCTION(ArtSuite, GetArtFirstChild, 11, Travels)            \
+    FUNCTION(TextPathSuite, GetTextPath, 1, Travels)             \
+    FUNCTION(TextPathSuite, GetTextMatrix, 5, Travels)           \
+    FUNCTION(TextPathSuite, SetTextMatrix, 6, Travels)           \
+    FUNCTION(UserSuite, RealToString, 5, Unused)                 \
+    FUNCTION(UserSuite, StringToReal, 6, Unused)                 \
+    FUNCTION(MatchingArtSuite, GetSelectedArt, 1, Travels)       \
+    FUNCTION(MenuSuite, AddMenuItem, 1, Travels)                 \
+    FUNCTION(MenuSuite, UpdateMenuItemAutomatically, 9, Travels) \
+    FUNCTION(MenuSuite, AddMenuGroupAsSubMenu, 19, Travels)      \
+    FUNCTION(ADMBasicSuite, GetIndexString, 1, Travels)          \
+    FUNCTION(ADMBasicSuite, ErrorAlert, 4, Unused)               \
+    FUNCTION(ADMDialogSuite, Modal, 2, Unused)                   \
+    FUNCTION(ADMDialogSuite, GetUserData, 24, Value)             \
+    FUNCTION(ADMDialogSuite, GetItem, 69, Value)                 \
+    FUNCTION(ADMItemSuite, SetNotifyProc, 11, Unused)            \
+    FUNCTION(ADMItemSuite, DefaultNotify, 13, Unused)            \
     FUNCTION(ADMItemSuite, SetText, 73, Unused)
 
 // Every table and its length in pointers, its highest position: a host's table holds at least as

@@ -28,18 +28,21 @@ const Route kRoutes[] = {
 };
 
 // Every message of the contract has its row, routed.
-TEST(Routes, NameEveryMessageOfTheContract)
-{
-#define ROUTED(callerName, selectorName)                                                                \
-    EXPECT_TRUE(std::any_of(std::begin(kRoutes), std::end(kRoutes), [](const Route& route) {             \
-        return route.routed && std::string(route.caller) == (callerName) &&                             \
-               std::string(route.selector) == (selectorName);                                           \
+TEST(Routes, NameEveryMessageOfTheContract){
+#define ROUTED(callerName, selectorName)                                                     \
+    EXPECT_TRUE(std::any_of(std::begin(kRoutes), std::end(kRoutes), [](const Route& route) { \
+        return route.routed && std::string(route.caller) == (callerName) &&                  \
+               std::string(route.selector) == (selectorName);                                \
     })) << "kRoutes has no routed row for " callerName "/" selectorName;
     SLEWLINE_MESSAGES(ROUTED)
 #undef ROUTED
 }
 
-std::ostream& operator<<(std::ostream& out, const Route& route) { return out << route.caller << "/" << route.selector; }
+std::ostream&
+operator<<(std::ostream& out, const Route& route)
+{
+    return out << route.caller << "/" << route.selector;
+}
 
 class DispatchTest : public PluginHostTest, public ::testing::WithParamInterface<Route> {};
 

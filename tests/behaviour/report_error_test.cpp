@@ -147,9 +147,9 @@ TEST_F(ReportErrorTest, LookupFindsTheFirstMatchOrFallsBackToTheLastPair)
         {{"", "25185", "number", "ab", "characters"}, 0x6261, "number"},
         {{"", "ab", "characters", "25185", "number"}, 0x6261, "characters"},
         {{"", "1", "one", "2", "two", "3", "three"}, 7, "three"},
-        {{"", "1", "one", "", "never", "7", "seven"}, 7, "one"},  // the list ends at the first empty key
+        {{"", "1", "one", "", "never", "7", "seven"}, 7, "one"},         // the list ends at the first empty key
         {{"", "65428", "low half", "-108", "never"}, -108, "low half"},  // a key keeps its low 16 bits
-        {{"header"}, 7, "header"},                                // no pairs: entry 0
+        {{"header"}, 7, "header"},                                       // no pairs: entry 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -265,7 +265,7 @@ TEST_F(RotateTextTest, AnItemThatMatchesNoSlotChangesNothing)
     EXPECT_EQ(host.Send("AI Menu", "AI Go", nullptr), 0);
     EXPECT_EQ(CommandCalls(), std::vector<std::string>{});
     EXPECT_TRUE(Unchanged("t"));
-    EXPECT_EQ(host.log().Count("AcquireSuite"), 26u);
+    EXPECT_EQ(host.log().Count("AcquireSuite"), 2 * SuiteTableLines().size()) << "two messages, every suite each";
 }
 
 TEST_F(RotateTextTest, TheUnusedFirstSlotIsNeverRead)

@@ -87,6 +87,12 @@ def main():
                 problems.append(f"{kind} {key}: on the page ({page[kind][key]}), not in the headers")
             elif headers[kind][key] != page[kind][key]:
                 problems.append(f"{kind} {key}: the headers say {headers[kind][key]}, the page {page[kind][key]}")
+    # Every selector the header defines is in its list of messages, which the tests walk.
+    messages = (ABI / "messages.h").read_text(encoding="utf-8")
+    listed = set(re.findall(r"^\s+MESSAGE\(k\w+, (k\w+)\)", messages, re.M))
+    for selector in re.findall(r"^#define (k\w+Selector) ", messages, re.M):
+        if selector not in listed:
+            problems.append(f"messages.h: {selector} is not in SLEWLINE_MESSAGES")
     if not headers["field"] or not headers["position"] or not headers["message"]:
         problems.append("the headers' asserts were not found: has their form changed?")
     # The suites in acquisition order, as the contract's list has them.

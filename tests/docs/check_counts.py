@@ -34,12 +34,15 @@ def main():
     resources = (SOURCE / "abi/slewline/resources.h").read_text(encoding="utf-8")
     suites = (SOURCE / "abi/slewline/suites.h").read_text(encoding="utf-8")
 
-    table = contract_angle_table(resources)
-    expected = [(i + 1, label, values) for i, (label, values) in enumerate(rows)]
-    if [(i, l, tuple(map(as_float32, v))) for i, l, v in table] != \
-            [(i, l, tuple(map(as_float32, v))) for i, l, v in expected]:
-        problems.append("abi/slewline/resources.h: the angle table is not state/angles.h's rows "
-                        f"(the contract has {table}, the list {expected})")
+    table = [(i, l, tuple(map(as_float32, v))) for i, l, v in contract_angle_table(resources)]
+    expected = [(i + 1, label, tuple(map(as_float32, values))) for i, (label, values) in enumerate(rows)]
+    for row in range(max(len(table), len(expected))):
+        have = table[row] if row < len(table) else "nothing"
+        want = expected[row] if row < len(expected) else "nothing"
+        if have != want:
+            problems.append(f"abi/slewline/resources.h: row {row + 1} of the angle table is {have}, "
+                            f"state/angles.h has {want}")
+            break
     declared = re.search(r"^#define kAngleItemCount (\d+)$", resources, re.M)
     if not declared or int(declared.group(1)) != len(rows):
         problems.append(f"abi/slewline/resources.h: kAngleItemCount is not {len(rows)}, the rows of state/angles.h")

@@ -316,7 +316,8 @@ class Mistakes(HostTest):
                 self.assertEqual("the picture is still written" in result.stdout, command in ("about", "demo"))
                 if command in ("menu", "about"):
                     self.assertNotIn("document", result.stdout, "words of another command")
-        self.assertIn("UpdateMenuItemAutomatically, AddMenuGroupAsSubMenu", run("run", "--help").stdout)
+        # The help lists the operations --fail may name, whatever its line breaks.
+        self.assertIn("UpdateMenuItemAutomatically, AddMenuGroupAsSubMenu", " ".join(run("run", "--help").stdout.split()))
 
 
 @unittest.skipIf(WINE, "the native host's round trip")
