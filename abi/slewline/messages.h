@@ -20,11 +20,11 @@
 // - One call at a time: the host must not call the plug-in from two threads at once, and must not
 //   call PluginMain while a call into the plug-in is running (Modal's callbacks included).
 // - Text is bytes: every C string and counted string the plug-in passes or reads (names, labels,
-//   keys, messages, the code's text) is bytes in the one encoding the host uses for the strings of
-//   this interface, the system's ANSI code page on Windows. The plug-in never converts them: what
-//   it reads with GetIndexString it passes on byte for byte. Its module stores its strings as
-//   UTF-16, as Windows resources are; the host converts them when it reads them, and the strings
-//   the plug-in ships are ASCII, the same bytes in every such encoding.
+//   keys, messages, the code's text) is bytes in the one encoding the host uses for all the strings
+//   of this interface, whichever it is. The plug-in never converts them: what it reads with
+//   GetIndexString it passes on byte for byte. Its module stores its strings as UTF-16, as Windows
+//   resources are, so the host converts them when it reads them; the strings the plug-in ships are
+//   ASCII, the same bytes in any encoding a host converts them to.
 //
 // Tags: each suite function's comment (suites.h) begins with the messages it is called in, so that
 // one search for a tag finds every call a message may make:

@@ -1,5 +1,4 @@
 // The "Slewline" submenu as start-up builds it, and start-up stopping at each failing menu call.
-#include <cstdint>
 #include <cstring>
 
 #include "simhost/suites.h"
@@ -136,10 +135,10 @@ TEST_P(MenuFailureTest, StopsAtTheFailingCallAndUndoesNothing)
         }
     }
     // An item whose handle is the host's fill is no item of the plug-in's.
-    uintptr_t fill = 0;
-    std::memset(&fill, 0xA5, sizeof fill);
+    MenuItemHandle fill = nullptr;
+    std::memset(static_cast<void*>(&fill), 0xA5, sizeof fill);
     host.log().Clear();
-    EXPECT_EQ(host.Send("AI Menu", "AI Go", reinterpret_cast<MenuItemHandle>(fill)), 0);
+    EXPECT_EQ(host.Send("AI Menu", "AI Go", fill), 0);
     EXPECT_EQ(host.log().Count("GetSelectedArt"), 0u);
 }
 
