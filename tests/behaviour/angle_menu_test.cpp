@@ -135,8 +135,10 @@ TEST_P(MenuFailureTest, StopsAtTheFailingCallAndUndoesNothing)
         }
     }
     // An item whose handle is the host's fill is no item of the plug-in's.
+    unsigned char pattern[sizeof(MenuItemHandle)];
+    std::memset(pattern, 0xA5, sizeof pattern);
     MenuItemHandle fill = nullptr;
-    std::memset(static_cast<void*>(&fill), 0xA5, sizeof fill);
+    std::memcpy(static_cast<void*>(&fill), pattern, sizeof pattern);
     host.log().Clear();
     EXPECT_EQ(host.Send("AI Menu", "AI Go", fill), 0);
     EXPECT_EQ(host.log().Count("GetSelectedArt"), 0u);
