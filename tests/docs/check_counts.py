@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The facts written twice agree with their one list: the contract's table of what each angle item
 writes (abi/slewline/resources.h) and its kAngleItemCount with the plug-in's angle list
-(state/angles.h), and every count of orientations, angle items or suites written in the pages, the
-README, INSTALL.txt and the contract, in words or digits, with the number of rows of that list.
+(state/angles.h), and every count of orientations, angle items or suites (and of an outermost
+call's acquisitions and releases) written in the pages, the README, INSTALL.txt and the contract,
+in words or digits, across a line break too, with the number of rows of its list.
 Usage: check_counts.py SOURCE_DIR"""
 import pathlib
 import re
@@ -48,21 +49,25 @@ def main():
         problems.append(f"abi/slewline/resources.h: kAngleItemCount is not {len(rows)}, the rows of state/angles.h")
 
     suite_count = len(re.findall(r"^\s+SUITE\(\w+, k\w+, k\w+\)", suites, re.M))
+    # An outermost call acquires and releases every suite once: its figures count suites too.
     counts = {"orientations": len(rows), "angle items": len(rows), "angles": len(rows), "suites": suite_count,
-              "suite references": suite_count}
+              "suite references": suite_count, "acquisitions": suite_count, "releases": suite_count}
     number = "|".join(WORDS) + r"|\d+"
     noun = "|".join(sorted(counts, key=len, reverse=True))
-    pattern = re.compile(rf"\b({number})(?: fixed)?(?: text)? ({noun})\b", re.I)
+    # Words may stand on two lines of a wrapped paragraph.
+    pattern = re.compile(rf"\b({number})(?:\s+fixed)?(?:\s+text)?\s+({noun})\b", re.I)
     checked = 0
     for glob in PROSE:
         for path in sorted(SOURCE.glob(glob)):
-            for n, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
-                for written, what in pattern.findall(line):
-                    value = int(written) if written.isdigit() else WORDS.index(written.lower())
-                    checked += 1
-                    if value != counts[what.lower()]:
-                        problems.append(f"{path.relative_to(SOURCE)}:{n}: \"{written} {what}\", "
-                                        f"but the list has {counts[what.lower()]}")
+            text = path.read_text(encoding="utf-8")
+            for match in pattern.finditer(text):
+                written, what = match.group(1), " ".join(match.group(2).lower().split())
+                value = int(written) if written.isdigit() else WORDS.index(written.lower())
+                checked += 1
+                if value != counts[what]:
+                    n = text.count("\n", 0, match.start()) + 1
+                    problems.append(f"{path.relative_to(SOURCE)}:{n}: \"{' '.join(match.group(0).split())}\", "
+                                    f"but the list has {counts[what]}")
     for line in problems:
         print(line)
     if problems:
