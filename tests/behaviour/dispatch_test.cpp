@@ -27,21 +27,23 @@ const Route kRoutes[] = {
     {"Someone Else", "Startup", nullptr, 3, true, false}, {"AI Menu", "AI Go", nullptr, 4, true, true},
 };
 
-// Every message of the contract has its row, routed.
-TEST(Routes, NameEveryMessageOfTheContract){
-#define ROUTED(callerName, selectorName)                                                     \
-    EXPECT_TRUE(std::any_of(std::begin(kRoutes), std::end(kRoutes), [](const Route& route) { \
-        return route.routed && std::string(route.caller) == (callerName) &&                  \
-               std::string(route.selector) == (selectorName);                                \
-    })) << "kRoutes has no routed row for " callerName "/" selectorName;
-    SLEWLINE_MESSAGES(ROUTED)
-#undef ROUTED
+std::ostream& operator<<(std::ostream& out, const Route& route) { return out << route.caller << "/" << route.selector; }
+
+// Whether kRoutes has a routed row for the message.
+bool Routed(const std::string& caller, const std::string& selector)
+{
+    return std::any_of(std::begin(kRoutes), std::end(kRoutes), [&](const Route& route) {
+        return route.routed && route.caller == caller && route.selector == selector;
+    });
 }
 
-std::ostream&
-operator<<(std::ostream& out, const Route& route)
+// Every message of the contract has its row, routed.
+TEST(Routes, NameEveryMessageOfTheContract)
 {
-    return out << route.caller << "/" << route.selector;
+#define ROUTED(caller, selector) \
+    EXPECT_TRUE(Routed(caller, selector)) << "kRoutes has no routed row for " caller "/" selector;
+    SLEWLINE_MESSAGES(ROUTED)
+#undef ROUTED
 }
 
 class DispatchTest : public PluginHostTest, public ::testing::WithParamInterface<Route> {};

@@ -8,6 +8,8 @@ import re
 import sys
 
 SOURCE = pathlib.Path(sys.argv[1])
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+from check_verdict import verdict  # noqa: E402
 
 # Top first; folders on one line are peers, which do not include each other.
 LEVELS = [
@@ -45,12 +47,7 @@ def main():
             elif first != here and level_of[first] <= level_of[here]:
                 way = "up" if level_of[first] < level_of[here] else "sideways"
                 problems.append(f"{rel}: includes \"{target}\", {way} from {here}/ to {first}/")
-    for line in problems:
-        print(line)
-    if problems:
-        return 1
-    print(f"{len(sources)} plug-in sources in {len(level_of)} folders include only downward")
-    return 0
+    return verdict(problems, f"{len(sources)} plug-in sources in {len(level_of)} folders include only downward")
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@ import sys
 SOURCE = pathlib.Path(sys.argv[1])
 sys.path.insert(0, str(SOURCE / "tests" / "support"))
 from angle_list import angle_rows  # noqa: E402
+from check_verdict import verdict  # noqa: E402
 
 WORDS = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven",
          "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty"]
@@ -68,12 +69,8 @@ def main():
                     n = text.count("\n", 0, match.start()) + 1
                     problems.append(f"{path.relative_to(SOURCE)}:{n}: \"{' '.join(match.group(0).split())}\", "
                                     f"but the list has {counts[what]}")
-    for line in problems:
-        print(line)
-    if problems:
-        return 1
-    print(f"{len(rows)} angle items and {suite_count} suites agree with the contract and {checked} counts in prose")
-    return 0
+    return verdict(problems,
+                   f"{len(rows)} angle items and {suite_count} suites agree with the contract and {checked} counts in prose")
 
 
 if __name__ == "__main__":

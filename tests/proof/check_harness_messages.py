@@ -8,6 +8,8 @@ import re
 import sys
 
 SOURCE = pathlib.Path(sys.argv[1])
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+from check_verdict import verdict  # noqa: E402
 
 
 def main():
@@ -19,13 +21,9 @@ def main():
         print("abi/slewline/messages.h: SLEWLINE_MESSAGES not found: has its form changed?")
         return 1
     sent = set(re.findall(r'\bSend\("([^"]*)", "([^"]*)"', harness))
-    missing = [f"{text[c]}/{text[s]}" for c, s in pairs if (text[c], text[s]) not in sent]
-    for name in missing:
-        print(f"tests/proof/harness.c: no Send of {name}, a message of the contract")
-    if missing:
-        return 1
-    print(f"the proof's host sends all {len(pairs)} messages of the contract")
-    return 0
+    missing = [f"tests/proof/harness.c: no Send of {text[c]}/{text[s]}, a message of the contract"
+               for c, s in pairs if (text[c], text[s]) not in sent]
+    return verdict(missing, f"the proof's host sends all {len(pairs)} messages of the contract")
 
 
 if __name__ == "__main__":

@@ -9,6 +9,8 @@ import re
 import sys
 
 SOURCE = pathlib.Path(sys.argv[1])
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+from check_verdict import verdict  # noqa: E402
 
 
 def fields():
@@ -33,12 +35,7 @@ def main():
             problems.append(f"HostBehaviour.{name}: no source of simhost/ reads it, so no suite gives that answer")
         if not any(re.search(rf"behaviour\(\)\.{name}\s*=", text) for text in tried):
             problems.append(f"HostBehaviour.{name}: no test and no hostile answer of the checker sets it")
-    for line in problems:
-        print(line)
-    if problems:
-        return 1
-    print(f"{len(names)} hostile answers, each honoured by simhost and tried by a test")
-    return 0
+    return verdict(problems, f"{len(names)} hostile answers, each honoured by simhost and tried by a test")
 
 
 if __name__ == "__main__":
