@@ -11,7 +11,7 @@ target_include_directories(SlewlineAbi INTERFACE ${PROJECT_SOURCE_DIR}/abi)
 
 set(SLEWLINE_HOST_INCLUDE ${PROJECT_BINARY_DIR}/host-include)
 file(MAKE_DIRECTORY ${SLEWLINE_HOST_INCLUDE})
-foreach(folder simhost checks tools tests)
+foreach(folder simhost checks record replay tools tests)
     file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${SLEWLINE_HOST_INCLUDE}/${folder} SYMBOLIC)
 endforeach()
 add_library(SlewlineHostView INTERFACE)

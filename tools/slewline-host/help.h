@@ -34,6 +34,19 @@ inline constexpr const char* kMenuExitStatus =
     "Exit status: 0 done, 1 the plug-in returned a failure code, 2 a mistake on the command\n"
     "line or a module that does not load (one line on standard error).\n";
 
+inline constexpr const char* kReplayDescription =
+    "Replays a session the recording proxy (Slewline-record) wrote: plays the host's side of the\n"
+    "log against the plug-in module (the one beside this program, or --plugin), answering each\n"
+    "call with the log's answer, and reports the first place where the module's calls differ from\n"
+    "the log's: the message, the call, what the log has and what the module did. With\n"
+    "--against-contract, reads the log's host answers against what the contract says a host does\n"
+    "instead, and names every place where they differ.\n";
+
+inline constexpr const char* kReplayExitStatus =
+    "Exit status: 0 no difference (up to the log's end, when it is cut short: said so); 1 a\n"
+    "difference; 2 a mistake on the command line, a file that is no session log, or a module that\n"
+    "does not load (one line on standard error).\n";
+
 inline constexpr const char* kCheckDescription =
     "Checks a plug-in module of this host's interface (the one beside this program, or --plugin):\n"
     "runs it through a fixed list of scenarios, each in processes of its own, and prints a line per\n"

@@ -37,6 +37,7 @@ int Run(const Options& options)
     if (options.command == "run") return RunCommand(options, plugin);
     if (options.command == "about") return RunAbout(options, plugin);
     if (options.command == "check") return RunCheck(options, plugin);
+    if (options.command == "replay") return RunReplay(options, plugin);
     return RunDemo(options, plugin);
 }
 

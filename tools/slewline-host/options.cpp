@@ -268,6 +268,17 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
         ->type_name("PATH");
     check->footer(kCheckExitStatus);
 
+    CLI::App* replay = app.add_subcommand("replay", kReplayDescription);
+    replay->add_option("LOG", options.log, "the session log the recording proxy wrote")->required();
+    replay->add_flag("--against-contract", options.againstContract,
+                     "read the log's host answers against the contract instead of replaying it");
+    replay
+        ->add_option("--plugin", options.plugin,
+                     "the plug-in module (default: the one beside this program); a relative path is taken from the "
+                     "working folder")
+        ->type_name("PATH");
+    replay->footer(kReplayExitStatus);
+
     const std::vector<std::string> words(argv + 1, argv + argc);
     // A first word that is no command is refused before anything else, --help after it included.
     if (std::optional<std::string> unknown = UnknownFirstWord(app, words))

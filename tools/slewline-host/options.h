@@ -45,6 +45,9 @@ struct Options {
     int timeout = 10;
     std::optional<std::string> child;
     int from = 0;
+    // replay: the session log, and whether to read its host answers against the contract instead
+    std::string log;
+    bool againstContract = false;
     // run, demo: every object's line whatever the document's size, or the summary lines alone
     bool objects = false;
     bool summary = false;

@@ -1,0 +1,200 @@
+// How a session log names the functions of the contract and writes the values a module hands the
+// host: one description, shared by the recording proxy (which writes the log) and by the replaying
+// host (which writes what a module does the same way and compares it with the log).
+//
+// A value is written through a sink, a class with these members:
+//   Null()                          the null pointer
+//   Number(int64_t)                 an integer
+//   Size(uint64_t)                  a size in bytes (a host of another pointer width compares it
+//                                   in pointers)
+//   Bits(uint32_t)                  a 32-bit real, bit for bit
+//   Text(const unsigned char*, n)   n bytes of text
+//   Word(const char*)               a marker: "out" for an out-parameter, "proc" for a callback
+//   Id(const void*, Kind)           a handle or a pointer, as a stable id ("art#3"); null as Null()
+//   BeginArray(), EndArray(), BeginObject(), Key(const char*), EndObject()
+// Nothing here allocates or throws: the proxy that includes it runs inside the host.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "slewline/messages.h"
+#include "slewline/suites.h"
+
+// Every suite of the list as a type, so that the ones the contract gives no table (acquired only)
+// can be told apart: their types stay incomplete.
+#define RECORD_DECLARE_SUITE(row, name, version) struct row##Suite;
+SLEWLINE_SUITES(RECORD_DECLARE_SUITE)
+#undef RECORD_DECLARE_SUITE
+
+namespace record {
+
+// Whether the suite type has functions the plug-in calls (a table of its own).
+template <class T, class = void>
+constexpr bool kHasTable = false;
+template <class T>
+constexpr bool kHasTable<T, decltype(void(sizeof(T)))> = true;
+
+// Every function of the contract's list, in its order, and its name in a log: "Table.Member".
+enum FunctionId {
+#define RECORD_FUNCTION_ID(table, member, position, result) k##table##_##member,
+    SLEWLINE_SUITE_FUNCTIONS(RECORD_FUNCTION_ID)
+#undef RECORD_FUNCTION_ID
+        kFunctionCount
+};
+
+inline constexpr const char* kFunctionNames[] = {
+#define RECORD_FUNCTION_NAME(table, member, position, result) #table "." #member,
+    SLEWLINE_SUITE_FUNCTIONS(RECORD_FUNCTION_NAME)
+#undef RECORD_FUNCTION_NAME
+};
+static_assert(sizeof kFunctionNames / sizeof kFunctionNames[0] == kFunctionCount, "one name per function");
+
+// Whether a function's answer is a host code (its out-parameters are written after a success) or
+// a value.
+inline constexpr bool kAnswersWithCode[] = {
+#define RECORD_FUNCTION_CODE(table, member, position, result) RECORD_##result,
+#define RECORD_Travels true
+#define RECORD_Unused true
+#define RECORD_Value false
+    SLEWLINE_SUITE_FUNCTIONS(RECORD_FUNCTION_CODE)
+#undef RECORD_Travels
+#undef RECORD_Unused
+#undef RECORD_Value
+#undef RECORD_FUNCTION_CODE
+};
+
+// The callbacks the plug-in hands the host, which the host calls inside Modal.
+inline constexpr const char kDialogInitName[] = "DialogInitProc";
+inline constexpr const char kNotifyName[] = "NotifyProc";
+
+// What an id names; its word is the id's prefix. The host's objects keep their id for the whole
+// session; a block and a selection handle get a new id each time the host hands one out, since the
+// host may hand out an address again once it was given back. Data is memory of the plug-in's own
+// that the host hands back (a dialog's user data).
+enum Kind { kPlugin, kArt, kMenuItem, kMenuGroup, kDialog, kDialogItem, kNotifier, kBlock, kSelection, kData };
+inline constexpr const char* kKindWords[] = {"plugin",      "art",      "item",  "group",     "dialog",
+                                             "dialog-item", "notifier", "block", "selection", "data"};
+
+// The values a module passes in, by type. An out-parameter is written as "out" (null when null).
+template <class Sink>
+void In(Sink& sink, int32_t value)
+{
+    sink.Number(value);
+}
+template <class Sink>
+void In(Sink& sink, int16_t value)
+{
+    sink.Number(value);
+}
+template <class Sink>
+void In(Sink& sink, size_t value)
+{
+    sink.Size(value);
+}
+template <class Sink>
+void In(Sink& sink, float value)
+{
+    uint32_t bits = 0;
+    memcpy(&bits, &value, sizeof bits);
+    sink.Bits(bits);
+}
+template <class Sink>
+void In(Sink& sink, const char* text)
+{
+    if (text == nullptr) return sink.Null();
+    sink.Text(reinterpret_cast<const unsigned char*>(text), strlen(text));
+}
+// A counted string.
+template <class Sink>
+void In(Sink& sink, const unsigned char* counted)
+{
+    if (counted == nullptr) return sink.Null();
+    sink.Text(counted + 1, counted[0]);
+}
+template <class Sink>
+void In(Sink& sink, PluginRef value)
+{
+    sink.Id(value, kPlugin);
+}
+template <class Sink>
+void In(Sink& sink, Art value)
+{
+    sink.Id(value, kArt);
+}
+template <class Sink>
+void In(Sink& sink, MenuItemHandle value)
+{
+    sink.Id(value, kMenuItem);
+}
+template <class Sink>
+void In(Sink& sink, DialogRef value)
+{
+    sink.Id(value, kDialog);
+}
+template <class Sink>
+void In(Sink& sink, ItemRef value)
+{
+    sink.Id(value, kDialogItem);
+}
+template <class Sink>
+void In(Sink& sink, NotifierRef value)
+{
+    sink.Id(value, kNotifier);
+}
+// A block or a selection handle given back, or the plug-in's own data: the sink finds which.
+template <class Sink>
+void In(Sink& sink, void* value)
+{
+    sink.Id(value, kData);
+}
+template <class Sink>
+void In(Sink& sink, const TextMatrix* matrix)
+{
+    if (matrix == nullptr) return sink.Null();
+    const float values[] = {matrix->a, matrix->b, matrix->c, matrix->d, matrix->tx, matrix->ty};
+    sink.BeginArray();
+    for (float value : values) In(sink, value);
+    sink.EndArray();
+}
+template <class Sink>
+void In(Sink& sink, const MenuItemData* data)
+{
+    if (data == nullptr) return sink.Null();
+    sink.BeginObject();
+    sink.Key("groupName");
+    In(sink, data->groupName);
+    sink.Key("itemText");
+    In(sink, data->itemText);
+    sink.EndObject();
+}
+template <class Sink>
+void In(Sink& sink, DialogInitProc proc)
+{
+    if (proc == nullptr) return sink.Null();
+    sink.Word("proc");
+}
+template <class Sink>
+void In(Sink& sink, NotifyProc proc)
+{
+    if (proc == nullptr) return sink.Null();
+    sink.Word("proc");
+}
+template <class Sink, class Pointee>
+void In(Sink& sink, Pointee* out)
+{
+    if (out == nullptr) return sink.Null();
+    sink.Word("out");
+}
+
+// All the arguments of a call, as an array.
+template <class Sink, class... Values>
+void WriteArguments(Sink& sink, Values... values)
+{
+    sink.BeginArray();
+    (In(sink, values), ...);
+    sink.EndArray();
+}
+
+}  // namespace record

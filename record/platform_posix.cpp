@@ -1,0 +1,143 @@
+// The proxy's system calls on Linux, where it is built to test it beside Slewline.so.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "record/platform.h"
+
+namespace record {
+
+namespace {
+
+size_t CopyFolder(const char* file, PathChar* path, size_t capacity)
+{
+    const char* slash = strrchr(file, '/');
+    if (slash == nullptr) return 0;
+    const size_t length = static_cast<size_t>(slash - file) + 1;
+    if (length + 1 > capacity) return 0;
+    memcpy(path, file, length);
+    path[length] = '\0';
+    return length;
+}
+
+}  // namespace
+
+size_t OwnFolder(PathChar* path, size_t capacity)
+{
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void*>(&OwnFolder), &info) == 0 || info.dli_fname == nullptr) return 0;
+    return CopyFolder(info.dli_fname, path, capacity);
+}
+
+size_t TemporaryFolder(PathChar* path, size_t capacity)
+{
+    const char* folder = getenv("TMPDIR");
+    if (folder == nullptr || folder[0] != '/') folder = "/tmp";
+    const size_t length = strlen(folder);
+    const bool slash = folder[length - 1] == '/';
+    if (length + 2 > capacity) return 0;
+    memcpy(path, folder, length);
+    size_t end = length;
+    if (!slash) path[end++] = '/';
+    path[end] = '\0';
+    return end;
+}
+
+void KeepLoaded()
+{
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void*>(&KeepLoaded), &info) == 0 || info.dli_fname == nullptr) return;
+    // The extra reference is never given back, and RTLD_NODELETE keeps the module mapped after the
+    // host's last dlclose.
+    (void)dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+bool ModuleLoaded(const PathChar* path)
+{
+    void* module = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+    if (module == nullptr) return false;
+    dlclose(module);
+    return true;
+}
+
+void* LoadEntryPoint(const PathChar* path, const char* name, char* reason, size_t reasonCapacity)
+{
+    void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        const char* error = dlerror();
+        snprintf(reason, reasonCapacity, "%s", error != nullptr ? error : "the loader gave no reason");
+        return nullptr;
+    }
+    void* entry = dlsym(module, name);
+    if (entry == nullptr) {
+        snprintf(reason, reasonCapacity, "it exports no %s", name);
+        dlclose(module);
+    }
+    return entry;
+}
+
+intptr_t CreateNewFile(const PathChar* path)
+{
+    const int file = open(path, O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
+    return file < 0 ? -1 : file;
+}
+
+bool WriteBytes(intptr_t file, const char* bytes, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = write(static_cast<int>(file), bytes, size);
+        if (written <= 0) return false;
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+uint64_t Microseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
+}
+
+void UtcNow(int fields[6])
+{
+    const time_t now = time(nullptr);
+    tm utc;
+    gmtime_r(&now, &utc);
+    const int values[6] = {utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec};
+    memcpy(fields, values, sizeof values);
+}
+
+uint32_t ProcessId() { return static_cast<uint32_t>(getpid()); }
+
+bool Readable(const void* address, size_t size)
+{
+    if (size == 0) return true;
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = reinterpret_cast<uintptr_t>(address) & ~(page - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(address) + size;
+    if (end < reinterpret_cast<uintptr_t>(address)) return false;
+    // mincore fails with ENOMEM for any page of the range that is not mapped.
+    unsigned char residency[64];
+    for (uintptr_t at = start; at < end; at += 64 * page) {
+        const uintptr_t span = end - at < 64 * page ? end - at : 64 * page;
+        if (mincore(reinterpret_cast<void*>(at), span, residency) != 0) return false;
+    }
+    return true;
+}
+
+size_t PathText(const PathChar* path, char* out, size_t capacity)
+{
+    const size_t length = strlen(path);
+    if (length + 1 > capacity) return 0;
+    memcpy(out, path, length + 1);
+    return length;
+}
+
+}  // namespace record

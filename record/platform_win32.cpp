@@ -1,0 +1,148 @@
+// The proxy's system calls on Windows.
+#include <windows.h>
+
+#include "record/platform.h"
+
+namespace record {
+
+namespace {
+
+HMODULE OwnModule()
+{
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(&OwnModule), &module)) {
+        return nullptr;
+    }
+    return module;
+}
+
+}  // namespace
+
+size_t OwnFolder(PathChar* path, size_t capacity)
+{
+    HMODULE module = OwnModule();
+    if (module == nullptr || capacity > 0x7FFFFFFF) return 0;
+    const DWORD length = GetModuleFileNameW(module, path, static_cast<DWORD>(capacity));
+    if (length == 0 || length >= capacity) return 0;
+    for (size_t at = length; at > 0; --at) {
+        if (path[at - 1] == L'\\' || path[at - 1] == L'/') {
+            path[at] = L'\0';
+            return at;
+        }
+    }
+    return 0;
+}
+
+size_t TemporaryFolder(PathChar* path, size_t capacity)
+{
+    if (capacity > 0x7FFFFFFF) return 0;
+    const DWORD length = GetTempPathW(static_cast<DWORD>(capacity), path);
+    return length == 0 || length >= capacity ? 0 : length;
+}
+
+void KeepLoaded()
+{
+    HMODULE module = nullptr;
+    (void)GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                             reinterpret_cast<LPCWSTR>(&KeepLoaded), &module);
+}
+
+bool ModuleLoaded(const PathChar* path) { return GetModuleHandleW(path) != nullptr; }
+
+void* LoadEntryPoint(const PathChar* path, const char* name, char* reason, size_t reasonCapacity)
+{
+    HMODULE module = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (module == nullptr) {
+        const DWORD error = GetLastError();
+        reason[0] = '\0';
+        const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                                            0, reason, static_cast<DWORD>(reasonCapacity), nullptr);
+        if (length == 0) lstrcpynA(reason, "Windows gave no reason", static_cast<int>(reasonCapacity));
+        // The system's sentence ends in a line break, which an alert does not need.
+        for (DWORD at = length; at > 0 && (reason[at - 1] == '\r' || reason[at - 1] == '\n' || reason[at - 1] == '.');
+             --at) {
+            reason[at - 1] = '\0';
+        }
+        return nullptr;
+    }
+    FARPROC entry = GetProcAddress(module, name);
+    if (entry == nullptr) {
+        lstrcpynA(reason, "it exports no entry point PluginMain", static_cast<int>(reasonCapacity));
+        FreeLibrary(module);
+        return nullptr;
+    }
+    return reinterpret_cast<void*>(entry);
+}
+
+intptr_t CreateNewFile(const PathChar* path)
+{
+    HANDLE file =
+        CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return file == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<intptr_t>(file);
+}
+
+bool WriteBytes(intptr_t file, const char* bytes, size_t size)
+{
+    while (size > 0) {
+        const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!WriteFile(reinterpret_cast<HANDLE>(file), bytes, chunk, &written, nullptr) || written == 0) return false;
+        bytes += written;
+        size -= written;
+    }
+    return true;
+}
+
+uint64_t Microseconds()
+{
+    LARGE_INTEGER frequency;
+    LARGE_INTEGER now;
+    if (!QueryPerformanceFrequency(&frequency) || !QueryPerformanceCounter(&now) || frequency.QuadPart <= 0) {
+        return static_cast<uint64_t>(GetTickCount64()) * 1000u;
+    }
+    const uint64_t ticks = static_cast<uint64_t>(now.QuadPart);
+    const uint64_t rate = static_cast<uint64_t>(frequency.QuadPart);
+    return ticks / rate * 1000000u + ticks % rate * 1000000u / rate;
+}
+
+void UtcNow(int fields[6])
+{
+    SYSTEMTIME now;
+    GetSystemTime(&now);
+    fields[0] = now.wYear;
+    fields[1] = now.wMonth;
+    fields[2] = now.wDay;
+    fields[3] = now.wHour;
+    fields[4] = now.wMinute;
+    fields[5] = now.wSecond;
+}
+
+uint32_t ProcessId() { return GetCurrentProcessId(); }
+
+bool Readable(const void* address, size_t size)
+{
+    const char* at = static_cast<const char*>(address);
+    const char* end = at + size;
+    if (end < at) return false;
+    while (at < end) {
+        MEMORY_BASIC_INFORMATION region;
+        if (VirtualQuery(at, &region, sizeof region) == 0) return false;
+        const DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                               PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+        if (region.State != MEM_COMMIT || (region.Protect & readable) == 0 || (region.Protect & PAGE_GUARD) != 0) {
+            return false;
+        }
+        at = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+    }
+    return true;
+}
+
+size_t PathText(const PathChar* path, char* out, size_t capacity)
+{
+    if (capacity > 0x7FFFFFFF) return 0;
+    const int length = WideCharToMultiByte(CP_UTF8, 0, path, -1, out, static_cast<int>(capacity), nullptr, nullptr);
+    return length <= 0 ? 0 : static_cast<size_t>(length - 1);
+}
+
+}  // namespace record

@@ -1,0 +1,454 @@
+// The recording proxy, Slewline-record: the host loads it in place of the plug-in. It loads the
+// plug-in from its own folder, passes every message on, and hands the plug-in tables of its own in
+// place of the host's suites, whose functions write each call and its answer to the session log and
+// pass it on unchanged. The tables and their functions come from the contract's lists of suites and
+// functions; the callbacks the plug-in hands the host (a dialog's init, an item's notify) are
+// passed through the same way.
+#include <string.h>
+
+#include "record/about_item.h"
+#include "record/call_values.h"
+#include "record/platform.h"
+#include "record/session_log.h"
+#include "slewline/messages.h"
+#include "slewline/resources.h"
+#include "slewline/suites.h"
+
+#if defined(_WIN32)
+#define RECORD_EXPORT  // proxy.def exports it
+#define RECORD_PLUGIN_FILE L"Slewline.aip"
+#else
+#define RECORD_EXPORT __attribute__((visibility("default")))
+#define RECORD_PLUGIN_FILE "Slewline.so"
+#endif
+
+namespace record {
+
+namespace {
+
+// The proxy's answer when it has no host table to pass a call to ("REC?"). A host that follows the
+// contract never sees it: the plug-in has a table only from a successful acquisition.
+constexpr HostError kNoHostTable = 0x5245433F;
+
+// The host's table of each suite, as last handed out, and the proxy's table the plug-in gets.
+template <class Table>
+const Table* gHost = nullptr;
+template <class Table>
+Table gProxy;
+
+template <FunctionId F>
+struct Tag {};
+
+// The answer to a call the proxy cannot pass on: kNoHostTable, or null for a function that answers
+// with a pointer.
+template <class Result>
+struct NoTable {
+    static Result Answer() { return Result(kNoHostTable); }
+};
+template <class Pointee>
+struct NoTable<Pointee*> {
+    static Pointee* Answer() { return nullptr; }
+};
+
+// What a call's out-parameters hold after it succeeded; an in-parameter's place holds null.
+template <class Value>
+void Out(Line& line, Value)
+{
+    line.Null();
+}
+void Out(Line& line, Art* art) { art != nullptr ? line.Id(*art, kArt) : line.Null(); }
+void Out(Line& line, int16_t* value) { value != nullptr ? line.Number(*value) : line.Null(); }
+void Out(Line& line, int32_t* value) { value != nullptr ? line.Number(*value) : line.Null(); }
+void Out(Line& line, float* value) { value != nullptr ? In(line, *value) : line.Null(); }
+void Out(Line& line, TextMatrix* matrix) { In(line, static_cast<const TextMatrix*>(matrix)); }
+void Out(Line& line, void** block) { block != nullptr ? line.Id(*block, kBlock) : line.Null(); }
+void Out(Line& line, const void** suite)
+{
+    if (suite == nullptr || *suite == nullptr) return line.Null();
+    line.Word("table");
+}
+void Out(Line& line, MenuItemHandle* item) { item != nullptr ? line.Id(*item, kMenuItem) : line.Null(); }
+void Out(Line& line, MenuGroupHandle* group) { group != nullptr ? line.Id(*group, kMenuGroup) : line.Null(); }
+void Out(Line& line, Art*** matches) { matches != nullptr ? line.Id(*matches, kSelection) : line.Null(); }
+// GetIndexString's buffer, kIndexStringBufferSize bytes: the text up to its terminator.
+void Out(Line& line, char* buffer)
+{
+    if (buffer == nullptr) return line.Null();
+    const void* end = memchr(buffer, '\0', kIndexStringBufferSize);
+    const size_t size =
+        end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - buffer) : kIndexStringBufferSize;
+    line.Text(reinterpret_cast<const unsigned char*>(buffer), size);
+}
+// RealToString's counted string, in a buffer of kCountedStringBufferSize bytes.
+void Out(Line& line, unsigned char* counted) { In(line, static_cast<const unsigned char*>(counted)); }
+
+// Whatever else a successful call handed out: the selection's array, as far as it can be read.
+template <class... Values>
+void Extra(Line&, Values...)
+{
+}
+void Extra(Line& line, Art*** matches, int32_t* count)
+{
+    // A selection's ids beyond this many are not written: the line says the array was cut.
+    constexpr int32_t kMostEntries = 100000;
+    line.Key("array");
+    if (matches == nullptr || *matches == nullptr || count == nullptr || !Readable(*matches, sizeof(Art*))) {
+        return line.Null();
+    }
+    const Art* array = **matches;
+    const int32_t entries = *count < 1 ? 0 : (*count > kMostEntries ? kMostEntries : *count);
+    if (array == nullptr || !Readable(array, static_cast<size_t>(entries) * sizeof(Art))) return line.Null();
+    line.BeginArray();
+    for (int32_t k = 0; k < entries; ++k) line.Id(array[k], kArt);
+    line.EndArray();
+    if (entries < *count) {
+        line.Key("arrayCut");
+        line.Number(entries);
+    }
+}
+
+// The dialog init procedure the plug-in passed to Modal, called through InitTrampoline, and the
+// dialog it is for.
+DialogInitProc gInit;
+int32_t gDialogId;
+
+// What the About box's recording line says: where the log is, or why there is none.
+void AboutText(char* text, size_t capacity);
+void Note(const char* note);
+
+// The About box the host builds from the proxy's resources has a line for the log's place; the
+// proxy fills it in once the plug-in's init is done, through the host's own dialog suites.
+void ShowRecordingInAbout(DialogRef dialog)
+{
+    const ADMDialogSuite* dialogs = gHost<ADMDialogSuite>;
+    const ADMItemSuite* items = gHost<ADMItemSuite>;
+    if (dialogs == nullptr || dialogs->GetItem == nullptr || items == nullptr || items->SetText == nullptr) return;
+    ItemRef item = dialogs->GetItem(dialog, kRecordingItem);
+    if (item == nullptr) return;
+    char text[600];
+    AboutText(text, sizeof text);
+    (void)items->SetText(item, text);
+    Note("set the About box's recording line");
+}
+
+HostError HOSTCALL InitTrampoline(DialogRef dialog)
+{
+    const DialogInitProc init = gInit;
+    Line& line = CurrentLine();
+    line.Begin("callback");
+    line.Key("function");
+    line.Utf8(kDialogInitName);
+    line.Key("args");
+    WriteArguments(line, dialog);
+    line.End();
+    const HostError result = init != nullptr ? init(dialog) : 0;
+    line.Begin("callback end");
+    line.Key("function");
+    line.Utf8(kDialogInitName);
+    line.Key("result");
+    line.Number(result);
+    line.End();
+    if (gDialogId == kAboutDialogId) ShowRecordingInAbout(dialog);
+    return result;
+}
+
+// The notify procedures the plug-in set, by item; the oldest row makes room for a new item.
+struct NotifyRow {
+    ItemRef item;
+    NotifyProc proc;
+};
+constexpr size_t kNotifyRows = 64;
+NotifyRow gNotify[kNotifyRows];
+size_t gNotifyNext;
+
+void HOSTCALL NotifyTrampoline(ItemRef item, NotifierRef notifier)
+{
+    NotifyProc proc = nullptr;
+    for (const NotifyRow& row : gNotify) {
+        if (row.item == item && row.proc != nullptr) proc = row.proc;
+    }
+    Line& line = CurrentLine();
+    line.Begin("callback");
+    line.Key("function");
+    line.Utf8(kNotifyName);
+    line.Key("args");
+    WriteArguments(line, item, notifier);
+    line.End();
+    if (proc != nullptr) proc(item, notifier);
+    line.Begin("callback end");
+    line.Key("function");
+    line.Utf8(kNotifyName);
+    line.End();
+}
+
+// Before a call: the plug-in's callbacks are kept and the trampolines passed on in their place.
+template <FunctionId F, class... Values>
+void Before(Tag<F>, Values&...)
+{
+}
+void Before(Tag<kADMDialogSuite_Modal>, PluginRef&, const char*&, int32_t& dialogId, int32_t&, DialogInitProc& init,
+            void*&)
+{
+    gInit = init;
+    gDialogId = dialogId;
+    if (init != nullptr) init = &InitTrampoline;
+}
+void Before(Tag<kADMItemSuite_SetNotifyProc>, ItemRef& item, NotifyProc& proc)
+{
+    NotifyRow* row = nullptr;
+    for (NotifyRow& candidate : gNotify) {
+        if (candidate.item == item) row = &candidate;
+    }
+    if (row == nullptr) row = &gNotify[gNotifyNext++ % kNotifyRows];
+    row->item = item;
+    row->proc = proc;
+    if (proc != nullptr) proc = &NotifyTrampoline;
+}
+
+// After a successful acquisition of a suite with functions: the proxy's table in place of the
+// host's, which the proxy's functions call.
+template <class Table>
+void Substitute(const void** suite)
+{
+    if constexpr (kHasTable<Table>) {
+        gHost<Table> = static_cast<const Table*>(*suite);
+        *suite = &gProxy<Table>;
+    }
+}
+
+template <FunctionId F, class Result, class... Values>
+void After(Tag<F>, Result, Values&...)
+{
+}
+void After(Tag<kBasicSuite_AcquireSuite>, HostError result, const char*& name, int32_t& version, const void**& suite)
+{
+    if (result != 0 || name == nullptr || suite == nullptr || *suite == nullptr) return;
+#define RECORD_SUBSTITUTE(row, suiteName, suiteVersion)              \
+    if (strcmp(name, suiteName) == 0 && version == (suiteVersion)) { \
+        Substitute<::row##Suite>(suite);                             \
+        return;                                                      \
+    }
+    SLEWLINE_SUITES(RECORD_SUBSTITUTE)
+#undef RECORD_SUBSTITUTE
+}
+
+template <FunctionId F, auto Member>
+struct Wrap;
+
+template <FunctionId F, class Table, class Result, class... Values, Result (HOSTCALL* Table::*Member)(Values...)>
+struct Wrap<F, Member> {
+    static Result HOSTCALL Call(Values... values)
+    {
+        const Table* host = gHost<Table>;
+        if (host == nullptr || host->*Member == nullptr) return NoTable<Result>::Answer();
+        Before(Tag<F>{}, values...);
+        Line& line = CurrentLine();
+        line.Begin("call");
+        line.Key("function");
+        line.Utf8(kFunctionNames[F]);
+        line.Key("args");
+        WriteArguments(line, values...);
+        line.End();
+        const Result result = (host->*Member)(values...);
+        line.Begin("return");
+        line.Key("function");
+        line.Utf8(kFunctionNames[F]);
+        line.Key("result");
+        In(line, result);
+        if (!kAnswersWithCode[F] || result == Result(0)) {
+            line.Key("out");
+            line.BeginArray();
+            (Out(line, values), ...);
+            line.EndArray();
+            Extra(line, values...);
+        }
+        line.End();
+        After(Tag<F>{}, result, values...);
+        return result;
+    }
+};
+
+void FillTables(){
+#define RECORD_FILL(table, member, position, result) \
+    gProxy<table>.member = &Wrap<k##table##_##member, &table::member>::Call;
+    SLEWLINE_SUITE_FUNCTIONS(RECORD_FILL)
+#undef RECORD_FILL
+}
+
+PluginMainProc gPlugin;
+bool gStarted;
+bool gLoadAlerted;
+char gFailure[600];
+
+// Appends text to gFailure-sized buffers, cutting what does not fit.
+void Append(char* buffer, size_t capacity, const char* text)
+{
+    size_t length = strlen(buffer);
+    while (*text != '\0' && length + 1 < capacity) buffer[length++] = *text++;
+    buffer[length] = '\0';
+}
+
+void Note(const char* note)
+{
+    Line& line = CurrentLine();
+    line.Begin("proxy");
+    line.Key("note");
+    line.Utf8(note);
+    line.End();
+}
+
+void Start()
+{
+    gStarted = true;
+    FillTables();
+    KeepLoaded();
+    PathChar path[1024];
+    const size_t folder = OwnFolder(path, sizeof path / sizeof path[0] - 32);
+    const PathChar file[] = RECORD_PLUGIN_FILE;
+    char pluginText[1024] = "";
+    if (folder > 0) {
+        memcpy(path + folder, file, sizeof file);
+        if (PathText(path, pluginText, sizeof pluginText) == 0) pluginText[0] = '\0';
+    }
+    const bool logged = OpenLog("Slewline-record " RECORD_VERSION, pluginText);
+    gFailure[0] = '\0';
+    Append(gFailure, sizeof gFailure, "Slewline-record: ");
+    char reason[400] = "";
+    if (folder == 0) {
+        Append(gFailure, sizeof gFailure, "cannot tell its own folder, where the plug-in must be");
+    } else if (ModuleLoaded(path)) {
+        Append(gFailure, sizeof gFailure, "the host has loaded ");
+        Append(gFailure, sizeof gFailure, pluginText);
+        Append(gFailure, sizeof gFailure,
+               " itself as well; the proxy runs only a plug-in the host does not load: nothing is recorded");
+    } else {
+        gPlugin = reinterpret_cast<PluginMainProc>(LoadEntryPoint(path, kPluginEntryName, reason, sizeof reason));
+        if (gPlugin == nullptr) {
+            Append(gFailure, sizeof gFailure, "cannot load ");
+            Append(gFailure, sizeof gFailure, pluginText);
+            Append(gFailure, sizeof gFailure, ": ");
+            Append(gFailure, sizeof gFailure, reason);
+        }
+    }
+    if (gPlugin == nullptr) {
+        Note(gFailure);
+    } else if (!logged) {
+        gFailure[0] = '\0';
+        Append(gFailure, sizeof gFailure,
+               "Slewline-record: cannot create its log beside it or in the temporary folder; the plug-in runs "
+               "unrecorded");
+    } else {
+        gFailure[0] = '\0';
+    }
+}
+
+// An alert through the host's own suite, outside what the log records of the plug-in.
+void Alert(const HostMessage* message, const char* text)
+{
+    const BasicSuite* basic = message->basic;
+    if (basic == nullptr || basic->AcquireSuite == nullptr || basic->ReleaseSuite == nullptr) return;
+    const void* table = nullptr;
+    if (basic->AcquireSuite(kADMBasicSuite, kADMBasicSuiteVersion, &table) != 0) return;
+    const ADMBasicSuite* adm = static_cast<const ADMBasicSuite*>(table);
+    if (adm != nullptr && adm->ErrorAlert != nullptr) (void)adm->ErrorAlert(text);
+    (void)basic->ReleaseSuite(kADMBasicSuite, kADMBasicSuiteVersion);
+}
+
+void AboutText(char* text, size_t capacity)
+{
+    text[0] = '\0';
+    if (gFailure[0] != '\0') return Append(text, capacity, gFailure);
+    Append(text, capacity, "Recording this session: the log is ");
+    Append(text, capacity, LogPlace());
+    Append(text, capacity, ", ");
+    Append(text, capacity, LogPath());
+}
+
+bool Same(const char* text, const char* expected) { return text != nullptr && strcmp(text, expected) == 0; }
+
+HostError Pass(const char* caller, const char* selector, HostMessage* message)
+{
+    Line& line = CurrentLine();
+    if (message == nullptr) {
+        line.Begin("message");
+        line.Key("caller");
+        In(line, caller);
+        line.Key("selector");
+        In(line, selector);
+        line.Key("record");
+        line.Null();
+        line.End();
+        const HostError result = gPlugin(caller, selector, nullptr);
+        line.Begin("message end");
+        line.Key("result");
+        line.Number(result);
+        line.End();
+        return result;
+    }
+    // The plug-in gets a copy of the record whose basic suite is the proxy's; the globals word it
+    // leaves there goes back into the host's record.
+    const bool menu = Same(caller, kAIMenuCaller);
+    MenuMessage copy;
+    memset(&copy, 0, sizeof copy);
+    memcpy(&copy, message, menu ? sizeof(MenuMessage) : sizeof(HostMessage));
+    const BasicSuite* const outer = gHost<BasicSuite>;
+    if (copy.d.basic != nullptr) {
+        gHost<BasicSuite> = copy.d.basic;
+        copy.d.basic = &gProxy<BasicSuite>;
+    }
+    line.Begin("message");
+    line.Key("caller");
+    In(line, caller);
+    line.Key("selector");
+    In(line, selector);
+    line.Key("check");
+    line.Number(copy.d.check);
+    line.Key("self");
+    In(line, copy.d.self);
+    line.Key("globals");
+    In(line, copy.d.globals);
+    line.Key("basic");
+    copy.d.basic != nullptr ? line.Word("basic") : line.Null();
+    if (menu) {
+        line.Key("menuItem");
+        In(line, copy.menuItem);
+    }
+    line.End();
+    const HostError result = gPlugin(caller, selector, &copy);
+    if (message->globals != copy.d.globals) message->globals = copy.d.globals;
+    line.Begin("message end");
+    line.Key("result");
+    line.Number(result);
+    line.Key("globals");
+    In(line, copy.d.globals);
+    line.End();
+    gHost<BasicSuite> = outer;
+    return result;
+}
+
+}  // namespace
+
+}  // namespace record
+
+extern "C" RECORD_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* selector, void* message)
+{
+    using namespace record;
+    if (!gStarted) Start();
+    HostMessage* record = static_cast<HostMessage*>(message);
+    const bool access = Same(caller, kSPAccessCaller);
+    if (gPlugin == nullptr) {
+        // Said once, in the first message that may show an alert; nothing else happens.
+        if (!gLoadAlerted && record != nullptr && !access) {
+            gLoadAlerted = true;
+            Alert(record, gFailure);
+        }
+        return 0;
+    }
+    const HostError result = Pass(caller, selector, record);
+    if (!gLoadAlerted && gFailure[0] != '\0' && record != nullptr && !access) {
+        // No log: the plug-in runs, and the user is told once.
+        gLoadAlerted = true;
+        Alert(record, gFailure);
+    }
+    return result;
+}

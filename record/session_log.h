@@ -1,0 +1,56 @@
+// The session log the proxy writes: one JSON object per line, each line written whole with one
+// write as soon as it is complete, so that a host that crashes loses at most the call in progress.
+// Handles and pointers become stable ids ("art#3"); text is written byte for byte, each byte one
+// character from U+0000 to U+00FF, so that the log holds the bytes whatever their encoding.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "record/call_values.h"
+#include "record/platform.h"
+
+namespace record {
+
+// The line being written; one at a time (the plug-in is called one call at a time).
+class Line {
+public:
+    // Starts a line of the kind at ("call", "return" ...), with its number and time.
+    void Begin(const char* at);
+    // Writes the line to the log, if one is open, and forgets it.
+    void End();
+
+    // The sink of call_values.h.
+    void Null();
+    void Number(int64_t value);
+    void Size(uint64_t value);
+    void Bits(uint32_t bits);
+    void Text(const unsigned char* bytes, size_t size);
+    void Word(const char* word);
+    void Id(const void* pointer, Kind kind);
+    void BeginArray();
+    void EndArray();
+    void BeginObject();
+    void Key(const char* key);
+    void EndObject();
+
+    // UTF-8 text as it is (the log's own notes and paths).
+    void Utf8(const char* text);
+
+private:
+    void Raw(const char* text, size_t size);
+    void Raw(const char* text);
+    void Separate();
+    void Unsigned(uint64_t value);
+};
+
+// Opens the log: beside the proxy when that folder takes a new file, else in the user's temporary
+// folder; writes the first line. False when neither does.
+bool OpenLog(const char* recorder, const char* plugin);
+// The log's path as UTF-8 and where it is ("beside the proxy", "in the temporary folder").
+const char* LogPath();
+const char* LogPlace();
+
+Line& CurrentLine();
+
+}  // namespace record

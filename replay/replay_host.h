@@ -1,0 +1,28 @@
+// The host's side of a session log, played against a module: every call the module makes is
+// compared with the log's next call (its function and its arguments, ids matched as they were
+// handed out) and answered with the log's answer (its result and out-parameters); the callbacks
+// the log shows the host making (a dialog's init, an item's notify) are made at the same places.
+// The first difference ends the replay.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "replay/session_log.h"
+#include "slewline/messages.h"
+
+namespace replay {
+
+struct ReplayResult {
+    std::size_t messages = 0;  // messages sent
+    std::size_t calls = 0;     // calls of the module that matched the log
+    // The first difference, in words over several lines; empty when there was none.
+    std::string difference;
+    // Where the log ended before the module was done, when it did.
+    std::string logEnded;
+};
+
+// Plays the log against the module's entry point, in this process. One replay at a time.
+ReplayResult Replay(const SessionLog& log, PluginMainProc entry);
+
+}  // namespace replay

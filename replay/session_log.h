@@ -1,0 +1,50 @@
+// A session log as the recording proxy writes it, read as untrusted input: one JSON object per
+// line, the first saying what the file is. A file that is no session log is refused; a log that
+// ends in the middle of a line (the host stopped while it was written) is read up to its last whole
+// line, and says so.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace replay {
+
+// A file that is not a session log, or a line that breaks the format; the text says where.
+class LogError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Event {
+    std::size_t line = 0;  // from 1
+    std::string at;        // "message", "message end", "call", "return", "callback", "callback end"
+    nlohmann::json value;  // the whole object
+};
+
+struct SessionLog {
+    std::filesystem::path path;
+    nlohmann::json header;
+    int pointerBytes = 4;
+    // Every event but the proxy's own notes, in order.
+    std::vector<Event> events;
+    // Empty, or how the file ended early: "the last line is cut short (line N)".
+    std::string cut;
+};
+
+// Throws LogError when the file cannot be read, is larger than the limit, or is not a session log.
+SessionLog ReadSessionLog(const std::filesystem::path& path);
+
+// The largest log read, and the longest line.
+inline constexpr std::size_t kLargestLog = std::size_t{1} << 30;
+inline constexpr std::size_t kLongestLine = std::size_t{4} << 20;
+
+// A string of the log as the bytes it stands for (each character U+0000 to U+00FF one byte);
+// throws LogError naming the line when a character is above U+00FF.
+std::string Bytes(const nlohmann::json& text, std::size_t line);
+
+}  // namespace replay

@@ -1,0 +1,65 @@
+// slewline-host replay: a session log played against a module, or read against the contract.
+#include <iostream>
+
+#include "replay/against_contract.h"
+#include "replay/replay_host.h"
+#include "simhost/module.h"
+#include "tools/slewline-host/commands.h"
+#include "tools/slewline-host/text.h"
+
+namespace slewline_host {
+
+namespace {
+
+replay::SessionLog ReadLog(const std::string& path)
+{
+    try {
+        return replay::ReadSessionLog(path);
+    } catch (const replay::LogError& error) {
+        throw std::runtime_error(std::string("replay: ") + error.what());
+    }
+}
+
+}  // namespace
+
+int RunReplay(const Options& options, const std::filesystem::path& plugin)
+{
+    const replay::SessionLog log = ReadLog(options.log);
+    if (options.againstContract) {
+        const std::vector<replay::ContractFinding> findings = replay::CompareWithContract(log);
+        std::size_t messages = 0;
+        for (const replay::Event& event : log.events) messages += event.at == "message" ? 1 : 0;
+        for (const replay::ContractFinding& finding : findings) {
+            std::cout << "line " << finding.line << " [" << finding.rule << "]: " << Printable(finding.text) << "\n";
+        }
+        if (!log.cut.empty()) std::cout << "read up to its end: " << log.cut << "\n";
+        if (findings.empty()) {
+            std::cout << "the host's side of " << messages << " messages agrees with the contract\n";
+            return 0;
+        }
+        std::cout << findings.size() << " place(s) where the host differs from the contract, in " << messages
+                  << " messages\n";
+        return 1;
+    }
+    simhost::PluginModule module(plugin);
+    module.Load();
+    replay::ReplayResult result;
+    try {
+        result = replay::Replay(log, module.Entry());
+    } catch (const replay::LogError& error) {
+        throw std::runtime_error(std::string("replay: ") + log.path.filename().string() + ": " + error.what());
+    }
+    if (!result.difference.empty()) {
+        std::cout << Printable(result.difference) << "\n";
+        std::cout << "replayed " << result.messages << " messages, " << result.calls
+                  << " calls before the first difference\n";
+        return 1;
+    }
+    if (!result.logEnded.empty()) {
+        std::cout << "replayed up to the log's end: " << Printable(result.logEnded) << "\n";
+    }
+    std::cout << "replayed " << result.messages << " messages, " << result.calls << " calls, no difference\n";
+    return 0;
+}
+
+}  // namespace slewline_host
