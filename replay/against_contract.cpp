@@ -99,6 +99,8 @@ private:
         }
         if (value.value("basic", json()).is_null()) Say(event, "message-basic", name + " came with no basic suite");
         const json self = value.value("self", json());
+        // A new life cycle may come from a new host: its reference is its own.
+        if (caller == kSPInterfaceCaller && selector == kStartupSelector && state_ != State::Running) self_ = json();
         if (self_.is_null()) {
             self_ = self;
         } else if (self != self_) {
@@ -122,7 +124,8 @@ private:
             Say(event, "life-startup",
                 "the host sent " + name + (state_ == State::Loaded ? " before \"Startup\"" : " after \"Shutdown\""));
         }
-        if (caller == kAIMenuCaller && value.contains("menuItem") && !items_.contains(value["menuItem"].dump())) {
+        if (caller == kAIMenuCaller && value.contains("menuItem") && !value["menuItem"].is_null() &&
+            !items_.contains(value["menuItem"].dump())) {
             Say(event, "menu-item",
                 name + " names the item " + value["menuItem"].dump() + ", which AddMenuItem never handed out");
         }

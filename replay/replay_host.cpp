@@ -241,12 +241,24 @@ public:
 
     void LogFault(const Event& event, const std::string& what)
     {
-        Differ("  the log is not one a host could have written: line " + std::to_string(event.line) + ": " + what);
+        if (Stopped()) return;
+        result_.logFault = "line " + std::to_string(event.line) + ": " + what;
+    }
+    // A value of the log that cannot be answered, met while answering the module.
+    void LogFault(const std::string& what)
+    {
+        if (Stopped()) return;
+        result_.logFault = "line " + std::to_string(AnswerLine()) + ": " + what;
     }
     void Fault(const std::string& what) { Differ("  the replaying host failed: " + what); }
 
 private:
-    bool Stopped() const { return !result_.difference.empty() || !result_.logEnded.empty(); }
+    bool Stopped() const
+    {
+        return !result_.difference.empty() || !result_.logEnded.empty() || !result_.logFault.empty();
+    }
+    // The line being answered from: the last one read.
+    std::size_t AnswerLine() const { return cursor_ > 0 ? log_.events[cursor_ - 1].line : 0; }
 
     template <class Result>
     Result Stop()
@@ -614,6 +626,8 @@ struct ReplayCall<F, Member> {
     {
         try {
             return gReplayer->OnCall<F, Result>(values...);
+        } catch (const LogError& error) {
+            gReplayer->LogFault(error.what());
         } catch (const std::exception& error) {
             gReplayer->Fault(error.what());
         } catch (...) {

@@ -20,6 +20,9 @@ struct ReplayResult {
     std::string difference;
     // Where the log ended before the module was done, when it did.
     std::string logEnded;
+    // Where the log holds what no host could have answered (a line, then what is wrong with it):
+    // the replay stopped there.
+    std::string logFault;
 };
 
 // Plays the log against the module's entry point, in this process. One replay at a time.

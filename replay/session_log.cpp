@@ -35,6 +35,17 @@ void Check(const Event& event)
         if (event.at == "callback end" && event.value.contains("result")) need("result", integer, "the integer");
     }
     if (event.value.contains("out")) need("out", array, "the array");
+    // Every text of the line stands for bytes.
+    std::vector<const nlohmann::json*> pending = {&event.value};
+    while (!pending.empty()) {
+        const nlohmann::json* value = pending.back();
+        pending.pop_back();
+        if (value->is_string()) {
+            (void)Bytes(*value, event.line);
+        } else if (value->is_structured()) {
+            for (const nlohmann::json& item : *value) pending.push_back(&item);
+        }
+    }
 }
 
 }  // namespace
@@ -94,9 +105,8 @@ SessionLog ReadSessionLog(const std::filesystem::path& path)
             throw LogError(where + " is not a JSON object");
         }
         auto at = value.find("at");
-        if (at == value.end() || !at->is_string()) throw LogError(where + " has no \"at\" saying what it is");
         if (number == 1) {
-            if (*at != "log" || value.value("log", "") != "Slewline session") {
+            if (at == value.end() || *at != "log" || value.value("log", "") != "Slewline session") {
                 throw LogError(name + " is not a session log: its first line does not say \"Slewline session\"");
             }
             if (value.value("format", 0) != 1) {
@@ -111,6 +121,7 @@ SessionLog ReadSessionLog(const std::filesystem::path& path)
             log.header = std::move(value);
             continue;
         }
+        if (at == value.end() || !at->is_string()) throw LogError(where + " has no \"at\" saying what it is");
         if (*at == "proxy") continue;
         if (*at == "lost") {
             log.cut = "line " + std::to_string(number) + " stands for a call the proxy could not write whole";

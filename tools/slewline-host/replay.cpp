@@ -1,4 +1,5 @@
 // slewline-host replay: a session log played against a module, or read against the contract.
+#include <algorithm>
 #include <iostream>
 
 #include "replay/against_contract.h"
@@ -10,6 +11,17 @@
 namespace slewline_host {
 
 namespace {
+
+// Several lines of the replay's own, each made printable.
+void PrintLines(const std::string& text)
+{
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::cout << Printable(std::string_view(text).substr(start, end - start)) << "\n";
+        start = end + 1;
+    }
+}
 
 replay::SessionLog ReadLog(const std::string& path)
 {
@@ -49,8 +61,13 @@ int RunReplay(const Options& options, const std::filesystem::path& plugin)
     } catch (const replay::LogError& error) {
         throw std::runtime_error(std::string("replay: ") + log.path.filename().string() + ": " + error.what());
     }
+    if (!result.logFault.empty()) {
+        throw std::runtime_error("replay: " + log.path.filename().string() + ": " + result.logFault +
+                                 " (no host answers so; replayed " + std::to_string(result.messages) + " messages, " +
+                                 std::to_string(result.calls) + " calls before it)");
+    }
     if (!result.difference.empty()) {
-        std::cout << Printable(result.difference) << "\n";
+        PrintLines(result.difference);
         std::cout << "replayed " << result.messages << " messages, " << result.calls
                   << " calls before the first difference\n";
         return 1;

@@ -1,0 +1,322 @@
+#!/usr/bin/python3
+"""The recording proxy and slewline-host replay, as a plug-in author debugging a user's report uses
+them: the sessions kept in tests/record/sessions/ (recorded under Wine) replay against the plug-in
+with no difference and agree with the contract; the plug-in changed on purpose replays to the first
+difference at the right call; logs cut, edited and corrupted are refused or replayed up to their
+end, said plainly; the proxy recording here changes nothing the host sees, under a host that
+answers with faults too, and what it records replays.
+
+Usage: replay_test.py BUILD_DIR SOURCE_DIR [--wine]
+With --wine (a win32 build): the kept sessions are recorded again through Slewline-record.aip under
+Wine, must match the kept ones but for their times, and replay under Wine against Slewline.aip (and
+natively, when build/native holds slewline-host and Slewline.so)."""
+import json
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+BUILD = pathlib.Path(sys.argv[1]).resolve()
+SOURCE = pathlib.Path(sys.argv[2]).resolve()
+WINE = "--wine" in sys.argv[3:]
+WINE_PROGRAM = shutil.which("wine") or "wine"
+HOST = [WINE_PROGRAM, str(BUILD / "slewline-host.exe")] if WINE else [str(BUILD / "slewline-host")]
+SESSIONS = SOURCE / "tests" / "record" / "sessions"
+KEPT = sorted(SESSIONS.glob("*.jsonl"))
+sys.path.insert(0, str(SOURCE / "tests" / "record"))
+import record_sessions  # noqa: E402
+
+
+def run(*args, host=None, cwd=None):
+    result = subprocess.run([*(host or HOST), *map(str, args)], capture_output=True, cwd=cwd, timeout=300)
+    result.stdout = result.stdout.decode("utf-8", "replace")
+    result.stderr = "\n".join(line for line in result.stderr.decode("utf-8", "replace").splitlines()
+                              if ":fixme:" not in line and ":err:" not in line and ":warn:" not in line)
+    return result
+
+
+def lines_of(path):
+    return pathlib.Path(path).read_text(encoding="utf-8").splitlines(keepends=True)
+
+
+def without_times(text):
+    """A log's lines but for what differs from one recording to the next: the times, and where
+    and when the first line says it was written."""
+    kept = []
+    for line in text.splitlines():
+        value = json.loads(line)
+        value.pop("t", None)
+        for key in ("started", "file", "plugin"):
+            value.pop(key, None)
+        kept.append(value)
+    return kept
+
+
+class ReplayCase(unittest.TestCase):
+    def setUp(self):
+        self.dir = pathlib.Path(tempfile.mkdtemp())
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def assertReplays(self, result, what):
+        self.assertEqual(result.returncode, 0, f"{what}:\n{result.stdout}{result.stderr}")
+        self.assertRegex(result.stdout, r"replayed \d+ messages, \d+ calls, no difference\n$", what)
+
+
+@unittest.skipIf(WINE, "natively")
+class KeptSessions(ReplayCase):
+    def test_there_is_one_of_each_kind(self):
+        self.assertEqual([p.stem for p in KEPT], sorted(name for name, _ in record_sessions.SESSIONS))
+
+    def test_each_replays_against_the_plugin_with_no_difference(self):
+        for log in KEPT:
+            with self.subTest(log.stem):
+                self.assertReplays(run("replay", log), log.stem)
+
+    def test_each_agrees_with_the_contract(self):
+        for log in KEPT:
+            with self.subTest(log.stem):
+                result = run("replay", "--against-contract", log)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                self.assertRegex(result.stdout, r"^the host's side of \d+ messages agrees with the contract\n$")
+
+    def test_they_hold_what_the_sessions_did(self):
+        # Every angle's matrix written, the Error dialog's code, the life cycle's messages.
+        every = "".join(lines_of(SESSIONS / "every_angle.jsonl"))
+        self.assertEqual(every.count('"function":"TextPathSuite.SetTextMatrix"'), 2 * 9, "a call and a return per angle")
+        error = "".join(lines_of(SESSIONS / "error_dialog.jsonl"))
+        self.assertIn('"function":"ADMItemSuite.SetText","args":["dialog-item#3","-108"]', error)
+        life = [json.loads(line) for line in lines_of(SESSIONS / "life_cycle.jsonl")]
+        messages = [(e["caller"], e["selector"]) for e in life if e["at"] == "message"]
+        self.assertEqual(messages, [("SP Interface", "Startup"), ("SP Access", "Unload"), ("SP Access", "Reload"),
+                                    ("AI Menu", "AI Go"), ("SP Interface", "Shutdown")])
+        self.assertEqual(life[0]["pointerBytes"], 4, "recorded from the 32-bit DLL")
+
+
+@unittest.skipIf(WINE, "natively")
+class ChangedModules(ReplayCase):
+    # The module changed on purpose, the kept session, and what the report must say.
+    CHANGES = [
+        ("matrix", "every_angle", [
+            "first difference in message 2 (AI Menu/AI Go, log line 122), call 24 of that message:",
+            "  the log has (line 169: TextPathSuite.SetTextMatrix(\"art#6\", [\"00000000\",",
+            "  the module called TextPathSuite.SetTextMatrix(\"art#6\", [\"00000001\",",
+            "replayed 2 messages, 82 calls before the first difference"]),
+        ("dispose_left_out", "every_angle", [
+            "first difference in message 2 (AI Menu/AI Go, log line 122), call 37 of that message:",
+            "  the log has (line 195: MdMemorySuite.DisposeHandle(\"selection#1\"))",
+            "  the module called BasicSuite.ReleaseSuite(\"SP Blocks Suite\", 2)"]),
+        ("dispose_left_out", "life_cycle", ["(AI Menu/AI Go, log line", "MdMemorySuite.DisposeHandle(\"selection#1\")"]),
+    ]
+
+    def test_each_change_is_found_at_its_call(self):
+        for module, session, expected in self.CHANGES:
+            with self.subTest(module=module, session=session):
+                result = run("replay", SESSIONS / f"{session}.jsonl", "--plugin", BUILD / "altered" / f"{module}.so")
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                for words in expected:
+                    self.assertIn(words, result.stdout)
+
+    def test_a_module_of_another_interface_differs_at_once(self):
+        result = run("replay", SESSIONS / "about.jsonl", "--plugin", BUILD / "faulty" / "sound.so")
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn("first difference in message 1 (SP Interface/Startup", result.stdout)
+
+
+def edit_line(lines, find, change):
+    """The log with the first line holding find changed by change(line)."""
+    for k, line in enumerate(lines):
+        if find in line:
+            return lines[:k] + [change(line)] + lines[k + 1:]
+    raise AssertionError(f"no line holds {find}")
+
+
+@unittest.skipIf(WINE, "natively")
+class EditedLogs(ReplayCase):
+    def write(self, name, content):
+        path = self.dir / name
+        path.write_bytes(content if isinstance(content, bytes) else "".join(content).encode("utf-8"))
+        return path
+
+    def test_edits(self):
+        log = lines_of(SESSIONS / "every_angle.jsonl")
+        header = json.loads(log[0])
+        text = "".join(log)
+        half = text.index("\n", len(text) // 2) + 1
+        # Each case: its name, the file's content, the exit status and words of the report.
+        cases = [
+            ("cut in the middle of a line", text[:half + 40].encode(), 0,
+             ["replayed up to the log's end: the log ends in the middle of line"]),
+            ("cut after a whole line inside a message", "".join(log[:150]).encode(), 0,
+             ["replayed up to the log's end: the log ends in message 2 (AI Menu/AI Go)"]),
+            ("its first line alone", log[:1], 0, ["replayed 0 messages, 0 calls, no difference"]),
+            ("an argument edited", edit_line(log, '"args":["plugin#1","Slewline 45"', lambda l: l.replace("Slewline 45", "Slewline 46")),
+             1, ["first difference in message 1 (SP Interface/Startup", "Slewline 46", "the module called MenuSuite.AddMenuItem(\"plugin#1\", \"Slewline 45\""]),
+            ("an answer edited", edit_line(log, '"out":[null,null,null,"Slewline 45"', lambda l: l.replace("Slewline 45", "Slewline 46")),
+             1, ["the log has (line 55: MenuSuite.AddMenuItem(\"plugin#1\", \"Slewline 45\"",
+                 "the module called MenuSuite.AddMenuItem(\"plugin#1\", \"Slewline 46\""]),
+            ("a result edited", edit_line(log, '"at":"message end","result":0', lambda l: l.replace('"result":0', '"result":7')),
+             1, ["the message returns 7", "the module returned 0"]),
+            ("a call's answer taken out", [l for k, l in enumerate(log) if k != 35], 1,
+             ["call 17 of that message"]),
+            ("a line that is no JSON", log[:10] + ["{\"n\":11,\"at\":\n"] + log[11:], 2, ["line 11 is not a JSON object"]),
+            ("a line of an unknown kind", log[:10] + ['{"at":"dance"}\n'] + log[11:], 2,
+             ["line 11 is a \"dance\" line, which no session log has"]),
+            ("a call with no function", log[:10] + ['{"at":"call","args":[]}\n'] + log[11:], 2,
+             ["line 11 (a \"call\" line) lacks the name \"function\""]),
+            ("text above U+00FF", edit_line(log, '"Slewline 45"', lambda l: l.replace("Slewline 45", "Slewline \u2167")), 2,
+             ["a character above U+00FF"]),
+            ("another format", [json.dumps({**header, "format": 2}) + "\n"] + log[1:], 2,
+             ["is a session log of format 2; this program reads format 1"]),
+            ("no pointer width", [json.dumps({k: v for k, v in header.items() if k != "pointerBytes"}) + "\n"] + log[1:], 2,
+             ["does not say whether pointers were 4 or 8 bytes"]),
+            ("a JSON file that is no log", b'{"objects": []}\n', 2, ["is not a session log: its first line does not say"]),
+            ("bytes that are no text", bytes(range(256)) * 4, 2, ["is not a session log: its first line is not a JSON object"]),
+            ("an empty file", b"", 2, ["is empty: no session log"]),
+            ("a call outside any message", log[:1] + log[2:], 2,
+             ["line 2: the log has a \"call\" line outside any message (no host answers so"]),
+            ("a matrix of five reals", edit_line(log, '"at":"return","function":"TextPathSuite.GetTextMatrix"',
+                                                  lambda l: l.replace('"00000000","00000000",', '"00000000",', 1)), 2,
+             ["no host answers so"]),
+        ]
+        for name, content, status, words in cases:
+            with self.subTest(name):
+                path = self.write("log.jsonl", content)
+                result = run("replay", path)
+                self.assertEqual(result.returncode, status, result.stdout + result.stderr)
+                for word in words:
+                    self.assertIn(word, result.stdout + result.stderr)
+                if status == 2:
+                    self.assertEqual(result.stdout, "")
+                    self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+
+    def test_what_is_not_a_file_is_refused(self):
+        for path, words in [(self.dir, "cannot read"), (self.dir / "missing.jsonl", "cannot read")]:
+            with self.subTest(str(path)):
+                result = run("replay", path)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn(words, result.stderr)
+
+    def test_against_the_contract_names_each_answer_a_host_must_not_give(self):
+        log = lines_of(SESSIONS / "error_dialog.jsonl")
+        edits = [
+            ("is-equal", '"function":"BasicSuite.IsEqual","result":0', lambda l: l.replace('"result":0', '"result":1')),
+            ("acquire-table", '"out":[null,null,"table"]', lambda l: l.replace('"table"', "null")),
+            ("real-to-string", '"out":[null,null,"-108"]', lambda l: l.replace('"-108"', '"minus"')),
+        ]
+        for rule, find, change in edits:
+            with self.subTest(rule):
+                path = self.write("log.jsonl", edit_line(log, find, change))
+                result = run("replay", "--against-contract", path)
+                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertIn(f"[{rule}]", result.stdout)
+        # The life cycle: a message after Shutdown other than Startup.
+        life = lines_of(SESSIONS / "life_cycle.jsonl")
+        path = self.write("log.jsonl", life + [l for l in life if '"selector":"Unload"' in l][:1])
+        result = run("replay", "--against-contract", path)
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertIn("[life-startup]: the host sent SP Access/Unload after \"Shutdown\"", result.stdout)
+
+
+@unittest.skipIf(WINE, "natively")
+class RecordingHere(ReplayCase):
+    """The proxy built natively, Slewline-record.so, with Slewline.so beside it in a folder of its own."""
+
+    def install(self, plugin=True):
+        for name in ["Slewline-record.so", "Slewline-record.res"] + (["Slewline.so", "Slewline.res"] if plugin else []):
+            shutil.copy(BUILD / name, self.dir / name)
+        return self.dir / "Slewline-record.so"
+
+    def logs(self):
+        return sorted(self.dir.glob("Slewline-record-*.jsonl"))
+
+    def test_the_host_sees_what_it_sees_without_the_proxy(self):
+        proxy = self.install()
+        for args in [["run", SOURCE / "examples" / "poster.json", "--choose", "Slewline 30", "--out", "OUT"],
+                     ["run", SOURCE / "examples" / "poster.json", "--choose", "Slewline -45", "--fail", "GetTextMatrix",
+                      "--out", "OUT"],
+                     ["menu"]]:
+            with self.subTest(" ".join(map(str, args[:3]))):
+                results = []
+                for module, out in [(BUILD / "Slewline.so", self.dir / "plain.json"), (proxy, self.dir / "recorded.json")]:
+                    words = [out if a == "OUT" else a for a in args]
+                    results.append(run(*words, "--plugin", module))
+                self.assertEqual(results[0].returncode, results[1].returncode)
+                self.assertEqual(results[0].stdout.replace("plain.json", "OUT"), results[1].stdout.replace("recorded.json", "OUT"))
+                if "OUT" in args:
+                    self.assertEqual((self.dir / "plain.json").read_bytes(), (self.dir / "recorded.json").read_bytes())
+        self.assertEqual(len(self.logs()), 3, "one log per process")
+        for log in self.logs():
+            self.assertReplays(run("replay", log), log.name)
+            self.assertTrue(log.read_text().endswith("}\n"), "every line whole")
+
+    def test_the_about_box_says_where_the_log_is(self):
+        proxy = self.install()
+        result = run("about", "--plugin", proxy)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        [log] = self.logs()
+        self.assertIn(f'item 5  Static  "Recording this session: the log is beside the proxy, {log}"', result.stdout)
+        header = json.loads(lines_of(log)[0])
+        self.assertEqual((header["place"], header["file"], header["plugin"], header["pointerBytes"]),
+                         ("beside the proxy", str(log), str(self.dir / "Slewline.so"), 8))
+        self.assertReplays(run("replay", log), "about")
+
+    @unittest.skipIf(os.geteuid() == 0, "a folder no one may write to is writable by root")
+    def test_a_folder_it_cannot_write_to_sends_the_log_to_the_temporary_folder(self):
+        proxy = self.install()
+        temporary = self.dir / "temporary"
+        temporary.mkdir()
+        self.dir.chmod(0o555)
+        try:
+            result = subprocess.run([*HOST, "about", "--plugin", str(proxy)], capture_output=True, text=True,
+                                    env={**os.environ, "TMPDIR": str(temporary)}, timeout=60)
+        finally:
+            self.dir.chmod(0o755)
+        [log] = sorted(temporary.glob("Slewline-record-*.jsonl"))
+        self.assertIn(f"the log is in the temporary folder, {log}", result.stdout)
+        self.assertEqual(json.loads(lines_of(log)[0])["place"], "in the temporary folder")
+
+    def test_without_the_plugin_beside_it_it_says_so_and_does_nothing_else(self):
+        proxy = self.install(plugin=False)
+        result = run("menu", "--plugin", proxy)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(f"Alert: Slewline-record: cannot load {self.dir / 'Slewline.so'}: ", result.stdout)
+        self.assertNotIn("Slewline 90", result.stdout)
+        [log] = self.logs()
+        self.assertEqual([json.loads(line)["at"] for line in lines_of(log)], ["log", "proxy"])
+
+    def test_under_a_host_that_answers_with_faults_check_passes_and_every_session_replays(self):
+        proxy = self.install()
+        result = run("check", "--level", "2", "--plugin", proxy)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        logs = self.logs()
+        self.assertGreater(len(logs), 10, "a log per process of the checker")
+        for log in logs:
+            with self.subTest(log.name):
+                self.assertReplays(run("replay", log), log.name)
+
+
+@unittest.skipUnless(WINE, "under Wine")
+class RecordedUnderWine(ReplayCase):
+    def test_the_kept_sessions_are_what_the_dll_records_now_and_replay_under_wine(self):
+        native_host = SOURCE / "build" / "native" / "slewline-host"
+        native_plugin = native_host.parent / "Slewline.so"
+        for name, words in record_sessions.SESSIONS:
+            with self.subTest(name):
+                text = record_sessions.record(HOST, BUILD / "Slewline-record.aip", BUILD / "Slewline.aip",
+                                              SOURCE / "examples", name, words)
+                self.assertEqual(without_times(text), without_times((SESSIONS / f"{name}.jsonl").read_text()),
+                                 f"{name} records otherwise than kept: renew it (tests/record/record_sessions.py)")
+                log = self.dir / f"{name}.jsonl"
+                log.write_text(text)
+                self.assertReplays(run("replay", log, "--plugin", BUILD / "Slewline.aip"), name)
+                if native_host.exists() and native_plugin.exists():
+                    self.assertReplays(run("replay", log, "--plugin", native_plugin, host=[str(native_host)]), name)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]], verbosity=2)
