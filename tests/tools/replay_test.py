@@ -32,7 +32,7 @@ import record_sessions  # noqa: E402
 
 def run(*args, host=None, cwd=None):
     result = subprocess.run([*(host or HOST), *map(str, args)], capture_output=True, cwd=cwd, timeout=300)
-    result.stdout = result.stdout.decode("utf-8", "replace")
+    result.stdout = result.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
     result.stderr = "\n".join(line for line in result.stderr.decode("utf-8", "replace").splitlines()
                               if ":fixme:" not in line and ":err:" not in line and ":warn:" not in line)
     return result
@@ -319,4 +319,7 @@ class RecordedUnderWine(ReplayCase):
 
 
 if __name__ == "__main__":
+    if WINE and not os.environ.get("DISPLAY"):
+        print("skipped: the sessions' dialogs need a display (scripts/test-win32 starts Xvfb)")
+        sys.exit(77)
     unittest.main(argv=[sys.argv[0]], verbosity=2)
