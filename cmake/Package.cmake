@@ -27,4 +27,15 @@ add_custom_command(
     DEPENDS Slewline ${SLEWLINE_PACKAGE} ${PROJECT_SOURCE_DIR}/cmake/build_record.py
     COMMENT "Recording what built ${SLEWLINE_PACKAGE}"
     VERBATIM)
-add_custom_target(package ALL DEPENDS ${SLEWLINE_PACKAGE} ${SLEWLINE_BUILD_RECORD})
+# The session recorder in a package of its own, clearly named, so that no one installs it with the
+# plug-in by mistake: Slewline-record.aip, the licence and its own installation notes.
+set(SLEWLINE_RECORD_PACKAGE ${PROJECT_BINARY_DIR}/Slewline-record-${PROJECT_VERSION}-win32.zip)
+set(SLEWLINE_RECORD_TEXTS ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/record/INSTALL.txt)
+add_custom_command(
+    OUTPUT ${SLEWLINE_RECORD_PACKAGE}
+    COMMAND ${DEBIAN_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/make_package.py ${SLEWLINE_RECORD_PACKAGE}
+            ${PROJECT_SOURCE_DIR} $<TARGET_FILE:SlewlineRecord> --text ${SLEWLINE_RECORD_TEXTS}
+    DEPENDS SlewlineRecord ${SLEWLINE_RECORD_TEXTS} ${PROJECT_SOURCE_DIR}/cmake/make_package.py
+    COMMENT "Packing ${SLEWLINE_RECORD_PACKAGE}"
+    VERBATIM)
+add_custom_target(package ALL DEPENDS ${SLEWLINE_PACKAGE} ${SLEWLINE_BUILD_RECORD} ${SLEWLINE_RECORD_PACKAGE})

@@ -103,14 +103,20 @@ void In(Sink& sink, float value)
 template <class Sink>
 void In(Sink& sink, const char* text)
 {
-    if (text == nullptr) return sink.Null();
+    if (text == nullptr) {
+        sink.Null();
+        return;
+    }
     sink.Text(reinterpret_cast<const unsigned char*>(text), strlen(text));
 }
 // A counted string.
 template <class Sink>
 void In(Sink& sink, const unsigned char* counted)
 {
-    if (counted == nullptr) return sink.Null();
+    if (counted == nullptr) {
+        sink.Null();
+        return;
+    }
     sink.Text(counted + 1, counted[0]);
 }
 template <class Sink>
@@ -152,7 +158,10 @@ void In(Sink& sink, void* value)
 template <class Sink>
 void In(Sink& sink, const TextMatrix* matrix)
 {
-    if (matrix == nullptr) return sink.Null();
+    if (matrix == nullptr) {
+        sink.Null();
+        return;
+    }
     const float values[] = {matrix->a, matrix->b, matrix->c, matrix->d, matrix->tx, matrix->ty};
     sink.BeginArray();
     for (float value : values) In(sink, value);
@@ -161,7 +170,10 @@ void In(Sink& sink, const TextMatrix* matrix)
 template <class Sink>
 void In(Sink& sink, const MenuItemData* data)
 {
-    if (data == nullptr) return sink.Null();
+    if (data == nullptr) {
+        sink.Null();
+        return;
+    }
     sink.BeginObject();
     sink.Key("groupName");
     In(sink, data->groupName);
@@ -172,19 +184,28 @@ void In(Sink& sink, const MenuItemData* data)
 template <class Sink>
 void In(Sink& sink, DialogInitProc proc)
 {
-    if (proc == nullptr) return sink.Null();
+    if (proc == nullptr) {
+        sink.Null();
+        return;
+    }
     sink.Word("proc");
 }
 template <class Sink>
 void In(Sink& sink, NotifyProc proc)
 {
-    if (proc == nullptr) return sink.Null();
+    if (proc == nullptr) {
+        sink.Null();
+        return;
+    }
     sink.Word("proc");
 }
 template <class Sink, class Pointee>
 void In(Sink& sink, Pointee* out)
 {
-    if (out == nullptr) return sink.Null();
+    if (out == nullptr) {
+        sink.Null();
+        return;
+    }
     sink.Word("out");
 }
 

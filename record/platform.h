@@ -31,10 +31,15 @@ bool ModuleLoaded(const PathChar* path);
 // in reason.
 void* LoadEntryPoint(const PathChar* path, const char* name, char* reason, size_t reasonCapacity);
 
-// A file created new, never one that exists: -1 when it cannot be.
-intptr_t CreateNewFile(const PathChar* path);
+// An open file: the system's handle on Windows, a descriptor elsewhere.
+struct LogFile {
+    void* handle;
+    int descriptor;
+};
+// Creates a file new, never one that exists; false when it cannot.
+bool CreateNewFile(const PathChar* path, LogFile* file);
 // Writes the bytes whole with one call, so that a line is in the file or not at all.
-bool WriteBytes(intptr_t file, const char* bytes, size_t size);
+bool WriteBytes(const LogFile& file, const char* bytes, size_t size);
 
 // Microseconds from some fixed moment, never going back.
 uint64_t Microseconds();

@@ -70,27 +70,28 @@ void* LoadEntryPoint(const PathChar* path, const char* name, char* reason, size_
     void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
         const char* error = dlerror();
-        snprintf(reason, reasonCapacity, "%s", error != nullptr ? error : "the loader gave no reason");
+        (void)snprintf(reason, reasonCapacity, "%s", error != nullptr ? error : "the loader gave no reason");
         return nullptr;
     }
     void* entry = dlsym(module, name);
     if (entry == nullptr) {
-        snprintf(reason, reasonCapacity, "it exports no %s", name);
+        (void)snprintf(reason, reasonCapacity, "it exports no %s", name);
         dlclose(module);
     }
     return entry;
 }
 
-intptr_t CreateNewFile(const PathChar* path)
+bool CreateNewFile(const PathChar* path, LogFile* file)
 {
-    const int file = open(path, O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
-    return file < 0 ? -1 : file;
+    file->handle = nullptr;
+    file->descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
+    return file->descriptor >= 0;
 }
 
-bool WriteBytes(intptr_t file, const char* bytes, size_t size)
+bool WriteBytes(const LogFile& file, const char* bytes, size_t size)
 {
     while (size > 0) {
-        const ssize_t written = write(static_cast<int>(file), bytes, size);
+        const ssize_t written = write(file.descriptor, bytes, size);
         if (written <= 0) return false;
         bytes += written;
         size -= static_cast<size_t>(written);
@@ -101,15 +102,15 @@ bool WriteBytes(intptr_t file, const char* bytes, size_t size)
 uint64_t Microseconds()
 {
     timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) return 0;
     return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
 }
 
 void UtcNow(int fields[6])
 {
     const time_t now = time(nullptr);
-    tm utc;
-    gmtime_r(&now, &utc);
+    tm utc{};
+    if (gmtime_r(&now, &utc) == nullptr) utc = tm{};
     const int values[6] = {utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec};
     memcpy(fields, values, sizeof values);
 }
@@ -119,15 +120,18 @@ uint32_t ProcessId() { return static_cast<uint32_t>(getpid()); }
 bool Readable(const void* address, size_t size)
 {
     if (size == 0) return true;
-    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const uintptr_t start = reinterpret_cast<uintptr_t>(address) & ~(page - 1);
-    const uintptr_t end = reinterpret_cast<uintptr_t>(address) + size;
-    if (end < reinterpret_cast<uintptr_t>(address)) return false;
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<uintptr_t>(address);
+    if (first + size < first) return false;
     // mincore fails with ENOMEM for any page of the range that is not mapped.
+    char* at = const_cast<char*>(static_cast<const char*>(address)) - (first & (page - 1));
+    const char* end = static_cast<const char*>(address) + size;
     unsigned char residency[64];
-    for (uintptr_t at = start; at < end; at += 64 * page) {
-        const uintptr_t span = end - at < 64 * page ? end - at : 64 * page;
-        if (mincore(reinterpret_cast<void*>(at), span, residency) != 0) return false;
+    while (at < end) {
+        const auto left = static_cast<size_t>(end - at);
+        const size_t span = left < 64 * page ? left : 64 * page;
+        if (mincore(at, span, residency) != 0) return false;
+        at += span;
     }
     return true;
 }

@@ -75,19 +75,20 @@ void* LoadEntryPoint(const PathChar* path, const char* name, char* reason, size_
     return reinterpret_cast<void*>(entry);
 }
 
-intptr_t CreateNewFile(const PathChar* path)
+bool CreateNewFile(const PathChar* path, LogFile* file)
 {
-    HANDLE file =
+    file->descriptor = -1;
+    file->handle =
         CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return file == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<intptr_t>(file);
+    return file->handle != INVALID_HANDLE_VALUE;
 }
 
-bool WriteBytes(intptr_t file, const char* bytes, size_t size)
+bool WriteBytes(const LogFile& file, const char* bytes, size_t size)
 {
     while (size > 0) {
         const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
         DWORD written = 0;
-        if (!WriteFile(reinterpret_cast<HANDLE>(file), bytes, chunk, &written, nullptr) || written == 0) return false;
+        if (!WriteFile(file.handle, bytes, chunk, &written, nullptr) || written == 0) return false;
         bytes += written;
         size -= written;
     }

@@ -52,20 +52,32 @@ struct NoTable<Pointee*> {
 
 // What a call's out-parameters hold after it succeeded; an in-parameter's place holds null.
 template <class Value>
-void Out(Line& line, Value)
+void Out(Line& line, Value /*in*/)
 {
     line.Null();
 }
 void Out(Line& line, Art* art) { art != nullptr ? line.Id(*art, kArt) : line.Null(); }
-void Out(Line& line, int16_t* value) { value != nullptr ? line.Number(*value) : line.Null(); }
-void Out(Line& line, int32_t* value) { value != nullptr ? line.Number(*value) : line.Null(); }
-void Out(Line& line, float* value) { value != nullptr ? In(line, *value) : line.Null(); }
+void Out(Line& line, int16_t* value)  // NOLINT(readability-non-const-parameter): the function's own type
+{
+    value != nullptr ? line.Number(*value) : line.Null();
+}
+void Out(Line& line, int32_t* value)  // NOLINT(readability-non-const-parameter): the function's own type
+{
+    value != nullptr ? line.Number(*value) : line.Null();
+}
+void Out(Line& line, float* value)  // NOLINT(readability-non-const-parameter): the function's own type
+{
+    value != nullptr ? In(line, *value) : line.Null();
+}
 void Out(Line& line, TextMatrix* matrix) { In(line, static_cast<const TextMatrix*>(matrix)); }
 void Out(Line& line, void** block) { block != nullptr ? line.Id(*block, kBlock) : line.Null(); }
 void Out(Line& line, const void** suite)
 {
-    if (suite == nullptr || *suite == nullptr) return line.Null();
-    line.Word("table");
+    if (suite == nullptr || *suite == nullptr) {
+        line.Null();
+    } else {
+        line.Word("table");
+    }
 }
 void Out(Line& line, MenuItemHandle* item) { item != nullptr ? line.Id(*item, kMenuItem) : line.Null(); }
 void Out(Line& line, MenuGroupHandle* group) { group != nullptr ? line.Id(*group, kMenuGroup) : line.Null(); }
@@ -73,7 +85,10 @@ void Out(Line& line, Art*** matches) { matches != nullptr ? line.Id(*matches, kS
 // GetIndexString's buffer, kIndexStringBufferSize bytes: the text up to its terminator.
 void Out(Line& line, char* buffer)
 {
-    if (buffer == nullptr) return line.Null();
+    if (buffer == nullptr) {
+        line.Null();
+        return;
+    }
     const void* end = memchr(buffer, '\0', kIndexStringBufferSize);
     const size_t size =
         end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - buffer) : kIndexStringBufferSize;
@@ -84,20 +99,24 @@ void Out(Line& line, unsigned char* counted) { In(line, static_cast<const unsign
 
 // Whatever else a successful call handed out: the selection's array, as far as it can be read.
 template <class... Values>
-void Extra(Line&, Values...)
+void Extra(Line& /*line*/, Values... /*values*/)
 {
 }
-void Extra(Line& line, Art*** matches, int32_t* count)
+void Extra(Line& line, Art*** matches, int32_t* count)  // NOLINT(readability-non-const-parameter): its own type
 {
     // A selection's ids beyond this many are not written: the line says the array was cut.
     constexpr int32_t kMostEntries = 100000;
     line.Key("array");
     if (matches == nullptr || *matches == nullptr || count == nullptr || !Readable(*matches, sizeof(Art*))) {
-        return line.Null();
+        line.Null();
+        return;
     }
     const Art* array = **matches;
     const int32_t entries = *count < 1 ? 0 : (*count > kMostEntries ? kMostEntries : *count);
-    if (array == nullptr || !Readable(array, static_cast<size_t>(entries) * sizeof(Art))) return line.Null();
+    if (array == nullptr || !Readable(array, static_cast<size_t>(entries) * sizeof(Art))) {
+        line.Null();
+        return;
+    }
     line.BeginArray();
     for (int32_t k = 0; k < entries; ++k) line.Id(array[k], kArt);
     line.EndArray();
@@ -183,17 +202,17 @@ void HOSTCALL NotifyTrampoline(ItemRef item, NotifierRef notifier)
 
 // Before a call: the plug-in's callbacks are kept and the trampolines passed on in their place.
 template <FunctionId F, class... Values>
-void Before(Tag<F>, Values&...)
+void Before(Tag<F> /*function*/, Values&... /*values*/)
 {
 }
-void Before(Tag<kADMDialogSuite_Modal>, PluginRef&, const char*&, int32_t& dialogId, int32_t&, DialogInitProc& init,
-            void*&)
+void Before(Tag<kADMDialogSuite_Modal> /*function*/, PluginRef& /*self*/, const char*& /*name*/, int32_t& dialogId,
+            int32_t& /*style*/, DialogInitProc& init, void*& /*userData*/)
 {
     gInit = init;
     gDialogId = dialogId;
     if (init != nullptr) init = &InitTrampoline;
 }
-void Before(Tag<kADMItemSuite_SetNotifyProc>, ItemRef& item, NotifyProc& proc)
+void Before(Tag<kADMItemSuite_SetNotifyProc> /*function*/, ItemRef& item, NotifyProc& proc)
 {
     NotifyRow* row = nullptr;
     for (NotifyRow& candidate : gNotify) {
@@ -217,10 +236,11 @@ void Substitute(const void** suite)
 }
 
 template <FunctionId F, class Result, class... Values>
-void After(Tag<F>, Result, Values&...)
+void After(Tag<F> /*function*/, Result /*result*/, Values&... /*values*/)
 {
 }
-void After(Tag<kBasicSuite_AcquireSuite>, HostError result, const char*& name, int32_t& version, const void**& suite)
+void After(Tag<kBasicSuite_AcquireSuite> /*function*/, HostError result, const char*& name, int32_t& version,
+           const void**& suite)
 {
     if (result != 0 || name == nullptr || suite == nullptr || *suite == nullptr) return;
 #define RECORD_SUBSTITUTE(row, suiteName, suiteVersion)              \
@@ -280,12 +300,12 @@ bool gStarted;
 bool gLoadAlerted;
 char gFailure[600];
 
-// Appends text to gFailure-sized buffers, cutting what does not fit.
-void Append(char* buffer, size_t capacity, const char* text)
+// Appends addition to the C string in into, cutting what does not fit.
+void Append(char* into, size_t capacity, const char* addition)
 {
-    size_t length = strlen(buffer);
-    while (*text != '\0' && length + 1 < capacity) buffer[length++] = *text++;
-    buffer[length] = '\0';
+    size_t length = strlen(into);
+    while (*addition != '\0' && length + 1 < capacity) into[length++] = *addition++;
+    into[length] = '\0';
 }
 
 void Note(const char* note)
@@ -357,7 +377,10 @@ void Alert(const HostMessage* message, const char* text)
 void AboutText(char* text, size_t capacity)
 {
     text[0] = '\0';
-    if (gFailure[0] != '\0') return Append(text, capacity, gFailure);
+    if (gFailure[0] != '\0') {
+        Append(text, capacity, gFailure);
+        return;
+    }
     Append(text, capacity, "Recording this session: the log is ");
     Append(text, capacity, LogPlace());
     Append(text, capacity, ", ");

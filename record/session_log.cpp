@@ -15,7 +15,8 @@ size_t gLength;
 bool gOverflow;
 bool gComma;
 
-intptr_t gFile = -1;
+LogFile gFile;
+bool gOpen;
 uint64_t gStart;
 uint64_t gNumber;
 char gPath[1024];
@@ -74,9 +75,7 @@ const Entry* Find(const void* address, Kind kind, bool fresh)
 
 const char kHex[] = "0123456789abcdef";
 
-}  // namespace
-
-void Line::Raw(const char* text, size_t size)
+void Raw(const char* text, size_t size)
 {
     if (gOverflow || size > kLineCapacity - 2 - gLength) {
         gOverflow = true;
@@ -86,15 +85,15 @@ void Line::Raw(const char* text, size_t size)
     gLength += size;
 }
 
-void Line::Raw(const char* text) { Raw(text, strlen(text)); }
+void Raw(const char* text) { Raw(text, strlen(text)); }
 
-void Line::Separate()
+void Separate()
 {
     if (gComma) Raw(",", 1);
     gComma = true;
 }
 
-void Line::Unsigned(uint64_t value)
+void Unsigned(uint64_t value)
 {
     char digits[24];
     size_t at = sizeof digits;
@@ -104,6 +103,8 @@ void Line::Unsigned(uint64_t value)
     } while (value != 0);
     Raw(digits + at, sizeof digits - at);
 }
+
+}  // namespace
 
 void Line::Begin(const char* at)
 {
@@ -139,7 +140,7 @@ void Line::End()
         Raw(",\"at\":\"lost\",\"note\":\"a line longer than the proxy's buffer\"");
     }
     Raw("}\n", 2);
-    if (gFile >= 0 && !WriteBytes(gFile, gLine, gLength)) gFile = -1;
+    if (gOpen && !WriteBytes(gFile, gLine, gLength)) gOpen = false;
     gLength = 0;
 }
 
@@ -224,7 +225,10 @@ void Line::Word(const char* word)
 
 void Line::Id(const void* pointer, Kind kind)
 {
-    if (pointer == nullptr) return Null();
+    if (pointer == nullptr) {
+        Null();
+        return;
+    }
     const Entry* entry = Find(pointer, kind, kind == kBlock || kind == kSelection);
     Separate();
     Raw("\"", 1);
@@ -282,9 +286,22 @@ Line& CurrentLine()
 
 namespace {
 
+// Writes value as width decimal digits at at; returns the end.
+char* Digits(char* at, int value, int width)
+{
+    for (int digit = width - 1; digit >= 0; --digit) {
+        int rest = value;
+        for (int k = 0; k < digit; ++k) rest /= 10;
+        *at++ = static_cast<char>('0' + rest % 10);
+    }
+    return at;
+}
+
+const int kTimeWidths[6] = {4, 2, 2, 2, 2, 2};
+
 // Creates the log in folder (length characters): Slewline-record-DATE-TIME-PID.jsonl, with a
 // number after it when that name is taken.
-intptr_t CreateIn(PathChar* path, size_t length, size_t capacity)
+bool CreateIn(PathChar* path, size_t length, size_t capacity)
 {
     int now[6];
     UtcNow(now);
@@ -292,14 +309,9 @@ intptr_t CreateIn(PathChar* path, size_t length, size_t capacity)
     char* at = name;
     const char* prefix = "Slewline-record-";
     while (*prefix != '\0') *at++ = *prefix++;
-    const int widths[6] = {4, 2, 2, 2, 2, 2};
     for (int field = 0; field < 6; ++field) {
         if (field == 3) *at++ = '-';
-        for (int digit = widths[field] - 1; digit >= 0; --digit) {
-            int value = now[field];
-            for (int k = 0; k < digit; ++k) value /= 10;
-            *at++ = static_cast<char>('0' + value % 10);
-        }
+        at = Digits(at, now[field], kTimeWidths[field]);
     }
     *at++ = '-';
     uint32_t pid = ProcessId();
@@ -320,12 +332,11 @@ intptr_t CreateIn(PathChar* path, size_t length, size_t capacity)
         while (*suffix != '\0') *end++ = *suffix++;
         *end = '\0';
         const size_t nameLength = static_cast<size_t>(end - name);
-        if (length + nameLength + 1 > capacity) return -1;
+        if (length + nameLength + 1 > capacity) return false;
         for (size_t k = 0; k <= nameLength; ++k) path[length + k] = static_cast<PathChar>(name[k]);
-        const intptr_t file = CreateNewFile(path);
-        if (file >= 0) return file;
+        if (CreateNewFile(path, &gFile)) return true;
     }
-    return -1;
+    return false;
 }
 
 }  // namespace
@@ -336,13 +347,13 @@ bool OpenLog(const char* recorder, const char* plugin)
     PathChar path[1024];
     size_t length = OwnFolder(path, sizeof path / sizeof path[0]);
     gPlace = "beside the proxy";
-    if (length > 0) gFile = CreateIn(path, length, sizeof path / sizeof path[0]);
-    if (gFile < 0) {
+    gOpen = length > 0 && CreateIn(path, length, sizeof path / sizeof path[0]);
+    if (!gOpen) {
         gPlace = "in the temporary folder";
         length = TemporaryFolder(path, sizeof path / sizeof path[0]);
-        if (length > 0) gFile = CreateIn(path, length, sizeof path / sizeof path[0]);
+        gOpen = length > 0 && CreateIn(path, length, sizeof path / sizeof path[0]);
     }
-    if (gFile < 0) {
+    if (!gOpen) {
         gPlace = "";
         return false;
     }
@@ -350,15 +361,10 @@ bool OpenLog(const char* recorder, const char* plugin)
     int now[6];
     UtcNow(now);
     char started[24];
-    const int widths[6] = {4, 2, 2, 2, 2, 2};
     const char after[6] = {'-', '-', 'T', ':', ':', 'Z'};
     char* at = started;
     for (int field = 0; field < 6; ++field) {
-        for (int digit = widths[field] - 1; digit >= 0; --digit) {
-            int value = now[field];
-            for (int k = 0; k < digit; ++k) value /= 10;
-            *at++ = static_cast<char>('0' + value % 10);
-        }
+        at = Digits(at, now[field], kTimeWidths[field]);
         *at++ = after[field];
     }
     *at = '\0';

@@ -16,32 +16,26 @@ namespace record {
 class Line {
 public:
     // Starts a line of the kind at ("call", "return" ...), with its number and time.
-    void Begin(const char* at);
+    static void Begin(const char* at);
     // Writes the line to the log, if one is open, and forgets it.
-    void End();
+    static void End();
 
     // The sink of call_values.h.
-    void Null();
-    void Number(int64_t value);
-    void Size(uint64_t value);
-    void Bits(uint32_t bits);
-    void Text(const unsigned char* bytes, size_t size);
-    void Word(const char* word);
-    void Id(const void* pointer, Kind kind);
-    void BeginArray();
-    void EndArray();
-    void BeginObject();
-    void Key(const char* key);
-    void EndObject();
+    static void Null();
+    static void Number(int64_t value);
+    static void Size(uint64_t value);
+    static void Bits(uint32_t bits);
+    static void Text(const unsigned char* bytes, size_t size);
+    static void Word(const char* word);
+    static void Id(const void* pointer, Kind kind);
+    static void BeginArray();
+    static void EndArray();
+    static void BeginObject();
+    static void Key(const char* key);
+    static void EndObject();
 
     // UTF-8 text as it is (the log's own notes and paths).
-    void Utf8(const char* text);
-
-private:
-    void Raw(const char* text, size_t size);
-    void Raw(const char* text);
-    void Separate();
-    void Unsigned(uint64_t value);
+    static void Utf8(const char* text);
 };
 
 // Opens the log: beside the proxy when that folder takes a new file, else in the user's temporary

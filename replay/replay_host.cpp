@@ -27,7 +27,7 @@ using record::Kind;
 constexpr HostError kReplayStopped = 0x52504C21;
 
 // The memory a block of the log stands for: at least what any module of this interface asks.
-constexpr std::size_t kBlockBytes = 64 * 1024;
+constexpr std::size_t kBlockBytes = std::size_t{64} * 1024;
 // The most entries a selection of the log is given.
 constexpr int64_t kMostSelected = 1 << 20;
 
@@ -43,11 +43,11 @@ Table gTable;
 SuiteSlot gAcquiredOnly[128];
 
 // The module's arguments as the log writes them, through the ids this replay bound. A pointer the
-// replay has not seen is written {"pointer": address}, for Match to bind.
+// replay has not seen is written {"pointer": K}, the K-th of unknown, for Match to bind.
 class JsonSink {
 public:
-    JsonSink(const std::map<const void*, std::string>& ids, int logPointerBytes)
-        : ids_(ids), logPointerBytes_(logPointerBytes)
+    JsonSink(const std::map<const void*, std::string>& ids, std::vector<const void*>& unknown, int logPointerBytes)
+        : ids_(ids), unknown_(unknown), logPointerBytes_(logPointerBytes)
     {
     }
     void Null() { Put(nullptr); }
@@ -62,7 +62,7 @@ public:
     void Bits(uint32_t bits)
     {
         char text[9];
-        std::snprintf(text, sizeof text, "%08x", bits);
+        (void)std::snprintf(text, sizeof text, "%08x", bits);
         Put(std::string(text));
     }
     void Text(const unsigned char* bytes, std::size_t size)
@@ -82,13 +82,18 @@ public:
     void Word(const char* word) { Put(std::string(word)); }
     void Id(const void* pointer, Kind kind)
     {
-        if (pointer == nullptr) return Null();
+        if (pointer == nullptr) {
+            Null();
+            return;
+        }
         auto found = ids_.find(pointer);
         // The plug-in's own data is matched by where it is passed, not by its address.
         if (found != ids_.end() && (kind != record::kData || KindOf(found->second) != "data")) {
-            return Put(found->second);
+            Put(found->second);
+            return;
         }
-        Put(json{{"pointer", reinterpret_cast<uintptr_t>(pointer)}});
+        Put(json{{"pointer", unknown_.size()}});
+        unknown_.push_back(pointer);
     }
     void BeginArray() { Open(json::array()); }
     void EndArray() { Close(); }
@@ -126,6 +131,7 @@ private:
     void Close() { stack_.pop_back(); }
 
     const std::map<const void*, std::string>& ids_;
+    std::vector<const void*>& unknown_;
     int logPointerBytes_;
     json root_;
     std::vector<json*> stack_;
@@ -191,7 +197,8 @@ public:
     Result OnCall(Values... values)
     {
         if (Stopped()) return Stop<Result>();
-        JsonSink sink(ids_, log_.pointerBytes);
+        unknown_.clear();
+        JsonSink sink(ids_, unknown_, log_.pointerBytes);
         record::WriteArguments(sink, values...);
         json actual = sink.Take();
         const std::string name = record::kFunctionNames[F];
@@ -323,7 +330,7 @@ private:
         if (actual.is_object() && actual.contains("pointer")) {
             if (!expected.is_string() || expected.get<std::string>().find('#') == std::string::npos) return false;
             const std::string id = expected.get<std::string>();
-            auto* pointer = reinterpret_cast<void*>(actual["pointer"].get<uintptr_t>());
+            const void* pointer = unknown_.at(actual["pointer"].get<std::size_t>());
             auto bound = byId_.find(id);
             if (bound != byId_.end() && bound->second != pointer && KindOf(id) != "data") return false;
             Bind(id, pointer);
@@ -338,10 +345,9 @@ private:
         }
         if (actual.is_object()) {
             if (!expected.is_object() || expected.size() != actual.size()) return false;
-            for (auto& [key, value] : actual.items()) {
-                if (!expected.contains(key) || !Match(expected[key], value)) return false;
-            }
-            return true;
+            return std::ranges::all_of(actual.items(), [&](const auto& item) {
+                return expected.contains(item.key()) && Match(expected[item.key()], item.value());
+            });
         }
         return expected == actual;
     }
@@ -391,7 +397,8 @@ private:
             return;
         }
         if (withRecord && end->value.contains("globals")) {
-            JsonSink sink(ids_, log_.pointerBytes);
+            unknown_.clear();
+            JsonSink sink(ids_, unknown_, log_.pointerBytes);
             record::In(sink, record.d.globals);
             if (!Match(end->value["globals"], sink.Take())) {
                 Differ("  the log has (line " + std::to_string(end->line) + "): the message leaves the globals word " +
@@ -448,30 +455,34 @@ private:
 
     // What a matched call hands over for later: the callbacks, and which suite is asked for.
     template <FunctionId F, class... Values>
-    void Remember(Tag<F>, Values...)
+    void Remember(Tag<F> /*function*/, Values... /*values*/)
     {
     }
-    void Remember(Tag<record::kBasicSuite_AcquireSuite>, const char* name, int32_t version, const void**)
+    void Remember(Tag<record::kBasicSuite_AcquireSuite> /*function*/, const char* name, int32_t version,
+                  const void** /*suite*/)
     {
         suiteName_ = name != nullptr ? name : "";
         suiteVersion_ = version;
     }
-    void Remember(Tag<record::kADMDialogSuite_Modal>, PluginRef, const char*, int32_t, int32_t, DialogInitProc init,
-                  void*)
+    void Remember(Tag<record::kADMDialogSuite_Modal> /*function*/, PluginRef /*self*/, const char* /*name*/,
+                  int32_t /*dialogId*/, int32_t /*style*/, DialogInitProc init, void* /*userData*/)
     {
         init_ = init;
     }
-    void Remember(Tag<record::kADMItemSuite_SetNotifyProc>, ItemRef item, NotifyProc proc) { notify_[item] = proc; }
-
-    const void* TableFor(const std::string& name, int32_t version)
+    void Remember(Tag<record::kADMItemSuite_SetNotifyProc> /*function*/, ItemRef item, NotifyProc proc)
     {
-#define REPLAY_TABLE(row, suiteName, suiteVersion)        \
-    if (name == suiteName && version == (suiteVersion)) { \
-        if constexpr (record::kHasTable<::row##Suite>) {  \
-            return &gTable<::row##Suite>;                 \
-        } else {                                          \
-            return gAcquiredOnly;                         \
-        }                                                 \
+        notify_[item] = proc;
+    }
+
+    static const void* TableFor(const std::string& name, int32_t version)
+    {
+#define REPLAY_TABLE(row, suiteName, suiteVersion)          \
+    if (name == (suiteName) && version == (suiteVersion)) { \
+        if constexpr (record::kHasTable<::row##Suite>) {    \
+            return &gTable<::row##Suite>;                   \
+        } else {                                            \
+            return gAcquiredOnly;                           \
+        }                                                   \
     }
         SLEWLINE_SUITES(REPLAY_TABLE)
 #undef REPLAY_TABLE
@@ -501,26 +512,26 @@ private:
 
     // The out-parameters of the log's answer, written into the module's.
     template <class Value>
-    void Apply(const json&, Value)
+    void Apply(const json& /*value*/, Value /*in*/)
     {
     }
     void Apply(const json& value, Art* art)
     {
         if (art != nullptr) *art = static_cast<Art>(Token(value));
     }
-    void Apply(const json& value, int16_t* number)
+    static void Apply(const json& value, int16_t* number)
     {
         if (number != nullptr && !value.is_null()) *number = IntegerOf<int16_t>(value);
     }
-    void Apply(const json& value, int32_t* number)
+    static void Apply(const json& value, int32_t* number)
     {
         if (number != nullptr && !value.is_null()) *number = IntegerOf<int32_t>(value);
     }
-    void Apply(const json& value, float* real)
+    static void Apply(const json& value, float* real)
     {
         if (real != nullptr && !value.is_null()) *real = RealOf(value);
     }
-    void Apply(const json& value, TextMatrix* matrix)
+    static void Apply(const json& value, TextMatrix* matrix)
     {
         if (matrix == nullptr || value.is_null()) return;
         if (!value.is_array() || value.size() != 6) throw LogError("a matrix that is not six reals");
@@ -557,7 +568,7 @@ private:
         const std::string text = Bytes(value, answer_->line);
         const std::size_t size = std::min<std::size_t>(text.size(), kCountedStringMax);
         counted[0] = static_cast<unsigned char>(size);
-        std::memcpy(counted + 1, text.data(), size);
+        std::memcpy(counted + 1, text.data(), size);  // NOLINT(bugprone-not-null-terminated-result): counted
     }
     void Apply(const json& value, Art*** matches)
     {
@@ -606,6 +617,7 @@ private:
     std::size_t callInMessage_ = 0;
     const Event* answer_ = nullptr;
     std::map<std::string, void*> byId_;
+    std::vector<const void*> unknown_;  // the pointers of the call being matched that had no id
     std::map<const void*, std::string> ids_;
     std::deque<std::array<std::byte, 16>> tokens_;
     std::deque<std::vector<std::byte>> blocks_;
