@@ -8,13 +8,6 @@ namespace record {
 
 namespace {
 
-// A line holds a call's values; a selection's array is written only as far as it fits.
-constexpr size_t kLineCapacity = 1 << 20;
-char gLine[kLineCapacity];
-size_t gLength;
-bool gOverflow;
-bool gComma;
-
 LogFile gFile;
 bool gOpen;
 uint64_t gStart;
@@ -75,25 +68,27 @@ const Entry* Find(const void* address, Kind kind, bool fresh)
 
 const char kHex[] = "0123456789abcdef";
 
-void Raw(const char* text, size_t size)
+}  // namespace
+
+void Line::Raw(const char* text, size_t size)
 {
-    if (gOverflow || size > kLineCapacity - 2 - gLength) {
-        gOverflow = true;
+    if (overflow_ || size > kCapacity - 2 - length_) {
+        overflow_ = true;
         return;
     }
-    memcpy(gLine + gLength, text, size);
-    gLength += size;
+    memcpy(text_ + length_, text, size);
+    length_ += size;
 }
 
-void Raw(const char* text) { Raw(text, strlen(text)); }
+void Line::Raw(const char* text) { Raw(text, strlen(text)); }
 
-void Separate()
+void Line::Separate()
 {
-    if (gComma) Raw(",", 1);
-    gComma = true;
+    if (comma_) Raw(",", 1);
+    comma_ = true;
 }
 
-void Unsigned(uint64_t value)
+void Line::Unsigned(uint64_t value)
 {
     char digits[24];
     size_t at = sizeof digits;
@@ -104,13 +99,11 @@ void Unsigned(uint64_t value)
     Raw(digits + at, sizeof digits - at);
 }
 
-}  // namespace
-
 void Line::Begin(const char* at)
 {
-    gLength = 0;
-    gOverflow = false;
-    gComma = false;
+    length_ = 0;
+    overflow_ = false;
+    comma_ = false;
     const uint64_t micros = Microseconds() - gStart;
     Raw("{\"n\":");
     Unsigned(++gNumber);
@@ -126,22 +119,22 @@ void Line::Begin(const char* at)
     Raw(",\"at\":\"");
     Raw(at);
     Raw("\"");
-    gComma = true;
+    comma_ = true;
 }
 
 void Line::End()
 {
-    if (gOverflow) {
+    if (overflow_) {
         // A line that does not fit is said so, never cut into something else.
-        gLength = 0;
-        gOverflow = false;
+        length_ = 0;
+        overflow_ = false;
         Raw("{\"n\":");
         Unsigned(gNumber);
         Raw(",\"at\":\"lost\",\"note\":\"a line longer than the proxy's buffer\"");
     }
     Raw("}\n", 2);
-    if (gOpen && !WriteBytes(gFile, gLine, gLength)) gOpen = false;
-    gLength = 0;
+    if (gOpen && !WriteBytes(gFile, text_, length_)) gOpen = false;
+    length_ = 0;
 }
 
 void Line::Null()
@@ -247,20 +240,20 @@ void Line::BeginArray()
 {
     Separate();
     Raw("[", 1);
-    gComma = false;
+    comma_ = false;
 }
 
 void Line::EndArray()
 {
     Raw("]", 1);
-    gComma = true;
+    comma_ = true;
 }
 
 void Line::BeginObject()
 {
     Separate();
     Raw("{", 1);
-    gComma = false;
+    comma_ = false;
 }
 
 void Line::Key(const char* key)
@@ -269,13 +262,13 @@ void Line::Key(const char* key)
     Raw("\"", 1);
     Raw(key);
     Raw("\":", 2);
-    gComma = false;
+    comma_ = false;
 }
 
 void Line::EndObject()
 {
     Raw("}", 1);
-    gComma = true;
+    comma_ = true;
 }
 
 Line& CurrentLine()

@@ -16,26 +16,40 @@ namespace record {
 class Line {
 public:
     // Starts a line of the kind at ("call", "return" ...), with its number and time.
-    static void Begin(const char* at);
+    void Begin(const char* at);
     // Writes the line to the log, if one is open, and forgets it.
-    static void End();
+    void End();
 
     // The sink of call_values.h.
-    static void Null();
-    static void Number(int64_t value);
-    static void Size(uint64_t value);
-    static void Bits(uint32_t bits);
-    static void Text(const unsigned char* bytes, size_t size);
-    static void Word(const char* word);
-    static void Id(const void* pointer, Kind kind);
-    static void BeginArray();
-    static void EndArray();
-    static void BeginObject();
-    static void Key(const char* key);
-    static void EndObject();
+    void Null();
+    void Number(int64_t value);
+    void Size(uint64_t value);
+    void Bits(uint32_t bits);
+    void Text(const unsigned char* bytes, size_t size);
+    void Word(const char* word);
+    void Id(const void* pointer, Kind kind);
+    void BeginArray();
+    void EndArray();
+    void BeginObject();
+    void Key(const char* key);
+    void EndObject();
 
     // UTF-8 text as it is (the log's own notes and paths).
-    static void Utf8(const char* text);
+    void Utf8(const char* text);
+
+    // A call's values; a selection's array is written only as far as it fits.
+    static constexpr size_t kCapacity = 1 << 20;
+
+private:
+    void Raw(const char* text, size_t size);
+    void Raw(const char* text);
+    void Separate();
+    void Unsigned(uint64_t value);
+
+    char text_[kCapacity];
+    size_t length_;
+    bool overflow_;
+    bool comma_;  // a value came before in the array or object being written
 };
 
 // Opens the log: beside the proxy when that folder takes a new file, else in the user's temporary
