@@ -9,6 +9,7 @@
 //                                   in pointers)
 //   Bits(uint32_t)                  a 32-bit real, bit for bit
 //   Text(const unsigned char*, n)   n bytes of text
+//   CString(const char*)            a C string, not null
 //   Word(const char*)               a marker: "out" for an out-parameter, "proc" for a callback
 //   Id(const void*, Kind)           a handle or a pointer, as a stable id ("art#3"); null as Null()
 //   BeginArray(), EndArray(), BeginObject(), Key(const char*), EndObject()
@@ -107,7 +108,7 @@ void In(Sink& sink, const char* text)
         sink.Null();
         return;
     }
-    sink.Text(reinterpret_cast<const unsigned char*>(text), strlen(text));
+    sink.CString(text);
 }
 // A counted string.
 template <class Sink>

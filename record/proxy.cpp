@@ -126,6 +126,19 @@ void Extra(Line& line, Art*** matches, int32_t* count)  // NOLINT(readability-no
     }
 }
 
+// What a call that failed still handed out, where the contract says the plug-in takes it: the
+// selection handle a failing GetSelectedArt may leave, which the plug-in gives back.
+template <class... Values>
+void AfterFailure(Line& /*line*/, Values... /*values*/)
+{
+}
+void AfterFailure(Line& line, Art*** matches, int32_t* /*count*/)
+{
+    if (matches == nullptr || *matches == nullptr) return;
+    line.Key("handle");
+    line.Id(*matches, kSelection);
+}
+
 // The dialog init procedure the plug-in passed to Modal, called through InitTrampoline, and the
 // dialog it is for.
 DialogInitProc gInit;
@@ -281,6 +294,8 @@ struct Wrap<F, Member> {
             (Out(line, values), ...);
             line.EndArray();
             Extra(line, values...);
+        } else {
+            AfterFailure(line, values...);
         }
         line.End();
         After(Tag<F>{}, result, values...);
@@ -387,7 +402,11 @@ void AboutText(char* text, size_t capacity)
     Append(text, capacity, LogPath());
 }
 
-bool Same(const char* text, const char* expected) { return text != nullptr && strcmp(text, expected) == 0; }
+// Whether the host's string is the one expected; read no further than the first byte that differs.
+bool Same(const char* text, const char* expected)
+{
+    return text != nullptr && Readable(text, 1) && strcmp(text, expected) == 0;
+}
 
 HostError Pass(const char* caller, const char* selector, HostMessage* message)
 {

@@ -189,6 +189,25 @@ void Line::Text(const unsigned char* bytes, size_t size)
     Raw("\"", 1);
 }
 
+void Line::CString(const char* text)
+{
+    size_t length = 0;
+    while (length < kLongestString) {
+        // One page at a time: a string that runs into memory that cannot be read ends there.
+        const uintptr_t at = reinterpret_cast<uintptr_t>(text + length);
+        const size_t toPageEnd = 4096 - (at & 4095);
+        if (!Readable(text + length, 1)) break;
+        const void* end = memchr(text + length, '\0', toPageEnd);
+        if (end != nullptr) {
+            length = static_cast<size_t>(static_cast<const char*>(end) - text);
+            break;
+        }
+        length += toPageEnd;
+    }
+    if (length > kLongestString) length = kLongestString;
+    Text(reinterpret_cast<const unsigned char*>(text), length);
+}
+
 void Line::Utf8(const char* text)
 {
     Separate();

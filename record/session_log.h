@@ -26,6 +26,10 @@ public:
     void Size(uint64_t value);
     void Bits(uint32_t bits);
     void Text(const unsigned char* bytes, size_t size);
+    // The host's strings (a caller, a selector) are read only as far as memory can be read, and at
+    // most kLongestString bytes: a string without its terminator is written cut.
+    void CString(const char* text);
+    static constexpr size_t kLongestString = 65536;
     void Word(const char* word);
     void Id(const void* pointer, Kind kind);
     void BeginArray();

@@ -109,7 +109,8 @@ private:
                     self_.dump());
         }
         const json globals = value.value("globals", json());
-        if (globals != word_) {
+        const bool newCycle = caller == kSPInterfaceCaller && selector == kStartupSelector && state_ != State::Running;
+        if (globals != word_ && !(newCycle && globals.is_null())) {
             Say(event, "message-globals",
                 name + " passed the globals word " + globals.dump() + " where the last message left " + word_.dump());
         }

@@ -79,6 +79,7 @@ public:
         }
         Put(text);
     }
+    void CString(const char* text) { Text(reinterpret_cast<const unsigned char*>(text), std::strlen(text)); }
     void Word(const char* word) { Put(std::string(word)); }
     void Id(const void* pointer, Kind kind)
     {
@@ -233,6 +234,8 @@ public:
         }
         ++cursor_;
         const json& out = answer->value.contains("out") ? answer->value["out"] : json();
+        answer_ = answer;
+        if (out.is_null() && answer->value.contains("handle")) AfterFailure(answer->value["handle"], values...);
         if (!out.is_null()) {
             if (out.size() != sizeof...(Values)) {
                 LogFault(*answer, "the answer has " + std::to_string(out.size()) + " out-parameters where " + name +
@@ -240,7 +243,6 @@ public:
                 return Stop<Result>();
             }
             std::size_t position = 0;
-            answer_ = answer;
             (Apply(out[position++], values), ...);
         }
         return ResultOf<Result>(answer->value.contains("result") ? answer->value["result"] : json(), *answer);
@@ -587,6 +589,16 @@ private:
             for (std::size_t k = 0; k < array.size(); ++k) selection.entries[k] = static_cast<Art>(Token(array[k]));
         }
         selection.array = array.is_null() ? nullptr : selection.entries.data();
+    }
+
+    // The selection handle a failing GetSelectedArt left, which the module gives back.
+    template <class... Values>
+    void AfterFailure(const json& /*handle*/, Values... /*values*/)
+    {
+    }
+    void AfterFailure(const json& handle, Art*** matches, int32_t* /*count*/)
+    {
+        if (matches != nullptr) *matches = static_cast<Art**>(Token(handle));
     }
 
     template <class Result>

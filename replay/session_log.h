@@ -40,7 +40,7 @@ struct SessionLog {
 SessionLog ReadSessionLog(const std::filesystem::path& path);
 
 // The largest log read, and the longest line.
-inline constexpr std::size_t kLargestLog = std::size_t{1} << 30;
+inline constexpr std::size_t kLargestLog = std::size_t{256} << 20;
 inline constexpr std::size_t kLongestLine = std::size_t{4} << 20;
 
 // A string of the log as the bytes it stands for (each character U+0000 to U+00FF one byte);

@@ -289,12 +289,12 @@ class RecordingHere(ReplayCase):
         [log] = self.logs()
         self.assertEqual([json.loads(line)["at"] for line in lines_of(log)], ["log", "proxy"])
 
-    def test_under_a_host_that_answers_with_faults_check_passes_and_every_session_replays(self):
+    def test_under_a_host_that_answers_with_faults_and_hostile_answers_check_passes_and_every_session_replays(self):
         proxy = self.install()
-        result = run("check", "--level", "2", "--plugin", proxy)
+        result = run("check", "--level", "3", "--plugin", proxy)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         logs = self.logs()
-        self.assertGreater(len(logs), 10, "a log per process of the checker")
+        self.assertGreater(len(logs), 30, "a log per process of the checker")
         for log in logs:
             with self.subTest(log.name):
                 self.assertReplays(run("replay", log), log.name)
