@@ -26,10 +26,14 @@ using record::Kind;
 // its message, and nothing it does is compared.
 constexpr HostError kReplayStopped = 0x52504C21;
 
-// The memory a block of the log stands for: at least what any module of this interface asks.
-constexpr std::size_t kBlockBytes = std::size_t{64} * 1024;
-// The most entries a selection of the log is given.
+// The memory a block of the log stands for when the module did not say its size (a globals word
+// of a log that begins after "Startup").
+constexpr std::size_t kBlockBytes = 4096;
+// The most entries a selection of the log is given, and the most memory the replay hands out for
+// the log's blocks, selections and handles in all: a log may claim anything, the replay stays
+// within these.
 constexpr int64_t kMostSelected = 1 << 20;
+constexpr std::size_t kMostMemory = std::size_t{256} << 20;
 
 std::string KindOf(const std::string& id) { return id.substr(0, id.find('#')); }
 
@@ -306,16 +310,31 @@ private:
         const std::string kind = KindOf(text);
         void* pointer = nullptr;
         if (kind == "block") {
-            pointer = blocks_.emplace_back(kBlockBytes).data();
+            const std::size_t size = std::max<std::size_t>(blockSize_, sizeof(void*));
+            Spend(size);
+            pointer = blocks_.emplace_back(size).data();
+            blockSize_ = kBlockBytes;
         } else if (kind == "selection") {
+            Spend(sizeof(Selection));
             Selection& selection = selections_.emplace_back();
             selectionById_[text] = &selection;
             pointer = &selection.array;
         } else {
+            Spend(sizeof(std::array<std::byte, 16>));
             pointer = tokens_.emplace_back().data();
         }
         Bind(text, pointer);
         return pointer;
+    }
+
+    void Spend(std::size_t bytes)
+    {
+        // The maps of ids cost about as much again.
+        spent_ += 2 * bytes + 64;
+        if (spent_ > kMostMemory) {
+            throw LogError("the log's blocks, selections and handles need more than " +
+                           std::to_string(kMostMemory >> 20) + " MiB, more than any session of this interface");
+        }
     }
 
     void Bind(const std::string& id, const void* pointer)
@@ -471,6 +490,21 @@ private:
     {
         init_ = init;
     }
+    void Remember(Tag<record::kBlocksSuite_AllocateBlock> /*function*/, std::size_t size, const char* /*name*/,
+                  void** /*block*/)
+    {
+        blockSize_ = size;
+    }
+    // A selection given back no longer needs its entries.
+    void Remember(Tag<record::kMdMemorySuite_DisposeHandle> /*function*/, void* handle)
+    {
+        auto found = ids_.find(handle);
+        if (found == ids_.end()) return;
+        auto selection = selectionById_.find(found->second);
+        if (selection == selectionById_.end()) return;
+        selection->second->entries = {};
+        selection->second->array = nullptr;
+    }
     void Remember(Tag<record::kADMItemSuite_SetNotifyProc> /*function*/, ItemRef item, NotifyProc proc)
     {
         notify_[item] = proc;
@@ -577,13 +611,17 @@ private:
         if (matches == nullptr) return;
         *matches = static_cast<Art**>(Token(value));
         if (value.is_null()) return;
-        Selection& selection = *selectionById_.at(value.get<std::string>());
+        auto found = selectionById_.find(value.get<std::string>());
+        if (found == selectionById_.end())
+            throw LogError("the selection " + value.dump() + " is another kind of handle");
+        Selection& selection = *found->second;
         const json& out = answer_->value["out"];
         const json array = answer_->value.value("array", json());
         int64_t count = out.size() > 1 && out[1].is_number_integer() ? out[1].get<int64_t>() : 0;
         count = std::clamp<int64_t>(count, 0, kMostSelected);
         const std::size_t entries =
             std::max<std::size_t>(array.is_array() ? array.size() : 0, static_cast<std::size_t>(count));
+        Spend(entries * sizeof(Art));
         selection.entries.assign(entries, nullptr);
         if (array.is_array()) {
             for (std::size_t k = 0; k < array.size(); ++k) selection.entries[k] = static_cast<Art>(Token(array[k]));
@@ -635,6 +673,8 @@ private:
     std::deque<std::vector<std::byte>> blocks_;
     std::deque<Selection> selections_;
     std::map<std::string, Selection*> selectionById_;
+    std::size_t spent_ = 0;
+    std::size_t blockSize_ = kBlockBytes;
     std::string suiteName_;
     int32_t suiteVersion_ = 0;
     DialogInitProc init_ = nullptr;

@@ -78,9 +78,15 @@ SessionLog ReadSessionLog(const std::filesystem::path& path)
     } catch (const std::exception& error) {
         throw LogError(error.what());
     }
-    SessionLog log;
+    SessionLog log = ParseSessionLog(bytes, path.filename().string());
     log.path = path;
-    const std::string name = path.filename().string();
+    return log;
+}
+
+SessionLog ParseSessionLog(std::span<const uint8_t> bytes, const std::string& name)
+{
+    SessionLog log;
+    log.path = name;
     std::size_t start = 0;
     std::size_t number = 0;
     while (start < bytes.size()) {

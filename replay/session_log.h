@@ -7,7 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,9 +40,11 @@ struct SessionLog {
 
 // Throws LogError when the file cannot be read, is larger than the limit, or is not a session log.
 SessionLog ReadSessionLog(const std::filesystem::path& path);
+// The same for a log's bytes; name is the file's name, for the messages.
+SessionLog ParseSessionLog(std::span<const uint8_t> bytes, const std::string& name);
 
 // The largest log read, and the longest line.
-inline constexpr std::size_t kLargestLog = std::size_t{256} << 20;
+inline constexpr std::size_t kLargestLog = std::size_t{128} << 20;
 inline constexpr std::size_t kLongestLine = std::size_t{4} << 20;
 
 // A string of the log as the bytes it stands for (each character U+0000 to U+00FF one byte);
