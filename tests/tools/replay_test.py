@@ -318,6 +318,22 @@ class RecordedUnderWine(ReplayCase):
                     self.assertReplays(run("replay", log, "--plugin", native_plugin, host=[str(native_host)]), name)
 
 
+    def test_under_a_host_that_answers_with_faults_check_passes_through_the_dll_and_every_session_replays(self):
+        for name in ["Slewline-record.aip", "Slewline.aip"]:
+            shutil.copy(BUILD / name, self.dir / name)
+        result = run("check", "--level", "2", "--plugin", self.dir / "Slewline-record.aip")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        logs = sorted(self.dir.glob("Slewline-record-*.jsonl"))
+        self.assertGreater(len(logs), 10, "a log per process of the checker")
+        native_host = SOURCE / "build" / "native" / "slewline-host"
+        for log in logs:
+            with self.subTest(log.name):
+                if native_host.exists():
+                    self.assertReplays(run("replay", log, host=[str(native_host)]), log.name)
+                else:
+                    self.assertReplays(run("replay", log, "--plugin", self.dir / "Slewline.aip"), log.name)
+
+
 if __name__ == "__main__":
     if WINE and not os.environ.get("DISPLAY"):
         print("skipped: the sessions' dialogs need a display (scripts/test-win32 starts Xvfb)")
