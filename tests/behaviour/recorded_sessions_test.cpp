@@ -1,0 +1,38 @@
+// The sessions recorded under Wine through the recording proxy (tests/record/sessions/), replayed
+// against the module under test: it makes every call the log has, with the same arguments, in the
+// same order, and returns what the log has from every message.
+#include <gtest/gtest.h>
+
+#include "replay/replay_host.h"
+#include "simhost/module.h"
+#include "tests/support/plugin_host.h"
+
+namespace {
+
+class RecordedSessions : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RecordedSessions, ReplayWithNoDifference)
+{
+    const replay::SessionLog log = replay::ReadSessionLog(std::filesystem::path(SLEWLINE_RECORDED_SESSIONS) /
+                                                          (std::string(GetParam()) + ".jsonl"));
+    simhost::PluginModule module(slewline_test::PluginModulePath());
+    module.Load();
+    const replay::ReplayResult result = replay::Replay(log, module.Entry());
+    EXPECT_EQ(result.difference, "");
+    EXPECT_EQ(result.logEnded, "");
+    EXPECT_EQ(result.logFault, "");
+    std::size_t messages = 0;
+    std::size_t calls = 0;
+    for (const replay::Event& event : log.events) {
+        messages += event.at == "message" ? 1 : 0;
+        calls += event.at == "call" ? 1 : 0;
+    }
+    EXPECT_EQ(result.messages, messages);
+    EXPECT_EQ(result.calls, calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kept, RecordedSessions,
+                         ::testing::Values("life_cycle", "every_angle", "about", "error_dialog"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+}  // namespace
