@@ -120,35 +120,26 @@ void In(Sink& sink, const unsigned char* counted)
     }
     sink.Text(counted + 1, counted[0]);
 }
-template <class Sink>
-void In(Sink& sink, PluginRef value)
+// The handles, each an id of its kind.
+template <class Handle>
+constexpr Kind kHandleKind = kData;
+template <>
+inline constexpr Kind kHandleKind<PluginRef> = kPlugin;
+template <>
+inline constexpr Kind kHandleKind<Art> = kArt;
+template <>
+inline constexpr Kind kHandleKind<MenuItemHandle> = kMenuItem;
+template <>
+inline constexpr Kind kHandleKind<DialogRef> = kDialog;
+template <>
+inline constexpr Kind kHandleKind<ItemRef> = kDialogItem;
+template <>
+inline constexpr Kind kHandleKind<NotifierRef> = kNotifier;
+template <class Sink, class Handle>
+    requires(kHandleKind<Handle> != kData)
+void In(Sink& sink, Handle value)
 {
-    sink.Id(value, kPlugin);
-}
-template <class Sink>
-void In(Sink& sink, Art value)
-{
-    sink.Id(value, kArt);
-}
-template <class Sink>
-void In(Sink& sink, MenuItemHandle value)
-{
-    sink.Id(value, kMenuItem);
-}
-template <class Sink>
-void In(Sink& sink, DialogRef value)
-{
-    sink.Id(value, kDialog);
-}
-template <class Sink>
-void In(Sink& sink, ItemRef value)
-{
-    sink.Id(value, kDialogItem);
-}
-template <class Sink>
-void In(Sink& sink, NotifierRef value)
-{
-    sink.Id(value, kNotifier);
+    sink.Id(value, kHandleKind<Handle>);
 }
 // A block or a selection handle given back, or the plug-in's own data: the sink finds which.
 template <class Sink>
@@ -201,6 +192,7 @@ void In(Sink& sink, NotifyProc proc)
     sink.Word("proc");
 }
 template <class Sink, class Pointee>
+    requires(kHandleKind<Pointee*> == kData)
 void In(Sink& sink, Pointee* out)
 {
     if (out == nullptr) {
