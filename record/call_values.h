@@ -173,33 +173,31 @@ void In(Sink& sink, const MenuItemData* data)
     In(sink, data->itemText);
     sink.EndObject();
 }
+// A callback, or an out-parameter: a marker, null when the pointer is null.
+template <class Sink>
+void Marker(Sink& sink, bool present, const char* word)
+{
+    if (present) {
+        sink.Word(word);
+    } else {
+        sink.Null();
+    }
+}
 template <class Sink>
 void In(Sink& sink, DialogInitProc proc)
 {
-    if (proc == nullptr) {
-        sink.Null();
-        return;
-    }
-    sink.Word("proc");
+    Marker(sink, proc != nullptr, "proc");
 }
 template <class Sink>
 void In(Sink& sink, NotifyProc proc)
 {
-    if (proc == nullptr) {
-        sink.Null();
-        return;
-    }
-    sink.Word("proc");
+    Marker(sink, proc != nullptr, "proc");
 }
 template <class Sink, class Pointee>
     requires(kHandleKind<Pointee*> == kData)
 void In(Sink& sink, Pointee* out)
 {
-    if (out == nullptr) {
-        sink.Null();
-        return;
-    }
-    sink.Word("out");
+    Marker(sink, out != nullptr, "out");
 }
 
 // All the arguments of a call, as an array.
