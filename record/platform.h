@@ -27,9 +27,11 @@ void KeepLoaded();
 
 // Whether a module of this path is loaded in the process already (by the host itself).
 bool ModuleLoaded(const PathChar* path);
-// Loads the module and finds its exported entry point; null with the loader's reason (a C string)
-// in reason.
-void* LoadEntryPoint(const PathChar* path, const char* name, char* reason, size_t reasonCapacity);
+// Loads the module and finds its exported entry point; the module's handle, and the entry point in
+// *entry, or null with the loader's reason (a C string) in reason.
+void* LoadEntryPoint(const PathChar* path, const char* name, void** entry, char* reason, size_t reasonCapacity);
+// Gives a module LoadEntryPoint loaded back to the loader.
+void UnloadModule(void* module);
 
 // An open file: the system's handle on Windows, a descriptor elsewhere.
 struct LogFile {

@@ -65,7 +65,7 @@ bool ModuleLoaded(const PathChar* path)
     return true;
 }
 
-void* LoadEntryPoint(const PathChar* path, const char* name, char* reason, size_t reasonCapacity)
+void* LoadEntryPoint(const PathChar* path, const char* name, void** entry, char* reason, size_t reasonCapacity)
 {
     void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
@@ -73,13 +73,16 @@ void* LoadEntryPoint(const PathChar* path, const char* name, char* reason, size_
         (void)snprintf(reason, reasonCapacity, "%s", error != nullptr ? error : "the loader gave no reason");
         return nullptr;
     }
-    void* entry = dlsym(module, name);
-    if (entry == nullptr) {
+    *entry = dlsym(module, name);
+    if (*entry == nullptr) {
         (void)snprintf(reason, reasonCapacity, "it exports no %s", name);
         dlclose(module);
+        return nullptr;
     }
-    return entry;
+    return module;
 }
+
+void UnloadModule(void* module) { dlclose(module); }
 
 bool CreateNewFile(const PathChar* path, LogFile* file)
 {

@@ -50,12 +50,12 @@ void KeepLoaded()
 
 bool ModuleLoaded(const PathChar* path) { return GetModuleHandleW(path) != nullptr; }
 
-void* LoadEntryPoint(const PathChar* path, const char* name, char* reason, size_t reasonCapacity)
+void* LoadEntryPoint(const PathChar* path, const char* name, void** entry, char* reason, size_t reasonCapacity)
 {
+    reason[0] = '\0';
     HMODULE module = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (module == nullptr) {
         const DWORD error = GetLastError();
-        reason[0] = '\0';
         const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
                                             0, reason, static_cast<DWORD>(reasonCapacity), nullptr);
         if (length == 0) lstrcpynA(reason, "Windows gave no reason", static_cast<int>(reasonCapacity));
@@ -66,14 +66,17 @@ void* LoadEntryPoint(const PathChar* path, const char* name, char* reason, size_
         }
         return nullptr;
     }
-    FARPROC entry = GetProcAddress(module, name);
-    if (entry == nullptr) {
+    FARPROC found = GetProcAddress(module, name);
+    if (found == nullptr) {
         lstrcpynA(reason, "it exports no entry point PluginMain", static_cast<int>(reasonCapacity));
         FreeLibrary(module);
         return nullptr;
     }
-    return reinterpret_cast<void*>(entry);
+    *entry = reinterpret_cast<void*>(found);
+    return module;
 }
+
+void UnloadModule(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
 
 bool CreateNewFile(const PathChar* path, LogFile* file)
 {

@@ -239,11 +239,18 @@ void Before(Tag<kADMItemSuite_SetNotifyProc> /*function*/, ItemRef& item, Notify
 
 // After a successful acquisition of a suite with functions: the proxy's table in place of the
 // host's, which the proxy's functions call.
+void FillTables();
+
 template <class Table>
 void Substitute(const void** suite)
 {
     if constexpr (kHasTable<Table>) {
-        gHost<Table> = static_cast<const Table*>(*suite);
+        const Table* host = static_cast<const Table*>(*suite);
+        gHost<Table> = host;
+        // The positions the contract does not list hold the host's own functions: a module that
+        // calls one is not recorded there, but reaches the host as it would without the proxy.
+        if (Readable(host, sizeof(Table))) memcpy(&gProxy<Table>, host, sizeof(Table));
+        FillTables();
         *suite = &gProxy<Table>;
     }
 }
@@ -332,39 +339,35 @@ void Note(const char* note)
     line.End();
 }
 
-void Start()
+// The plug-in beside the proxy: its path, as text for messages, and the loaded module.
+PathChar gPluginPath[1024];
+char gPluginText[1024];
+void* gModule;
+
+// Loads the plug-in; on failure gFailure says why, and the log notes it.
+void LoadPlugin(bool logged)
 {
-    gStarted = true;
-    FillTables();
-    KeepLoaded();
-    PathChar path[1024];
-    const size_t folder = OwnFolder(path, sizeof path / sizeof path[0] - 32);
-    const PathChar file[] = RECORD_PLUGIN_FILE;
-    char pluginText[1024] = "";
-    if (folder > 0) {
-        memcpy(path + folder, file, sizeof file);
-        if (PathText(path, pluginText, sizeof pluginText) == 0) pluginText[0] = '\0';
-    }
-    const bool logged = OpenLog("Slewline-record " RECORD_VERSION, pluginText);
     gFailure[0] = '\0';
     Append(gFailure, sizeof gFailure, "Slewline-record: ");
     char reason[400] = "";
-    if (folder == 0) {
+    void* entry = nullptr;
+    if (gPluginText[0] == '\0') {
         Append(gFailure, sizeof gFailure, "cannot tell its own folder, where the plug-in must be");
-    } else if (ModuleLoaded(path)) {
+    } else if (ModuleLoaded(gPluginPath)) {
         Append(gFailure, sizeof gFailure, "the host has loaded ");
-        Append(gFailure, sizeof gFailure, pluginText);
+        Append(gFailure, sizeof gFailure, gPluginText);
         Append(gFailure, sizeof gFailure,
                " itself as well; the proxy runs only a plug-in the host does not load: nothing is recorded");
     } else {
-        gPlugin = reinterpret_cast<PluginMainProc>(LoadEntryPoint(path, kPluginEntryName, reason, sizeof reason));
-        if (gPlugin == nullptr) {
+        gModule = LoadEntryPoint(gPluginPath, kPluginEntryName, &entry, reason, sizeof reason);
+        if (gModule == nullptr) {
             Append(gFailure, sizeof gFailure, "cannot load ");
-            Append(gFailure, sizeof gFailure, pluginText);
+            Append(gFailure, sizeof gFailure, gPluginText);
             Append(gFailure, sizeof gFailure, ": ");
             Append(gFailure, sizeof gFailure, reason);
         }
     }
+    gPlugin = reinterpret_cast<PluginMainProc>(entry);
     if (gPlugin == nullptr) {
         Note(gFailure);
     } else if (!logged) {
@@ -375,6 +378,40 @@ void Start()
     } else {
         gFailure[0] = '\0';
     }
+}
+
+bool gLogged;
+
+void Start()
+{
+    gStarted = true;
+    FillTables();
+    KeepLoaded();
+    const size_t folder = OwnFolder(gPluginPath, sizeof gPluginPath / sizeof gPluginPath[0] - 32);
+    const PathChar file[] = RECORD_PLUGIN_FILE;
+    if (folder > 0) {
+        memcpy(gPluginPath + folder, file, sizeof file);
+        if (PathText(gPluginPath, gPluginText, sizeof gPluginText) == 0) gPluginText[0] = '\0';
+    }
+    gLogged = OpenLog("Slewline-record " RECORD_VERSION, gPluginText);
+    LoadPlugin(gLogged);
+}
+
+// After "Unload" the plug-in is given back to the loader, as a host that unloads its module does,
+// and loaded again for the next message: the proxy itself stays (its ids and its log go on), but
+// the plug-in starts again from what the globals word holds.
+bool gReload;
+
+void UnloadPlugin()
+{
+    if (gModule == nullptr) return;
+    UnloadModule(gModule);
+    gModule = nullptr;
+    gPlugin = nullptr;
+    gReload = true;
+    Line& line = CurrentLine();
+    line.Begin("unload");
+    line.End();
 }
 
 // An alert through the host's own suite, outside what the log records of the plug-in.
@@ -476,6 +513,11 @@ extern "C" RECORD_EXPORT HostError HOSTCALL PluginMain(const char* caller, const
 {
     using namespace record;
     if (!gStarted) Start();
+    if (gReload) {
+        gReload = false;
+        LoadPlugin(gLogged);
+        if (gPlugin == nullptr) gLoadAlerted = false;
+    }
     HostMessage* record = static_cast<HostMessage*>(message);
     const bool access = Same(caller, kSPAccessCaller);
     if (gPlugin == nullptr) {
@@ -487,6 +529,7 @@ extern "C" RECORD_EXPORT HostError HOSTCALL PluginMain(const char* caller, const
         return 0;
     }
     const HostError result = Pass(caller, selector, record);
+    if (access && Same(selector, kUnloadSelector)) UnloadPlugin();
     if (!gLoadAlerted && gFailure[0] != '\0' && record != nullptr && !access) {
         // No log: the plug-in runs, and the user is told once.
         gLoadAlerted = true;

@@ -101,6 +101,8 @@ void Line::Unsigned(uint64_t value)
 
 void Line::Begin(const char* at)
 {
+    while (busy_.test_and_set(std::memory_order_acquire)) {
+    }
     length_ = 0;
     overflow_ = false;
     comma_ = false;
@@ -135,6 +137,7 @@ void Line::End()
     Raw("}\n", 2);
     if (gOpen && !WriteBytes(gFile, text_, length_)) gOpen = false;
     length_ = 0;
+    busy_.clear(std::memory_order_release);
 }
 
 void Line::Null()

@@ -7,17 +7,21 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <atomic>
+
 #include "record/call_values.h"
 #include "record/platform.h"
 
 namespace record {
 
-// The line being written; one at a time (the plug-in is called one call at a time).
+// The line being written. The contract has one call at a time; a module that calls the host from
+// a thread of its own still gets whole lines, one after the other.
 class Line {
 public:
-    // Starts a line of the kind at ("call", "return" ...), with its number and time.
+    // Starts a line of the kind at ("call", "return" ...), with its number and time, once no other
+    // thread is writing one.
     void Begin(const char* at);
-    // Writes the line to the log, if one is open, and forgets it.
+    // Writes the line to the log, if one is open, and forgets it; another line may begin.
     void End();
 
     // The sink of call_values.h.
@@ -50,6 +54,7 @@ private:
     void Separate();
     void Unsigned(uint64_t value);
 
+    std::atomic_flag busy_;
     char text_[kCapacity];
     size_t length_;
     bool overflow_;

@@ -180,12 +180,20 @@ struct Tag {};
 
 class Replayer {
 public:
-    Replayer(const SessionLog& log, PluginMainProc entry) : log_(log), entry_(entry) {}
+    Replayer(const SessionLog& log, PluginMainProc entry, const Reload& reload)
+        : log_(log), entry_(entry), reload_(reload)
+    {
+    }
 
     ReplayResult Run()
     {
         while (cursor_ < log_.events.size() && !Stopped()) {
             const Event& event = log_.events[cursor_];
+            if (event.at == "unload") {
+                ++cursor_;
+                if (reload_) entry_ = reload_();
+                continue;
+            }
             if (event.at != "message") {
                 LogFault(event, "the log has a \"" + event.at + "\" line outside any message");
                 break;
@@ -660,6 +668,7 @@ private:
 
     const SessionLog& log_;
     PluginMainProc entry_;
+    const Reload& reload_;
     ReplayResult result_;
     std::size_t cursor_ = 0;
     std::string message_;
@@ -715,10 +724,10 @@ void FillTables()
 
 }  // namespace
 
-ReplayResult Replay(const SessionLog& log, PluginMainProc entry)
+ReplayResult Replay(const SessionLog& log, PluginMainProc entry, const Reload& reload)
 {
     FillTables();
-    Replayer replayer(log, entry);
+    Replayer replayer(log, entry, reload);
     gReplayer = &replayer;
     ReplayResult result;
     try {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "replay/session_log.h"
@@ -25,7 +26,12 @@ struct ReplayResult {
     std::string logFault;
 };
 
-// Plays the log against the module's entry point, in this process. One replay at a time.
-ReplayResult Replay(const SessionLog& log, PluginMainProc entry);
+// Unloads the module and loads it again, answering its entry point: what the proxy did after
+// "Unload" (the log's "unload" lines).
+using Reload = std::function<PluginMainProc()>;
+
+// Plays the log against the module's entry point, in this process. One replay at a time. Without
+// reload, the log's "unload" lines are passed over.
+ReplayResult Replay(const SessionLog& log, PluginMainProc entry, const Reload& reload = {});
 
 }  // namespace replay

@@ -11,7 +11,8 @@ namespace {
 // Every kind of line and the members each must have, with their JSON types checked by Check.
 void Check(const Event& event)
 {
-    static const std::set<std::string> kinds = {"message", "message end", "call", "return", "callback", "callback end"};
+    static const std::set<std::string> kinds = {"message",  "message end",  "call",  "return",
+                                                "callback", "callback end", "unload"};
     const std::string where = "line " + std::to_string(event.line);
     if (!kinds.contains(event.at)) throw LogError(where + " is a \"" + event.at + "\" line, which no session log has");
     auto need = [&](const char* key, auto test, const char* what) {
@@ -24,7 +25,9 @@ void Check(const Event& event)
     auto stringOrNull = [](const nlohmann::json& value) { return value.is_string() || value.is_null(); };
     auto integer = [](const nlohmann::json& value) { return value.is_number_integer(); };
     auto array = [](const nlohmann::json& value) { return value.is_array(); };
-    if (event.at == "message") {
+    if (event.at == "unload") {
+        // The proxy gave the plug-in back to the loader after "Unload"; nothing else to read.
+    } else if (event.at == "message") {
         need("caller", stringOrNull, "the text");
         need("selector", stringOrNull, "the text");
     } else if (event.at == "message end") {

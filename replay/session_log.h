@@ -24,7 +24,7 @@ public:
 
 struct Event {
     std::size_t line = 0;  // from 1
-    std::string at;        // "message", "message end", "call", "return", "callback", "callback end"
+    std::string at;        // "message", "message end", "call", "return", "callback", "callback end", "unload"
     nlohmann::json value;  // the whole object
 };
 

@@ -17,7 +17,11 @@ TEST_P(RecordedSessions, ReplayWithNoDifference)
                                                           (std::string(GetParam()) + ".jsonl"));
     simhost::PluginModule module(slewline_test::PluginModulePath());
     module.Load();
-    const replay::ReplayResult result = replay::Replay(log, module.Entry());
+    const replay::ReplayResult result = replay::Replay(log, module.Entry(), [&module] {
+        module.Unload();
+        module.Load();
+        return module.Entry();
+    });
     EXPECT_EQ(result.difference, "");
     EXPECT_EQ(result.logEnded, "");
     EXPECT_EQ(result.logFault, "");

@@ -14,6 +14,7 @@ natively, when build/native holds slewline-host and Slewline.so)."""
 import json
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -290,6 +291,32 @@ class RecordingHere(ReplayCase):
         self.assertNotIn("Slewline 90", result.stdout)
         [log] = self.logs()
         self.assertEqual([json.loads(line)["at"] for line in lines_of(log)], ["log", "proxy"])
+
+    def test_modules_of_this_interface_behind_it_are_checked_as_without_it(self):
+        # Each module wrong on purpose, behind the proxy under the plug-in's name: the checker's
+        # report is the one it gives the module alone, and every session the proxy leaves replays
+        # against the module. (A module whose dialogs differ from Slewline's would not: the host
+        # reads the proxy's resources, which are the plug-in's.)
+        for name, level in [("sound", "2"), ("keeps_suite", "1"), ("keeps_selection", "1"), ("alert_on_success", "1"),
+                            ("derefs_failed_table", "2")]:
+            # The proxy's About line adds two host calls, so the fault sweep makes two runs more.
+            figures = re.compile(r"\(\d+ runs in [\d.]+ s\)|and \d+ more")
+            with self.subTest(name):
+                for old in self.logs():
+                    old.unlink()
+                module = BUILD / "faulty" / f"{name}.so"
+                shutil.copy(BUILD / "Slewline-record.so", self.dir / "Slewline-record.so")
+                shutil.copy(BUILD / "Slewline-record.res", self.dir / "Slewline-record.res")
+                shutil.copy(module, self.dir / "Slewline.so")
+                alone = run("check", "--level", level, "--plugin", module)
+                behind = run("check", "--level", level, "--plugin", self.dir / "Slewline-record.so")
+                self.assertEqual(behind.returncode, alone.returncode, behind.stdout)
+                self.assertEqual(figures.sub("", behind.stdout.replace(str(self.dir / "Slewline-record.so"), "MODULE")),
+                                 figures.sub("", alone.stdout.replace(str(module), "MODULE")))
+                logs = self.logs()
+                self.assertTrue(logs)
+                for log in logs:
+                    self.assertReplays(run("replay", log, "--plugin", module), f"{name}: {log.name}")
 
     def test_under_a_host_that_answers_with_faults_check_passes_and_every_session_replays(self):
         proxy = self.install()

@@ -57,7 +57,11 @@ int RunReplay(const Options& options, const std::filesystem::path& plugin)
     module.Load();
     replay::ReplayResult result;
     try {
-        result = replay::Replay(log, module.Entry());
+        result = replay::Replay(log, module.Entry(), [&module] {
+            module.Unload();
+            module.Load();
+            return module.Entry();
+        });
     } catch (const replay::LogError& error) {
         throw std::runtime_error(std::string("replay: ") + log.path.filename().string() + ": " + error.what());
     }
