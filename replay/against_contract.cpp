@@ -175,9 +175,10 @@ private:
             Say(event, "block", "AllocateBlock succeeded with a null block");
         } else if (function == "MatchingArtSuite.GetSelectedArt" && success && out.size() == 2) {
             const json array = event.value.value("array", json());
+            const json cutAt = event.value.value("arrayCut", json(0));
+            const int64_t cut = cutAt.is_number_integer() ? cutAt.get<int64_t>() : 0;
             if (out[1].is_number_integer() && out[1].get<int64_t>() > 0 && !out[0].is_null() &&
-                (!array.is_array() ||
-                 static_cast<int64_t>(array.size()) + event.value.value("arrayCut", 0) < out[1].get<int64_t>())) {
+                (!array.is_array() || static_cast<int64_t>(array.size()) + cut < out[1].get<int64_t>())) {
                 if (!event.value.contains("arrayCut"))
                     Say(event, "selection",
                         "GetSelectedArt's array holds fewer entries than its count " + out[1].dump());

@@ -536,9 +536,11 @@ private:
 
     static uint32_t BitsOf(const json& value)
     {
-        if (!value.is_string() || value.get<std::string>().size() != 8)
-            throw LogError("a real that is not 8 hex digits");
-        return static_cast<uint32_t>(std::stoul(value.get<std::string>(), nullptr, 16));
+        const std::string text = value.is_string() ? value.get<std::string>() : std::string();
+        if (text.size() != 8 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+            throw LogError("a real that is not 8 hex digits: " + value.dump());
+        }
+        return static_cast<uint32_t>(std::stoul(text, nullptr, 16));
     }
     static float RealOf(const json& value)
     {

@@ -115,10 +115,10 @@ SessionLog ParseSessionLog(std::span<const uint8_t> bytes, const std::string& na
         }
         auto at = value.find("at");
         if (number == 1) {
-            if (at == value.end() || *at != "log" || value.value("log", "") != "Slewline session") {
+            if (at == value.end() || *at != "log" || value.value("log", nlohmann::json()) != "Slewline session") {
                 throw LogError(name + " is not a session log: its first line does not say \"Slewline session\"");
             }
-            if (value.value("format", 0) != 1) {
+            if (value.value("format", nlohmann::json()) != 1) {
                 throw LogError(name + " is a session log of format " + value.value("format", nlohmann::json()).dump() +
                                "; this program reads format 1");
             }
