@@ -134,7 +134,6 @@ private:
         if (caller == kSPInterfaceCaller && selector == kShutdownSelector) state_ = State::ShutDown;
         if (access && selector == kUnloadSelector) state_ = State::Unloaded;
         if (access && selector == kReloadSelector && state_ == State::Unloaded) state_ = State::Running;
-        message_ = name;
         calls_.clear();
     }
 
@@ -214,7 +213,6 @@ private:
     const SessionLog& log_;
     std::vector<ContractFinding> findings_;
     std::vector<const Event*> calls_;
-    std::string message_;
     json self_;
     json word_;
     State state_ = State::Loaded;

@@ -35,6 +35,18 @@ constexpr std::size_t kBlockBytes = 4096;
 constexpr int64_t kMostSelected = 1 << 20;
 constexpr std::size_t kMostMemory = std::size_t{256} << 20;
 
+// The answer to a call once the replay has stopped: kReplayStopped, or null for a function that
+// answers with a pointer.
+template <class Result>
+Result Stop()
+{
+    if constexpr (std::is_pointer_v<Result>) {
+        return nullptr;
+    } else {
+        return kReplayStopped;
+    }
+}
+
 std::string KindOf(const std::string& id) { return id.substr(0, id.find('#')); }
 
 // Replays one log; its suite functions reach it through gReplayer.
@@ -280,16 +292,6 @@ private:
     }
     // The line being answered from: the last one read.
     std::size_t AnswerLine() const { return cursor_ > 0 ? log_.events[cursor_ - 1].line : 0; }
-
-    template <class Result>
-    Result Stop()
-    {
-        if constexpr (std::is_pointer_v<Result>) {
-            return nullptr;
-        } else {
-            return kReplayStopped;
-        }
-    }
 
     const Event* Next() const { return cursor_ < log_.events.size() ? &log_.events[cursor_] : nullptr; }
 
@@ -708,11 +710,7 @@ struct ReplayCall<F, Member> {
         } catch (...) {
             gReplayer->Fault("an unknown exception");
         }
-        if constexpr (std::is_pointer_v<Result>) {
-            return nullptr;
-        } else {
-            return kReplayStopped;
-        }
+        return Stop<Result>();
     }
 };
 
