@@ -15,9 +15,10 @@ constexpr HostError kOrdinaryCode = -108;
 
 // One run of a scenario in a fresh host: what it found, and the calls a fault could have hit.
 struct RunResult {
-    std::vector<std::string> findings;
+    std::vector<Finding> findings;
     std::vector<std::string> calls;
     int injected = 0;
+    bool loaded = true;
 };
 
 std::string OneLine(std::string text)
@@ -27,6 +28,8 @@ std::string OneLine(std::string text)
     }
     return text;
 }
+
+Finding Plain(const char* rule, std::string text) { return {rule, "", "", std::nullopt, std::move(text)}; }
 
 RunResult RunScenario(const std::filesystem::path& module, const Scenario& scenario,
                       const std::function<void(simhost::Host&)>& prepare, std::ostream& lines)
@@ -44,16 +47,17 @@ RunResult RunScenario(const std::filesystem::path& module, const Scenario& scena
         out.calls = host.faults().CheckedCalls();
         out.injected = host.faults().Injected();
     } catch (const simhost::LoadError& error) {
-        out.findings.push_back(std::string("the module did not load: ") + error.what());
+        out.findings.push_back(Plain("module-load", std::string("the module did not load: ") + error.what()));
+        out.loaded = false;
     } catch (const std::exception& error) {
-        out.findings.push_back(std::string("the host stopped the scenario: ") + error.what());
+        out.findings.push_back(Plain("host", std::string("the host stopped the scenario: ") + error.what()));
     }
     return out;
 }
 
-void Step(std::ostream& out, int k, const std::vector<std::string>& findings)
+void Step(std::ostream& out, int k, const std::vector<Finding>& findings)
 {
-    for (const std::string& finding : findings) out << kLineMark << "finding " << OneLine(finding) << "\n";
+    for (const Finding& finding : findings) out << kLineMark << "finding " << EncodeFinding(finding) << "\n";
     out << kLineMark << "done " << k << "\n" << std::flush;
 }
 
@@ -70,7 +74,7 @@ uint32_t ReadWord(const std::vector<uint8_t>& bytes, std::size_t at)
 
 // The property list: version 1, a count, then properties of vendor, key, id, length and data padded
 // to four bytes; 'ivrs' must be the interface version and 'wx86' name the entry point hosts call.
-std::vector<std::string> PropertyListFindings(const std::optional<std::vector<uint8_t>>& pipl)
+std::vector<std::string> PropertyListProblems(const std::optional<std::vector<uint8_t>>& pipl)
 {
     const std::string where = "the property list (resource PIPL " + std::to_string(kPiplResourceId) + ")";
     if (!pipl) return {where + " is missing: the host finds the plug-in by it"};
@@ -120,6 +124,14 @@ std::size_t SequenceScenario()
     return scenarios.size() - 1;
 }
 
+// A sweep code as a group id names it: its four characters when it has them, otherwise the number.
+std::string CodeWord(HostError code)
+{
+    const std::string text = CodeText(code);
+    const std::size_t quote = text.find("('");
+    return quote == std::string::npos ? text : text.substr(quote + 2, 4);
+}
+
 }  // namespace
 
 std::string Group::Name() const
@@ -146,13 +158,13 @@ std::string Group::Id() const
         case GroupKind::Module:
             return "module";
         case GroupKind::Plain:
-            return "plain:" + std::to_string(scenario);
+            return Scenarios().at(scenario).id;
         case GroupKind::Sweep:
-            return "sweep:" + std::to_string(scenario) + ":" + std::to_string(code);
+            return Scenarios().at(scenario).id + "/fail-once:" + CodeWord(code);
         case GroupKind::TwoFaults:
-            return "two:" + std::to_string(scenario);
+            return Scenarios().at(scenario).id + "/fail-twice";
         case GroupKind::Hostile:
-            return "hostile:" + std::to_string(hostile);
+            return Scenarios().at(SequenceScenario()).id + "/hostile:" + HostileAnswers().at(hostile).id;
     }
     return {};
 }
@@ -168,17 +180,19 @@ std::optional<Group> Group::FromId(const std::string& id)
 std::vector<Group> GroupsOf(int level)
 {
     std::vector<Group> groups = {{.kind = GroupKind::Module}};
-    const std::size_t scenarios = Scenarios().size();
-    for (std::size_t s = 0; s < scenarios; ++s) groups.push_back({.kind = GroupKind::Plain, .scenario = s});
+    const std::vector<Scenario>& scenarios = Scenarios();
+    for (std::size_t s = 0; s < scenarios.size(); ++s) groups.push_back({.kind = GroupKind::Plain, .scenario = s});
     if (level < 2) return groups;
-    // The sequence repeats the others' messages; the sweep runs over each on its own.
     const std::vector<HostError> codes = level >= 3 ? SweepCodes() : std::vector<HostError>{SweepCodes().front()};
     for (HostError code : codes) {
-        for (std::size_t s = 0; s + 1 < scenarios; ++s)
-            groups.push_back({.kind = GroupKind::Sweep, .scenario = s, .code = code});
+        for (std::size_t s = 0; s < scenarios.size(); ++s) {
+            if (scenarios[s].swept) groups.push_back({.kind = GroupKind::Sweep, .scenario = s, .code = code});
+        }
     }
     if (level < 3) return groups;
-    for (std::size_t s = 0; s + 1 < scenarios; ++s) groups.push_back({.kind = GroupKind::TwoFaults, .scenario = s});
+    for (std::size_t s = 0; s < scenarios.size(); ++s) {
+        if (scenarios[s].swept) groups.push_back({.kind = GroupKind::TwoFaults, .scenario = s});
+    }
     for (std::size_t h = 0; h < HostileAnswers().size(); ++h)
         groups.push_back({.kind = GroupKind::Hostile, .hostile = h});
     return groups;
@@ -197,12 +211,14 @@ void RunGroup(const std::filesystem::path& module, const Group& group, int from,
     switch (group.kind) {
         case GroupKind::Module: {
             Begin(out, 1, "load the module and read its property list");
-            std::vector<std::string> findings;
+            std::vector<Finding> findings;
             try {
                 simhost::Host host(module);
-                findings = PropertyListFindings(host.module().NamedResourceBytes("PIPL", kPiplResourceId));
+                for (std::string& problem :
+                     PropertyListProblems(host.module().NamedResourceBytes("PIPL", kPiplResourceId)))
+                    findings.push_back(Plain("property-list", std::move(problem)));
             } catch (const simhost::LoadError& error) {
-                findings.push_back(std::string("the module did not load: ") + error.what());
+                findings.push_back(Plain("module-load", std::string("the module did not load: ") + error.what()));
             }
             Step(out, 1, findings);
             break;
@@ -227,7 +243,8 @@ void RunGroup(const std::filesystem::path& module, const Group& group, int from,
             // The calls a fault can hit, counted by a run without faults.
             Begin(out, 0, "the scenario without faults, to count its host calls");
             RunResult dry = RunScenario(module, scenario, nothing, out);
-            Step(out, 0, {});
+            // A module that does not load has no calls to fail: the group fails with the reason.
+            Step(out, 0, dry.loaded ? std::vector<Finding>{} : dry.findings);
             const int calls = static_cast<int>(dry.calls.size());
             for (int k = std::max(from, 1); k <= calls - (two ? 1 : 0); ++k) {
                 const std::string& first = dry.calls[static_cast<std::size_t>(k - 1)];
@@ -243,7 +260,7 @@ void RunGroup(const std::filesystem::path& module, const Group& group, int from,
                         if (two) host.faults().FailCall(k + 1, code);
                     },
                     out);
-                for (std::string& finding : run.findings) finding.insert(0, what + ": ");
+                for (Finding& finding : run.findings) finding.text.insert(0, what + ": ");
                 Step(out, k, run.findings);
                 if (run.injected == 0) break;
             }

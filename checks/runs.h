@@ -7,7 +7,7 @@
 //
 //   step K WHAT        the K-th step begins; WHAT says what it runs
 //   message NAME       the step sends a message to the module
-//   finding TEXT       one thing the step found wrong
+//   finding FIELDS     one thing the step found wrong (finding.h: rule, message, call, code, text)
 //   done K             the step ended
 //   end                the group ended
 //
@@ -37,7 +37,9 @@ struct Group {
     std::size_t hostile = 0;   // index into HostileAnswers()
     HostError code = 0;        // the sweep's code
 
-    // The report's name for it, and the word that names it to a child process.
+    // The report's name for it, and its stable id, which names it to a child process, to --only
+    // and in the reports: "start", "start/fail-once:-108", "start/fail-twice",
+    // "sequence/hostile:null-array".
     std::string Name() const;
     std::string Id() const;
     static std::optional<Group> FromId(const std::string& id);

@@ -1,5 +1,8 @@
 #include "checks/scenarios.h"
 
+#include "checks/heap.h"
+#include "checks/message_rules.h"
+#include "simhost/menus.h"
 #include "slewline/resources.h"
 #include "slewline/suites.h"
 
@@ -7,10 +10,16 @@ namespace checks {
 
 namespace {
 
-// Chooses every command item on the small document, each from a fresh selection.
+// Chooses every command item on the small document, each from a fresh selection; a module that
+// added none has run nothing, which is a finding of its own.
 void ChooseEveryItem(Session& session)
 {
-    for (simhost::MenuItem* item : session.CommandItems()) {
+    const std::vector<simhost::MenuItem*> items = session.CommandItems();
+    if (items.empty() && session.StartupResult() == 0) {
+        session.Add({"menu-command", "", "", std::nullopt,
+                     "the module added no command item, so none of its commands was run"});
+    }
+    for (simhost::MenuItem* item : items) {
         for (simhost::ArtNode* node : session.host().document().Objects()) node->selected = node->id != "unselected";
         session.Choose(item);
     }
@@ -21,6 +30,55 @@ void ChooseFirstItem(Session& session)
     std::vector<simhost::MenuItem*> items = session.CommandItems();
     if (!items.empty()) session.Choose(items.front());
 }
+
+// The first command chosen this many times; the heap is read after the first kWarmUp of them and
+// after the last.
+constexpr int kRepeats = 40;
+constexpr int kWarmUp = 8;
+// Growth below this per message is the host's own noise (its allocator, its vectors).
+constexpr std::size_t kGrowthPerMessage = 16 * 1024;
+
+void ChooseAgainAndAgain(Session& session)
+{
+    AddSmallDocument(session.host());
+    session.Startup();
+    const std::vector<simhost::MenuItem*> items = session.CommandItems();
+    if (!items.empty()) {
+        std::optional<std::size_t> start;
+        std::optional<std::size_t> last;
+        int grew = 0;
+        for (int k = 1; k <= kRepeats; ++k) {
+            for (simhost::ArtNode* node : session.host().document().Objects()) node->selected = true;
+            session.Choose(items.front());
+            // The log is the host's memory, which would grow with every message.
+            session.host().log().Clear();
+            std::optional<std::size_t> now = HeapInUse();
+            if (k == kWarmUp) start = now;
+            if (k > kWarmUp && now && last && *now > *last) ++grew;
+            last = now;
+        }
+        const int measured = kRepeats - kWarmUp;
+        if (start && last && *last > *start && *last - *start > kGrowthPerMessage * measured &&
+            grew * 4 >= measured * 3) {
+            const std::size_t kib = (*last - *start) / 1024;
+            session.Add({"heap-growth", "AI Menu/AI Go", "", std::nullopt,
+                         "AI Menu/AI Go for \"" + items.front()->label + "\" chosen " + std::to_string(measured) +
+                             " times more: the heap grew by " + std::to_string(kib) + " KiB (" +
+                             std::to_string(kib / static_cast<std::size_t>(measured)) + " KiB per message), after " +
+                             std::to_string(grew) + " of them"});
+        }
+    }
+    session.Shutdown();
+}
+
+// Callers and selectors of no message the module answers, each answered with 0 and nothing done.
+const std::pair<const char*, const char*> kUnknownMessages[] = {
+    {kSPInterfaceCaller, "Frobnicate"},
+    {kSPAccessCaller, "Flush"},
+    {kAIMenuCaller, "AI Goo"},
+    {"Some Other Caller", kStartupSelector},
+    {"", ""},
+};
 
 }  // namespace
 
@@ -41,18 +99,18 @@ void AddSmallDocument(simhost::Host& host)
 const std::vector<Scenario>& Scenarios()
 {
     static const std::vector<Scenario> scenarios = {
-        {"start and shut down",
+        {"start", "start and shut down",
          [](Session& session) {
              session.Startup();
              session.Shutdown();
          }},
-        {"about box",
+        {"about", "about box",
          [](Session& session) {
              session.Startup();
              session.About();
              session.Shutdown();
          }},
-        {"unload and reload",
+        {"reload", "unload and reload",
          [](Session& session) {
              AddSmallDocument(session.host());
              session.Startup();
@@ -61,14 +119,14 @@ const std::vector<Scenario>& Scenarios()
              ChooseFirstItem(session);
              session.Shutdown();
          }},
-        {"every menu item on a document",
+        {"every-item", "every menu item on a document",
          [](Session& session) {
              AddSmallDocument(session.host());
              session.Startup();
              ChooseEveryItem(session);
              session.Shutdown();
          }},
-        {"failures looked up in an error message list",
+        {"error-list", "failures looked up in an error message list",
          [](Session& session) {
              AddSmallDocument(session.host());
              // A key of four characters is read first character least significant, the reverse of
@@ -79,7 +137,23 @@ const std::vector<Scenario>& Scenarios()
              ChooseFirstItem(session);
              session.Shutdown();
          }},
-        {"all in sequence",
+        {"unknown", "messages the module does not know",
+         [](Session& session) {
+             AddSmallDocument(session.host());
+             session.Startup();
+             for (const auto& [caller, selector] : kUnknownMessages) session.Send(caller, selector);
+             // "AI Go" for no item, for the item the submenu hangs from, and an "AI Update".
+             session.Send(kAIMenuCaller, kMenuGoSelector);
+             for (simhost::MenuItem* item : ItemsAdded(session.host())) {
+                 if (!item->submenu.empty()) session.Choose(item);
+             }
+             std::vector<simhost::MenuItem*> items = session.CommandItems();
+             session.Send(kAIMenuCaller, kMenuUpdateSelector,
+                          items.empty() ? nullptr : simhost::MenuBar::Handle(items.front()));
+             session.Shutdown();
+         }},
+        {"repeated", "one command chosen again and again, the heap watched", ChooseAgainAndAgain, false},
+        {"sequence", "all in sequence",
          [](Session& session) {
              AddSmallDocument(session.host());
              session.Startup();
@@ -89,7 +163,8 @@ const std::vector<Scenario>& Scenarios()
              ChooseEveryItem(session);
              session.Send(kAIMenuCaller, kMenuUpdateSelector);
              session.Shutdown();
-         }},
+         },
+         false},
     };
     return scenarios;
 }
@@ -104,21 +179,27 @@ const std::vector<HostileAnswer>& HostileAnswers()
 {
     using simhost::Host;
     static const std::vector<HostileAnswer> answers = {
-        {"strings with no terminator",
+        {"unterminated-strings", "strings with no terminator",
          [](Host& host) { host.behaviour().strings = simhost::StringAnswer::Unterminated; }},
-        {"strings reported but not written",
+        {"unwritten-strings", "strings reported but not written",
          [](Host& host) { host.behaviour().strings = simhost::StringAnswer::SuccessUnwritten; }},
-        {"an empty selection as an empty array",
+        {"empty-array", "an empty selection as an empty array",
          [](Host& host) { host.behaviour().emptySelection = simhost::EmptySelection::EmptyArray; }},
-        {"a negative selection count", [](Host& host) { host.behaviour().selectionCount = -1; }},
-        {"a selection count beyond its array", [](Host& host) { host.behaviour().selectionCount = 1000; }},
-        {"a null array behind the selection handle", [](Host& host) { host.behaviour().nullSelectionArray = true; }},
-        {"selection arrays moved at every call", [](Host& host) { host.behaviour().moveSelectionArrays = true; }},
-        {"a failing selection query that hands out a handle",
+        {"negative-count", "a negative selection count", [](Host& host) { host.behaviour().selectionCount = -1; }},
+        {"count-beyond-array", "a selection count beyond its array",
+         [](Host& host) { host.behaviour().selectionCount = 1000; }},
+        {"null-array", "a null array behind the selection handle",
+         [](Host& host) { host.behaviour().nullSelectionArray = true; }},
+        {"moving-arrays", "selection arrays moved at every call",
+         [](Host& host) { host.behaviour().moveSelectionArrays = true; }},
+        {"failing-selection", "a failing selection query that hands out a handle",
          [](Host& host) { host.behaviour().selectionFailure = HostError{-108}; }},
-        {"number text of 255 characters", [](Host& host) { host.behaviour().numberText = std::string(255, '9'); }},
-        {"number text followed by leftover bytes", [](Host& host) { host.behaviour().numberTextLeftovers = true; }},
-        {"success with a null suite table", [](Host& host) { host.behaviour().nullSuite = kADMIconSuite; }},
+        {"long-number", "number text of 255 characters",
+         [](Host& host) { host.behaviour().numberText = std::string(255, '9'); }},
+        {"number-leftovers", "number text followed by leftover bytes",
+         [](Host& host) { host.behaviour().numberTextLeftovers = true; }},
+        {"null-table", "success with a null suite table",
+         [](Host& host) { host.behaviour().nullSuite = kADMIconSuite; }},
     };
     return answers;
 }

@@ -15,13 +15,16 @@ namespace checks {
 void AddSmallDocument(simhost::Host& host);
 
 struct Scenario {
+    std::string id;  // short and stable: what --only and the reports name it by
     std::string name;
     std::function<void(Session&)> run;
+    bool swept = true;  // the fault sweep runs over it (not over those that repeat others' messages)
 };
 
 // The life cycle and the menu, each run in a fresh host: start and shut down; the About box; unload
 // and reload with the globals kept; every command item chosen on the small document; the same with
-// an error message list to look failures up in; and all of it in sequence.
+// an error message list to look failures up in; messages the module does not know; one command
+// chosen again and again while the heap is watched; and all of it in sequence, the last.
 const std::vector<Scenario>& Scenarios();
 
 // The codes the fault sweep fails each call with: an ordinary failure, then "S!Fd" and "STOP".
@@ -29,6 +32,7 @@ const std::vector<HostError>& SweepCodes();
 
 // Hostile host answers: each sets how the host answers, for a whole scenario.
 struct HostileAnswer {
+    std::string id;
     std::string name;
     std::function<void(simhost::Host&)> set;
 };

@@ -1,11 +1,14 @@
-// One scenario's messages to a module in a fresh simulated host, and the discipline of the boundary
-// checked after each: what any plug-in of this interface must do, whatever its commands are.
+// One scenario's messages to a module in a fresh simulated host, and after each the boundary's
+// discipline and what the contract says the message does (message_rules.h): what any plug-in of
+// this interface must do.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "checks/finding.h"
 #include "simhost/host.h"
 
 namespace checks {
@@ -24,7 +27,7 @@ public:
     // Each sends one message, then checks what the module left behind.
     HostError Startup() { return Send(kSPInterfaceCaller, kStartupSelector); }
     HostError About() { return Send(kSPInterfaceCaller, kAboutSelector); }
-    HostError Shutdown();
+    HostError Shutdown() { return Send(kSPInterfaceCaller, kShutdownSelector); }
     HostError Unload();
     HostError Reload();
     HostError Choose(simhost::MenuItem* item);
@@ -34,14 +37,22 @@ public:
     // the order they were added.
     std::vector<simhost::MenuItem*> CommandItems();
 
-    // What went wrong so far, one line each, naming the message, the call or the suite.
-    const std::vector<std::string>& Findings() const { return findings_; }
-    void Finding(std::string text) { findings_.push_back(std::move(text)); }
+    // What the last "Startup" returned, if one was sent.
+    std::optional<HostError> StartupResult() const { return startup_; }
+
+    // What went wrong so far, each naming its rule, the message and the call.
+    const std::vector<Finding>& Findings() const { return findings_; }
+    void Add(Finding finding) { findings_.push_back(std::move(finding)); }
 
 private:
     // Announces the message, sends it with send, and checks what it left.
-    HostError Checked(const std::string& name, const std::function<HostError()>& send);
-    void CheckAfter(const std::string& message, HostError result, std::size_t firstCall);
+    HostError Checked(const std::string& caller, const std::string& selector, MenuItemHandle item,
+                      const std::function<HostError()>& send);
+    void Discipline(const std::string& message, bool shutdown, HostError result, std::size_t firstCall);
+    void Found(const char* rule, const std::string& message, std::string text, std::string call = {})
+    {
+        findings_.push_back({rule, message, std::move(call), std::nullopt, std::move(text)});
+    }
     void Announce(const std::string& message)
     {
         if (announce_) announce_(message);
@@ -49,19 +60,17 @@ private:
 
     simhost::Host& host_;
     std::function<void(const std::string&)> announce_;
-    std::vector<std::string> findings_;
+    std::vector<checks::Finding> findings_;
     std::size_t violationsSeen_ = 0;
     std::size_t problemsSeen_ = 0;
     std::size_t alertsSeen_ = 0;
     std::size_t dialogsSeen_ = 0;
+    std::optional<HostError> startup_;
     bool releaseFailedBefore_ = false;
     // Handles and blocks the module gave back to a DisposeHandle or FreeBlock that failed: the host
     // still has them, and the module did its part.
     std::size_t handlesGivenBack_ = 0;
     std::size_t blocksGivenBack_ = 0;
 };
-
-// A failure code as people read it: the number, and its four characters when it has them.
-std::string CodeText(HostError code);
 
 }  // namespace checks

@@ -14,12 +14,17 @@ struct Call {
     HostError result = 0;
     bool injected = false;    // the answer came from fault injection
     std::size_t message = 0;  // which message sent by the host (counted from 1) the call belongs to
+    bool nullTable = false;   // an acquisition that answered success with a null table
 };
 
 class CallLog {
 public:
     void Add(Call call) { calls_.push_back(std::move(call)); }
     void SetResult(std::size_t entry, HostError result) { calls_.at(entry).result = result; }
+    void MarkNullTable()
+    {
+        if (!calls_.empty()) calls_.back().nullTable = true;
+    }
     const std::vector<Call>& Calls() const { return calls_; }
     void Clear() { calls_.clear(); }
     // The calls of one operation, in order.

@@ -76,7 +76,7 @@ void Host::Record(const char* operation, std::string detail, HostError result, b
     // With the log off (benchmarks, which also make the host's calls from a plain loop) nothing
     // is recorded; otherwise the plug-in may call the host only while a message is running.
     if (!logging_) return;
-    if (!inMessage_) ledger_.Violation(std::string("called ") + operation + " outside any message");
+    if (!inMessage_) ledger_.Violation("outside-message", std::string("called ") + operation + " outside any message");
     log_.Add({operation, std::move(detail), result, injected, sent_.size()});
 }
 

@@ -98,8 +98,19 @@ public:
     // What went wrong inside the host itself while it served the plug-in: an exception a suite
     // function caught, a dialog template that did not decode. Each is one line for people.
     const std::vector<std::string>& Problems() const { return problems_; }
-    void Problem(std::string text) { problems_.push_back(std::move(text)); }
-    void ClearProblems() { problems_.clear(); }
+    // Problem k's rule of the checker (checks/rules.h): "host" for the host's own failures, or the
+    // rule of the module's that it shows, such as a dialog template that does not decode.
+    const std::string& ProblemRule(std::size_t k) const { return problemRules_.at(k); }
+    void Problem(std::string text, std::string rule = "host")
+    {
+        problems_.push_back(std::move(text));
+        problemRules_.push_back(std::move(rule));
+    }
+    void ClearProblems()
+    {
+        problems_.clear();
+        problemRules_.clear();
+    }
     // Turns the call log off (and on): benchmarks measure the plug-in, not the log.
     void Logging(bool on) { logging_ = on; }
     bool IsLogging() const { return logging_; }
@@ -150,6 +161,7 @@ private:
     HostBehaviour behaviour_;
     std::vector<std::string> alerts_;
     std::vector<std::string> problems_;
+    std::vector<std::string> problemRules_;
     std::vector<SentMessage> sent_;
     std::map<int32_t, std::vector<std::string>> lists_;
     bool logging_ = true;

@@ -8,6 +8,12 @@
 
 namespace simhost {
 
+// A call the ABI does not allow, with the id of the checker's rule it breaks (checks/rules.h).
+struct Violation {
+    std::string rule;
+    std::string what;
+};
+
 struct Block {
     std::size_t size = 0;
     std::string name;
@@ -42,15 +48,15 @@ public:
 
     // A call the ABI does not allow: a release of a suite not held, a free of a block the host did
     // not give out, a placeholder position called. Tests expect none.
-    void Violation(std::string what) { violations_.push_back(std::move(what)); }
-    const std::vector<std::string>& Violations() const { return violations_; }
+    void Violation(std::string rule, std::string what) { violations_.push_back({std::move(rule), std::move(what)}); }
+    const std::vector<simhost::Violation>& Violations() const { return violations_; }
 
 private:
     std::map<std::string, int> suites_;
     std::map<void*, Block> blocks_;
     std::map<void*, std::size_t> handles_;
     int handlesGiven_ = 0;
-    std::vector<std::string> violations_;
+    std::vector<simhost::Violation> violations_;
 };
 
 }  // namespace simhost

@@ -64,7 +64,8 @@ int32_t HOSTCALL Modal(PluginRef self, const char* name, int32_t dialogId, int32
                 (void)ParseDialogTemplate(*bytes);
             } catch (const std::runtime_error& error) {
                 host.Problem(host.module().ResourceOrigin() + ": dialog template " + std::to_string(dialogId) +
-                             " does not decode: " + error.what());
+                                 " does not decode: " + error.what(),
+                             "dialog-template");
                 return kBadTemplate;
             }
         }

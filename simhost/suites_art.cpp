@@ -29,7 +29,8 @@ void MoveSelectionArrays(Host& host)
 ArtNode* Known(Host& host, Art art)
 {
     ArtNode* node = host.document().Resolve(art);
-    if (node == nullptr && art != nullptr) host.ledger().Violation("passed an art object the host never handed out");
+    if (node == nullptr && art != nullptr)
+        host.ledger().Violation("art-unknown", "passed an art object the host never handed out");
     return node;
 }
 

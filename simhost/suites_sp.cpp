@@ -46,6 +46,7 @@ HostError HOSTCALL AcquireSuite(const char* name, int32_t version, const void** 
         host.ledger().SuiteAcquired(name);
     }
     host.Record("AcquireSuite", detail, result, false);
+    if (result == 0 && *suite == nullptr && host.IsLogging()) host.log().MarkNullTable();
     return result;
 }
 
@@ -55,7 +56,7 @@ HostError HOSTCALL ReleaseSuite(const char* name, int32_t version)
     return host.Serve("ReleaseSuite", SuiteDetail(name, version), [&]() -> HostError {
         if (name == nullptr || FindSuite(name, version) == nullptr) return kSuiteNotFound;
         if (!host.ledger().SuiteReleased(name)) {
-            host.ledger().Violation("released " + std::string(name) + " without holding it");
+            host.ledger().Violation("suite-unheld", "released " + std::string(name) + " without holding it");
             return kNotHeld;
         }
         return 0;
@@ -90,7 +91,7 @@ HostError HOSTCALL FreeBlock(void* block)
     Host& host = Host::Active();
     return host.Serve("FreeBlock", "", [&]() -> HostError {
         if (!host.ledger().BlockFreed(block)) {
-            host.ledger().Violation("freed a block the host did not give out");
+            host.ledger().Violation("block-unknown", "freed a block the host did not give out");
             return kUnknownReference;
         }
         std::free(block);
@@ -103,7 +104,7 @@ HostError HOSTCALL DisposeHandle(void* handle)
     Host& host = Host::Active();
     return host.Serve("DisposeHandle", "", [&]() -> HostError {
         if (!host.ledger().HandleDisposed(handle)) {
-            host.ledger().Violation("disposed a handle the host did not give out");
+            host.ledger().Violation("handle-unknown", "disposed a handle the host did not give out");
             return kUnknownReference;
         }
         FreeSelectionHandle(handle);
@@ -115,7 +116,7 @@ HostError HOSTCALL DisposeHandle(void* handle)
 void HOSTCALL PlaceholderCalled() noexcept
 {
     try {
-        Host::Active().ledger().Violation("a placeholder suite position was called");
+        Host::Active().ledger().Violation("placeholder", "a placeholder suite position was called");
     } catch (...) {
         // Stopping is all that is left; nothing may unwind into the plug-in.
     }

@@ -167,10 +167,12 @@ typedef struct MenuItemData {
 //    module again and send "Reload" with that word before any other message. A "Reload" with a null
 //    word leaves the plug-in without a block: "AI Go" then does nothing and returns 0, and
 //    "Shutdown" frees nothing.
-// 3. "SP Interface"/"Shutdown" is the last message before the module is unloaded for good. It clears
-//    HostMessage.globals whatever its result. If its own acquisition of the blocks suite fails, it
-//    returns that code, shows the Error dialog for it like any failure, and the block stays
-//    allocated: the block is host memory, which the host frees when it frees what the plug-in left.
+// 3. "SP Interface"/"Shutdown" is the last message before the module is unloaded for good. Once the
+//    suites are acquired at its start it clears HostMessage.globals whatever its result (when that
+//    acquisition fails, nothing runs and the word stays as it was). If its own acquisition of the
+//    blocks suite fails, it returns that code, shows the Error dialog for it like any failure, and
+//    the block stays allocated: the block is host memory, which the host frees when it frees what
+//    the plug-in left.
 //    After "Shutdown" the host must send nothing but a new "Startup".
 //
 // Every message but "SP Access" ones acquires all the suites of suites.h at its start and gives

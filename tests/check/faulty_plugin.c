@@ -1,8 +1,11 @@
-// A small plug-in of this interface written from the contract alone, which adds one menu item,
-// "Faulty", and carries one fault chosen when it is built (FAULT_...). slewline-host check must
-// report each fault with the scenario and the finding the tests expect; built with no fault it
-// passes every level.
-#include <stddef.h>
+// A small plug-in of this interface written from the contract alone: it does what the contract says
+// the plug-in does (the "Slewline" item, its submenu and the nine angle items read from the module's
+// label list; the commands; the About box; the life cycle), but shows no Error dialog. Built with one
+// FAULT_... defined it carries that fault; slewline-host check must report each by the rule the
+// tests expect; built with none it passes every level.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include "slewline/messages.h"
 #include "slewline/resources.h"
@@ -20,15 +23,27 @@
 #endif
 
 #define kHostGroup "Type Plugins2"
+#define kSubmenu "Slewline"
 
 static const BlocksSuite* blocks;
+static const void* access;
 static const MdMemorySuite* memory;
+static const ArtSuite* art;
+static const void* realMath;
+static const TextPathSuite* textPath;
+static const void* user;
 static const MatchingArtSuite* matching;
 static const MenuSuite* menu;
 static const ADMBasicSuite* adm;
 static const ADMDialogSuite* dialogs;
-static void* globalsBlock;
-static MenuItemHandle item;
+static const ADMItemSuite* items;
+static const void* icons;
+
+// The globals block: the angle items, to know which one a command is for.
+typedef struct Globals {
+    MenuItemHandle angles[kAngleItemCount];
+} Globals;
+static Globals* globals;
 
 typedef struct Row {
     const char* name;
@@ -38,13 +53,34 @@ typedef struct Row {
 
 static const Row kRows[] = {
     {kSPBlocksSuite, kSPBlocksSuiteVersion, (const void**)&blocks},
+    {kSPAccessSuite, kSPAccessSuiteVersion, &access},
     {kAIMdMemorySuite, kAIMdMemorySuiteVersion, (const void**)&memory},
+    {kAIArtSuite, kAIArtSuiteVersion, (const void**)&art},
+    {kAIRealMathSuite, kAIRealMathSuiteVersion, &realMath},
+    {kAITextPathSuite, kAITextPathSuiteVersion, (const void**)&textPath},
+    {kAIUserSuite, kAIUserSuiteVersion, &user},
     {kAIMatchingArtSuite, kAIMatchingArtSuiteVersion, (const void**)&matching},
     {kAIMenuSuite, kAIMenuSuiteVersion, (const void**)&menu},
     {kADMBasicSuite, kADMBasicSuiteVersion, (const void**)&adm},
     {kADMDialogSuite, kADMDialogSuiteVersion, (const void**)&dialogs},
+    {kADMItemSuite, kADMItemSuiteVersion, (const void**)&items},
+    {kADMIconSuite, kADMIconSuiteVersion, &icons},
 };
 #define kRowCount (sizeof kRows / sizeof kRows[0])
+#define kAdmBasicRow 9
+
+// The linear part of each angle item's matrix, by its place.
+static const float kAngleRows[kAngleItemCount][4] = {
+    {0.0f, -1.0f, 1.0f, 0.0f},
+    {0.5f, -0.866f, 0.866f, 0.5f},
+    {0.7071f, -0.7071f, 0.7071f, 0.7071f},
+    {0.866f, -0.5f, 0.5f, 0.866f},
+    {1.0f, 0.0f, 0.0f, 1.0f},
+    {0.866f, 0.5f, -0.5f, 0.866f},
+    {0.7071f, 0.7071f, -0.7071f, 0.7071f},
+    {0.5f, 0.866f, -0.866f, 0.5f},
+    {0.0f, 1.0f, -1.0f, 0.0f},
+};
 
 static void Release(const BasicSuite* basic, size_t count)
 {
@@ -61,8 +97,17 @@ static HostError Acquire(const BasicSuite* basic)
     for (size_t k = 0; k < kRowCount; ++k) {
         HostError result = basic->AcquireSuite(kRows[k].name, kRows[k].version, kRows[k].table);
 #if !defined(FAULT_DEREFS_FAILED_TABLE)
-        if (result == 0 && *kRows[k].table == NULL) result = kNullSuiteTable;
+        if (result == 0 && *kRows[k].table == NULL) {
+            basic->ReleaseSuite(kRows[k].name, kRows[k].version);
+            result = kNullSuiteTable;
+        }
         if (result != 0) {
+            if (k > kAdmBasicRow && result != kNullSuiteTable) {
+                char text[256];
+                snprintf(text, sizeof text, "Error: %ld, suite: %s, version: %ld!", (long)result, kRows[k].name,
+                         (long)kRows[k].version);
+                adm->ErrorAlert(text);
+            }
             Release(basic, k);
             return result;
         }
@@ -73,27 +118,131 @@ static HostError Acquire(const BasicSuite* basic)
     return 0;
 }
 
+// The label's text as a counted string, and the item added for it.
+static HostError AddAngleItem(PluginRef self, int32_t index, MenuItemHandle* item)
+{
+    char label[kIndexStringBufferSize];
+    memset(label, 0, sizeof label);
+#if defined(FAULT_OTHER_LIST)
+    HostError result = adm->GetIndexString(self, kAngleLabelList + 100, index, label, kCountedStringMax);
+#elif defined(FAULT_LONG_MAXLENGTH)
+    char wide[300];
+    memset(wide, 0, sizeof wide);
+    HostError result = adm->GetIndexString(self, kAngleLabelList, index, wide, (int32_t)sizeof wide);
+    memcpy(label, wide, sizeof label);
+#else
+    HostError result = adm->GetIndexString(self, kAngleLabelList, index, label, kCountedStringMax);
+#endif
+    if (result != 0) return result;
+    label[kIndexStringBufferSize - 1] = '\0';
+#if defined(FAULT_OTHER_LIST)
+    if (label[0] == '\0') return 0;  // the fault: a label it cannot read is no item
+#endif
+    unsigned char counted[kCountedStringBufferSize];
+    size_t length = strlen(label);
+    if (length > kCountedStringMax) length = kCountedStringMax;
+    counted[0] = (unsigned char)length;
+    memcpy(counted + 1, label, length);
+#if defined(FAULT_TEXT_DIFFERS)
+    if (length < kCountedStringMax) counted[++counted[0]] = '!';
+#endif
+    MenuItemData data = {kSubmenu, counted};
+    result = menu->AddMenuItem(self, label, &data, 0, item);
+    if (result != 0) return result;
+#if defined(FAULT_NO_AUTO_UPDATE)
+    return 0;
+#else
+    return menu->UpdateMenuItemAutomatically(*item, 1, 0, 0, 0x10000, 0, 0, 0);
+#endif
+}
+
 static HostError Startup(HostMessage* message)
 {
 #if defined(FAULT_HANGS_IN_STARTUP)
     for (volatile int forever = 1; forever;) {
     }
 #endif
-    HostError result = blocks->AllocateBlock(16, "globals", &globalsBlock);
+    void* block = NULL;
+    HostError result = blocks->AllocateBlock(sizeof(Globals), "globals", &block);
     if (result != 0) return result;
+    globals = (Globals*)block;
+    memset(globals, 0, sizeof *globals);
     static const unsigned char kLabel[] =
-        "\x06"
-        "Faulty";
+        "\x08"
+        "Slewline";
     MenuItemData data = {kHostGroup, kLabel};
-    return menu->AddMenuItem(message->self, "Faulty", &data, 0, &item);
+    MenuItemHandle top = NULL;
+    result = menu->AddMenuItem(message->self, "Slewline", &data, 0, &top);
+    if (result != 0) return result;
+    MenuGroupHandle group = NULL;
+    result = menu->AddMenuGroupAsSubMenu(kSubmenu, 0, top, &group);
+    if (result != 0) return result;
+#if defined(FAULT_SEVEN_ITEMS)
+    const int32_t count = kAngleItemCount - 2;
+#else
+    const int32_t count = kAngleItemCount;
+#endif
+    for (int32_t i = 1; i <= count; ++i) {
+        result = AddAngleItem(message->self, i, &globals->angles[i - 1]);
+        if (result != 0) return result;
+    }
+    return 0;
 }
 
-static HostError Go(MenuMessage* message)
+// Sets one selected object's orientation: deselects it, and for a text whose path has no child writes
+// the row into the path's matrix and selects it again.
+static HostError Orient(Art object, const float* row)
 {
-    if (message->menuItem == NULL || message->menuItem != item) return 0;
+    HostError result = art->SetArtUserAttr(object, kArtSelectedAttr, 0);
+    if (result != 0) return result;
+    int16_t type = 0;
+    result = art->GetArtType(object, &type);
+    if (result != 0) return result;
+#if !defined(FAULT_TREATS_ALL_AS_TEXT)
+    if (type != kTextArtType) return 0;
+#endif
+    Art path = NULL;
+    result = textPath->GetTextPath(object, &path);
+    if (result != 0 || path == NULL) return result;
+#if !defined(FAULT_REWRITES_CHILD_PATH)
+    Art child = NULL;
+    result = art->GetArtFirstChild(path, &child);
+    if (result != 0 || child != NULL) return result;
+#endif
+    TextMatrix matrix;
+    result = textPath->GetTextMatrix(path, &matrix);
+    if (result != 0) return result;
+    matrix.a = row[0];
+    matrix.b = row[1];
+    matrix.c = row[2];
+    matrix.d = row[3];
+#if defined(FAULT_NAN_MATRIX)
+    matrix.d = 0.0f / 0.0f;
+#endif
+#if defined(FAULT_MOVES_TEXT)
+    matrix.tx += 1.0f;
+#endif
+    result = textPath->SetTextMatrix(path, &matrix);
+#if defined(FAULT_IGNORES_SET_FAILURE)
+    result = 0;  // the fault: a failed write reads as done
+#endif
+    if (result != 0) return result;
+#if defined(FAULT_LEAVES_DESELECTED)
+    return 0;
+#else
+    return art->SetArtUserAttr(object, kArtSelectedAttr, 1);
+#endif
+}
+
+static HostError Command(int place)
+{
     Art** selection = NULL;
     int32_t count = 0;
     HostError result = matching->GetSelectedArt(&selection, &count);
+    for (int32_t k = 0; result == 0 && selection != NULL && *selection != NULL && k < count; ++k) {
+        Art object = (*selection)[k];
+        if (object != NULL) result = Orient(object, kAngleRows[place - 1]);
+    }
 #if !defined(FAULT_KEEPS_SELECTION)
     if (selection != NULL) memory->DisposeHandle(selection);
 #endif
@@ -103,23 +252,61 @@ static HostError Go(MenuMessage* message)
     return result;
 }
 
-// The About box: the faulty modules carry no dialog template, so only the one whose fault it is runs one.
+#if defined(FAULT_LEAKS)
+// Where the leak goes: a variable of the module's that the compiler cannot drop a store to.
+void* faultyLeaked;
+#endif
+
+static HostError Go(MenuMessage* message)
+{
+#if defined(FAULT_LEAKS)
+    faultyLeaked = malloc(1 << 20);  // the fault: never freed
+#endif
+#if defined(FAULT_GLOBALS_IN_GO)
+    message->d.globals = NULL;
+#endif
+    if (globals == NULL || message->menuItem == NULL) return 0;
+    for (int place = 1; place <= kAngleItemCount; ++place) {
+        if (message->menuItem == globals->angles[place - 1]) return Command(place);
+    }
+#if defined(FAULT_UNKNOWN_ITEM_RUNS)
+    return Command(1);
+#else
+    return 0;
+#endif
+}
+
+#if !defined(FAULT_NO_ABOUT)
+static HostError HOSTCALL AboutInit(DialogRef dialog)
+{
+    (void)dialog;
+    return 0;
+}
+#endif
+
 static HostError About(HostMessage* message)
 {
 #if defined(FAULT_RUNS_A_MISSING_DIALOG)
-    dialogs->Modal(message->self, "About Dialog", kAboutDialogId, 0, NULL, NULL);
+    dialogs->Modal(message->self, "About Dialog", kAboutDialogId + 7, 0, AboutInit, NULL);
+#elif !defined(FAULT_NO_ABOUT)
+    dialogs->Modal(message->self, "About Dialog", kAboutDialogId, 0, AboutInit, NULL);
 #else
     (void)message;
 #endif
     return 0;
 }
 
-static HostError Shutdown(HostMessage* message)
+static HostError Shutdown(const BasicSuite* basic, HostMessage* message)
 {
-    if (globalsBlock != NULL) blocks->FreeBlock(globalsBlock);
-    globalsBlock = NULL;
+    const void* table = NULL;
+    HostError result = basic->AcquireSuite(kSPBlocksSuite, kSPBlocksSuiteVersion, &table);
+    if (result == 0) {
+        if (globals != NULL && table != NULL) ((const BlocksSuite*)table)->FreeBlock(globals);
+        globals = NULL;
+        basic->ReleaseSuite(kSPBlocksSuite, kSPBlocksSuiteVersion);
+    }
     message->globals = NULL;
-    return 0;
+    return result;
 }
 
 FAULTY_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* selector, void* message)
@@ -128,18 +315,30 @@ FAULTY_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* sele
     if (record == NULL || record->basic == NULL) return kNoMessageRecord;
     const BasicSuite* basic = record->basic;
     if (basic->IsEqual(caller, kSPAccessCaller)) {
-        if (basic->IsEqual(selector, kUnloadSelector)) record->globals = globalsBlock;
-        if (basic->IsEqual(selector, kReloadSelector)) globalsBlock = record->globals;
+        if (basic->IsEqual(selector, kUnloadSelector)) record->globals = globals;
+        if (basic->IsEqual(selector, kReloadSelector)) globals = (Globals*)record->globals;
         return 0;
     }
     HostError result = Acquire(basic);
     if (result != 0) return result;
     if (basic->IsEqual(caller, kSPInterfaceCaller)) {
-        if (basic->IsEqual(selector, kStartupSelector)) result = Startup(record);
-        if (basic->IsEqual(selector, kShutdownSelector)) result = Shutdown(record);
-        if (basic->IsEqual(selector, kAboutSelector)) result = About(record);
-    } else if (basic->IsEqual(caller, kAIMenuCaller) && basic->IsEqual(selector, kMenuGoSelector)) {
-        result = Go((MenuMessage*)message);
+        if (basic->IsEqual(selector, kStartupSelector)) {
+            result = Startup(record);
+        } else if (basic->IsEqual(selector, kShutdownSelector)) {
+            result = Shutdown(basic, record);
+        } else if (basic->IsEqual(selector, kAboutSelector)) {
+            result = About(record);
+        }
+#if defined(FAULT_UNKNOWN_FAILS)
+        else {
+            result = -108;  // the fault: a selector it does not know is a failure
+        }
+#endif
+    } else if (basic->IsEqual(caller, kAIMenuCaller)) {
+        if (basic->IsEqual(selector, kMenuGoSelector)) result = Go((MenuMessage*)message);
+#if defined(FAULT_UPDATE_FAILS)
+        if (basic->IsEqual(selector, kMenuUpdateSelector)) result = -108;
+#endif
     }
     Release(basic, kRowCount);
     return result;

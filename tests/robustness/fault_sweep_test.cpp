@@ -14,12 +14,13 @@
 namespace slewline_test {
 namespace {
 
-// The checker's scenarios, every one but the last: it repeats the others' messages in one host.
+// The checker's scenarios its fault sweep runs over: not those that repeat the others' messages.
 std::vector<const checks::Scenario*> SweptScenarios()
 {
     std::vector<const checks::Scenario*> out;
-    for (const checks::Scenario& scenario : checks::Scenarios()) out.push_back(&scenario);
-    out.pop_back();
+    for (const checks::Scenario& scenario : checks::Scenarios()) {
+        if (scenario.swept) out.push_back(&scenario);
+    }
     return out;
 }
 
@@ -142,7 +143,7 @@ TEST(FaultSweep, EveryCallOfEveryScenarioFailsOnceAndTheInvariantsHold)
             checks::Session session(host);
             scenario->run(session);
             calls = host.faults().Checked();
-            ASSERT_EQ(session.Findings(), std::vector<std::string>{});
+            ASSERT_EQ(checks::Texts(session.Findings()), std::vector<std::string>{});
         }
         ASSERT_GT(calls, 0);
         for (HostError code : checks::SweepCodes()) {
@@ -154,7 +155,7 @@ TEST(FaultSweep, EveryCallOfEveryScenarioFailsOnceAndTheInvariantsHold)
                 if (host.faults().Injected() == 0) break;
                 ++totals.injected;
                 SCOPED_TRACE("call " + std::to_string(k) + " fails with " + std::to_string(code));
-                EXPECT_EQ(session.Findings(), std::vector<std::string>{});
+                EXPECT_EQ(checks::Texts(session.Findings()), std::vector<std::string>{});
                 Checker(host, code, totals).Run();
                 if (::testing::Test::HasFatalFailure()) return;
             }

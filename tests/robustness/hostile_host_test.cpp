@@ -265,7 +265,7 @@ TEST_P(CheckerHostileAnswerTest, TheCheckersDisciplineFindsNothing)
     answer.set(host);
     checks::Session session(host);
     checks::Scenarios().back().run(session);
-    EXPECT_EQ(session.Findings(), std::vector<std::string>{}) << answer.name;
+    EXPECT_EQ(checks::Texts(session.Findings()), std::vector<std::string>{}) << answer.name;
     EXPECT_TRUE(host.ledger().Blocks().empty()) << answer.name;
 }
 

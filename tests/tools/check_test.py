@@ -7,6 +7,7 @@ Usage: check_test.py BUILD_DIR [--wine] [--plugin-only]
 With --wine: slewline-host.exe and the DLLs under Wine. With --plugin-only (a build that makes no
 faulty modules): the plug-in's own check alone."""
 import json
+from xml.etree import ElementTree
 import pathlib
 import shutil
 import subprocess
@@ -33,26 +34,57 @@ def faulty(name):
     return str(FAULTY / (name + (".dll" if WINE else ".so")))
 
 
-# Each faulty module: the level it is checked at, extra options, the scenario line it must fail and
-# words of the finding under it.
+# Each faulty module: the level it is checked at, extra options, then what the report must hold: the
+# scenario's id, the rule of a finding under its FAIL line, and words of that finding. Every module
+# is built as a DLL too, but the one whose fault (a hang) costs a timeout in every scenario.
 FAULTS = [
-    ("keeps_suite", "1", [], "FAIL  start and shut down",
-     'SP Interface/Startup returned still holding "AI Menu Suite": every suite acquired must be released once'),
-    ("derefs_failed_table", "2", [], "FAIL  start and shut down, every host call failing once with -108",
-     "call 1 (AcquireSuite SP Blocks Suite) failing with -108: SP Interface/Startup crashed ("),
-    ("no_entry_point", "1", [], "FAIL  the module: its headers, its entry point and its property list",
-     "the module did not load"),
+    ("keeps_suite", "1", [], [("start", "suite-release",
+                               'SP Interface/Startup returned still holding "AI Menu Suite": every suite acquired')]),
+    ("derefs_failed_table", "2", [], [("start/fail-once:-108", "crash",
+                                       "call 1 (AcquireSuite SP Blocks Suite) failing with -108: "
+                                       "SP Interface/Startup crashed (")]),
+    ("keeps_selection", "1", [], [("every-item", "handle-dispose",
+                                   'AI Menu/AI Go for "Turn 90" returned without giving 1 selection handle(s) back')]),
+    ("alert_on_success", "1", [], [("every-item", "alert-success",
+                                    'AI Go for "Turn 90" returned 0 but showed the error alert "All is well."')]),
+    ("runs_a_missing_dialog", "1", [], [("about", "dialog-template",
+                                         "SP Interface/About: Modal (About Dialog 16057) asked for a dialog template "
+                                         "the module's resources do not hold")]),
+    ("seven_items", "1", [], [("start", "menu-items", "Startup returned 0 having added 7 angle items")]),
+    ("text_differs", "1", [], [("start", "menu-text", 'added the item "Turn 90" with the text "Turn 90!"')]),
+    ("other_list", "1", [], [("start", "index-string", "read string 1 of list 17100 with maxLength 255, a list the "
+                                                       "contract does not name"),
+                             ("start", "menu-items", "returned 0 having added 0 angle items"),
+                             ("start", "menu-command", "returned 0 having added no command item")]),
+    ("long_maxlength", "1", [], [("start", "index-string",
+                                  "read string 1 of list 17000 with maxLength 300, more than the 256 bytes")]),
+    ("no_auto_update", "1", [], [("start", "menu-update", 'did not register the item "Turn 90" for automatic updates')]),
+    ("rewrites_child_path", "1", [], [("every-item", "command-scope",
+                                       'changed the matrix of "onPath", which is a text whose path has a child'),
+                                      ("every-item", "command-calls",
+                                       'called GetTextMatrix for "onPath/path", a text path with a child')]),
+    ("treats_all_as_text", "1", [], [("every-item", "command-calls",
+                                      'asked for the text path of "path", which is no text')]),
+    ("nan_matrix", "1", [], [("every-item", "command-matrix",
+                              'into the text path of "text", which read [1 0 0 1 | 10 20]: angle item 1 writes '
+                              "[0 -1 1 0 | 10 20]")]),
+    ("moves_text", "1", [], [("every-item", "command-matrix", 'wrote [0 -1 1 0 | 11 20] into the text path of "text"')]),
+    ("ignores_set_failure", "2", [], [("every-item/fail-once:-108", "result",
+                                       "returned 0, but SetTextMatrix text/path failed with -108 and its failure is "
+                                       "the message's result")]),
+    ("leaves_deselected", "1", [], [("every-item", "command-selection", 'returned 0 but left "text" deselected')]),
+    ("unknown_fails", "1", [], [("unknown", "result", "SP Interface/Frobnicate returned -108, but no call")]),
+    ("update_fails", "1", [], [("unknown", "result", 'AI Menu/AI Update for "Turn 90" returned -108')]),
+    ("unknown_item_runs", "1", [], [("unknown", "message-unknown",
+                                     'AI Menu/AI Go for "Slewline" changed the object "text"')]),
+    ("globals_in_go", "1", [], [("reload", "globals", 'AI Go for "Turn 90" changed the globals word')]),
+    ("no_about", "1", [], [("about", "about-dialog", "SP Interface/About returned 0 without running the About dialog")]),
+    ("leaks", "1", [], [("repeated", "heap-growth", "KiB per message")]),
 ]
 if not WINE:
     FAULTS += [
-        ("hangs_in_startup", "1", ["--timeout", "1"], "FAIL  start and shut down",
-         "SP Interface/Startup did not return within 1 s"),
-        ("keeps_selection", "1", [], "FAIL  every menu item on a document",
-         'AI Menu/AI Go for "Faulty" returned without giving 1 selection handle(s) back to DisposeHandle'),
-        ("alert_on_success", "1", [], "FAIL  every menu item on a document",
-         'AI Menu/AI Go for "Faulty" returned 0 but showed the error alert "All is well."'),
-        ("runs_a_missing_dialog", "1", [], "FAIL  about box",
-         "SP Interface/About: Modal (About Dialog 16050) asked for a dialog template the module's resources do not hold"),
+        ("hangs_in_startup", "1", ["--timeout", "1"], [("start", "hang",
+                                                        "SP Interface/Startup did not return within 1 s")]),
     ]
 
 
@@ -68,32 +100,77 @@ class Check(unittest.TestCase):
                 self.assertEqual(result.returncode, 0, (module, level, result.stdout[-2000:], result.stderr))
                 self.assertNotIn("FAIL", result.stdout)
                 self.assertRegex(result.stdout, r"Summary: (\d+) of \1 scenarios passed, 0 failed")
+                self.assertNotIn("      [", result.stdout, "no finding")
                 self.assertEqual(result.stderr, "", "no progress line when standard error is no terminal")
 
-    def test_each_fault_is_found_by_its_scenario(self):
-        for name, level, options, scenario, finding in FAULTS:
+    def test_each_fault_is_found_by_its_rule_in_its_scenario(self):
+        for name, level, options, expected in FAULTS:
             with self.subTest(name):
                 result = check("--plugin", faulty(name), "--level", level, *options)
                 self.assertEqual(result.returncode, 1, result.stdout)
                 lines = result.stdout.splitlines()
-                self.assertIn(scenario, lines)
-                under = lines[lines.index(scenario) + 1]
-                self.assertIn(finding, under)
                 self.assertIn("Summary: ", lines[-1])
+                for scenario, rule, words in expected:
+                    heads = [k for k, line in enumerate(lines) if line.startswith("FAIL  ") and f"({scenario}, " in line]
+                    self.assertEqual(len(heads), 1, (scenario, result.stdout))
+                    under = []
+                    for line in lines[heads[0] + 1:]:
+                        if not line.startswith("      "):
+                            break
+                        under.append(line)
+                    self.assertTrue(any(line.startswith(f"      [{rule}] ") and words in line for line in under),
+                                    (rule, words, under))
 
-    def test_the_json_report_holds_every_scenario_and_finding(self):
+    def test_a_file_that_is_no_module_of_this_interface_is_refused_before_any_scenario(self):
+        with tempfile.TemporaryDirectory() as folder:
+            alone = pathlib.Path(folder) / ("Slewline" + SUFFIX)
+            shutil.copy(BUILD / ("Slewline" + SUFFIX), alone)  # natively without its .res beside it
+            cases = [faulty("no_entry_point")] + ([] if WINE else [str(alone), "/bin/ls"])
+            for module in cases:
+                result = check("--plugin", module, "--level", "2")
+                self.assertEqual(result.returncode, 2, (module, result.stdout, result.stderr))
+                self.assertEqual(result.stdout, "")
+                self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+                self.assertIn("is not a module of this interface: the module did not load", result.stderr)
+
+    def test_the_reports_for_other_tools_hold_every_scenario_and_finding_with_its_fields(self):
         with tempfile.TemporaryDirectory() as folder:
             report = pathlib.Path(folder) / "report.json"
-            result = check("--plugin", faulty("keeps_suite"), "--level", "2", "--json", str(report))
+            junit = pathlib.Path(folder) / "report.xml"
+            result = check("--plugin", faulty("keeps_selection"), "--level", "2", "--json", str(report),
+                           "--junit", str(junit))
             self.assertEqual(result.returncode, 1)
             doc = json.loads(report.read_text())
-            self.assertEqual((doc["level"], doc["passed"] + doc["failed"]), (2, len(doc["scenarios"])))
-            self.assertTrue(doc["module"].endswith("keeps_suite" + (".dll" if WINE else ".so")))
+            self.assertEqual((doc["tool"], doc["level"], doc["passed"] + doc["failed"]),
+                             ("slewline-host", 2, len(doc["scenarios"])))
+            self.assertRegex(doc["version"], r"^\d+\.\d+\.\d+$")
+            self.assertRegex(doc["started"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$")
+            self.assertGreater(doc["seconds"], 0)
+            self.assertTrue(doc["module"].endswith("keeps_selection" + (".dll" if WINE else ".so")))
+            ids = [s["id"] for s in doc["scenarios"]]
+            self.assertEqual(len(set(ids)), len(ids))
+            self.assertIn("every-item/fail-once:-108", ids)
             failed = [s for s in doc["scenarios"] if not s["passed"]]
             self.assertEqual(len(failed), doc["failed"])
-            self.assertTrue(all(s["findings"] for s in failed) and all(s["runs"] > 0 for s in doc["scenarios"]))
-            shown = sum(len(s["findings"]) for s in failed)
-            self.assertGreater(shown, result.stdout.count("\n      "), "the report has the findings the lines cut")
+            self.assertTrue(all(s["runs"] > 0 for s in doc["scenarios"]))
+            # One entry per rule and scenario, the alike ones counted in it.
+            every = next(s for s in doc["scenarios"] if s["id"] == "every-item")
+            [finding] = every["findings"]
+            self.assertEqual((finding["rule"], finding["scenario"], finding["message"], finding["count"]),
+                             ("handle-dispose", "every-item", 'AI Menu/AI Go for "Turn 90"', 10))
+            self.assertIn("and 9 more alike", result.stdout)
+            self.assertEqual(set(finding), {"rule", "scenario", "message", "call", "code", "count", "text", "says"})
+            sweep = next(s for s in doc["scenarios"] if s["id"] == "every-item/fail-once:-108")
+            self.assertGreater(sweep["findings"][0]["count"], 100)
+            self.assertLess(len(result.stdout.splitlines()), 60, "alike findings are one line each")
+            # JUnit: a test case per scenario, a failure for each failed one.
+            suites = ElementTree.parse(junit).getroot()
+            cases = suites.findall("./testsuite/testcase")
+            self.assertEqual(len(cases), len(doc["scenarios"]))
+            self.assertEqual(int(suites.get("failures")), doc["failed"])
+            self.assertEqual(sum(1 for case in cases if case.find("failure") is not None), doc["failed"])
+            self.assertTrue(any(case.find("failure").get("type") == "handle-dispose"
+                                for case in cases if case.find("failure") is not None))
 
     def test_refusals_exit_2_and_write_nothing(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -101,14 +178,24 @@ class Check(unittest.TestCase):
             text.write_text("not a module\n")
             missing = pathlib.Path(folder) / ("missing" + SUFFIX)
             report = pathlib.Path(folder) / "report.json"
+            module = pathlib.Path(folder) / ("Slewline" + SUFFIX)
+            shutil.copy(BUILD / ("Slewline" + SUFFIX), module)
+            if not WINE:
+                shutil.copy(BUILD / "Slewline.res", pathlib.Path(folder) / "Slewline.res")
+            before = module.read_bytes()
             for args, words in [(["--plugin", str(text), "--json", str(report)], "not a loadable module"),
                                 (["--plugin", str(missing), "--json", str(report)], "missing" + SUFFIX),
+                                (["--plugin", faulty("no_entry_point"), "--junit", str(report)],
+                                 "is not a module of this interface"),
+                                (["--plugin", str(module), "--json", str(module)], "would replace the module"),
+                                (["--plugin", str(module), "--junit", str(module)], "would replace the module"),
                                 (["--level", "4"], "--level")]:
                 result = check(*args)
                 self.assertEqual(result.returncode, 2, (args, result.stdout, result.stderr))
                 self.assertIn(words, result.stderr)
                 self.assertEqual(result.stdout, "")
             self.assertFalse(report.exists())
+            self.assertEqual(module.read_bytes(), before)
 
 
 if __name__ == "__main__":

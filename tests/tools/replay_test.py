@@ -16,6 +16,7 @@ import os
 import pathlib
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -305,8 +306,11 @@ class RecordingHere(ReplayCase):
         # reads the proxy's resources, which are the plug-in's.)
         for name, level in [("sound", "2"), ("keeps_suite", "1"), ("keeps_selection", "1"), ("alert_on_success", "1"),
                             ("derefs_failed_table", "2")]:
-            # The proxy's About line adds two host calls, so the fault sweep makes two runs more.
-            figures = re.compile(r"\(\d+ runs in [\d.]+ s\)|and \d+ more")
+            # The proxy's About line adds two host calls, so the fault sweep makes two runs more; and
+            # the host reads the labels from the proxy's resources, which are the plug-in's, where the
+            # module alone has labels of its own ("Turn 90" for "Slewline 90").
+            figures = re.compile(r"\(\d+ runs in [\d.]+ s\)|\d+ runs?\)|and \d+ more")
+            labels = re.compile(r'"Turn (-?\d+)')
             with self.subTest(name):
                 for old in self.logs():
                     old.unlink()
@@ -318,10 +322,15 @@ class RecordingHere(ReplayCase):
                 behind = run("check", "--level", level, "--plugin", self.dir / "Slewline-record.so")
                 self.assertEqual(behind.returncode, alone.returncode, behind.stdout)
                 self.assertEqual(figures.sub("", behind.stdout.replace(str(self.dir / "Slewline-record.so"), "MODULE")),
-                                 figures.sub("", alone.stdout.replace(str(module), "MODULE")))
+                                 figures.sub("", labels.sub(r'"Slewline \1', alone.stdout.replace(str(module), "MODULE"))))
                 logs = self.logs()
                 self.assertTrue(logs)
                 for log in logs:
+                    # A session the module crashed in ends inside its last message: its replay meets
+                    # the same crash, or reaches the log's end first.
+                    if json.loads(lines_of(log)[-1])["at"] != "message end":
+                        self.assertIn(run("replay", log, "--plugin", module).returncode, (0, -signal.SIGSEGV), log.name)
+                        continue
                     self.assertReplays(run("replay", log, "--plugin", module), f"{name}: {log.name}")
 
     def test_under_a_host_that_answers_with_faults_check_passes_and_every_session_replays(self):

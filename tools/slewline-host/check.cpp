@@ -1,14 +1,19 @@
-// slewline-host check: every group of runs in a process of its own, a line per scenario, a summary.
+// slewline-host check: every group of runs in a process of its own, a line per scenario, a summary;
+// the same as JSON and as JUnit XML for other tools.
 #include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <iostream>
+#include <map>
 #include <string_view>
 
 #include "checks/child_process.h"
+#include "checks/finding.h"
+#include "checks/rules.h"
 #include "checks/runs.h"
 #include "simhost/module_image.h"
 #include "tools/slewline-host/commands.h"
@@ -27,13 +32,34 @@ namespace slewline_host {
 
 namespace {
 
-// The findings a group's line shows; the JSON report has them all.
+// The merged findings a group's line shows; the JSON report has every one.
 constexpr std::size_t kShownFindings = 8;
 
+// Findings of one rule in one group: the first as it was found, and how many were alike.
+struct Merged {
+    checks::Finding first;
+    int count = 0;
+};
+
 struct GroupReport {
+    std::string id;
     std::string name;
     int runs = 0;
-    std::vector<std::string> findings;
+    double seconds = 0;
+    std::vector<checks::Finding> findings;
+
+    // One entry per rule, in the order each rule was first broken.
+    std::vector<Merged> MergedFindings() const
+    {
+        std::vector<Merged> out;
+        std::map<std::string, std::size_t> at;
+        for (const checks::Finding& finding : findings) {
+            auto [place, added] = at.try_emplace(finding.rule, out.size());
+            if (added) out.push_back({finding, 0});
+            ++out[place->second].count;
+        }
+        return out;
+    }
 };
 
 // What a step of the group was running when its process stopped answering or ended.
@@ -57,7 +83,8 @@ std::string Where(const checks::Group& group, const Running& running)
 GroupReport RunIsolated(const std::filesystem::path& module, const checks::Group& group, int timeout,
                         const std::function<void(int)>& progress)
 {
-    GroupReport report{group.Name(), 0, {}};
+    GroupReport report{group.Id(), group.Name(), 0, 0, {}};
+    const auto started = std::chrono::steady_clock::now();
     int from = 0;
     for (;;) {
         checks::ChildProcess child(
@@ -80,7 +107,8 @@ GroupReport RunIsolated(const std::filesystem::path& module, const checks::Group
             } else if (said.starts_with("message ")) {
                 running.message = said.substr(8);
             } else if (said.starts_with("finding ")) {
-                report.findings.emplace_back(said.substr(8));
+                if (std::optional<checks::Finding> finding = checks::DecodeFinding(std::string(said.substr(8))))
+                    report.findings.push_back(std::move(*finding));
             } else if (said.starts_with("done ")) {
                 ++report.runs;
                 progress(report.runs);
@@ -91,42 +119,179 @@ GroupReport RunIsolated(const std::filesystem::path& module, const checks::Group
         }
         if (ended) {
             child.Kill();
-            return report;
+            break;
         }
+        checks::Finding stopped{"", running.message, "", std::nullopt, Where(group, running)};
         if (read == checks::ChildProcess::Read::Timeout) {
             child.Kill();
-            report.findings.push_back(Where(group, running) + "did not return within " + std::to_string(timeout) +
-                                      " s");
+            stopped.rule = "hang";
+            stopped.text += "did not return within " + std::to_string(timeout) + " s";
         } else {
             const std::string ending = child.Ending();
-            report.findings.push_back(Where(group, running) +
-                                      (ending.empty() ? "ended before its scenario did" : ending));
+            stopped.rule = ending.starts_with("crashed") ? "crash" : "exit";
+            stopped.text += ending.empty() ? "ended before its scenario did" : ending;
         }
+        report.findings.push_back(std::move(stopped));
         ++report.runs;
         // Without the count of the run before the faults, or in a group of one step, there is no next step.
-        if (running.step <= 0) return report;
+        if (running.step <= 0) break;
         from = running.step + 1;
     }
+    report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return report;
 }
 
-void WriteJson(OutputFiles& files, std::size_t index, const std::filesystem::path& module, int level,
-               const std::vector<GroupReport>& reports)
+std::string Seconds(double seconds)
+{
+    char text[32];
+    (void)std::snprintf(text, sizeof text, "%.1f", seconds);
+    return text;
+}
+
+std::string UtcNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+#if defined(_WIN32)
+    gmtime_s(&parts, &now);
+#else
+    gmtime_r(&now, &parts);
+#endif
+    char text[32];
+    (void)std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
+struct Run {
+    std::filesystem::path module;
+    int level = 0;
+    std::string started;
+    double seconds = 0;
+    std::vector<GroupReport> reports;
+
+    int Failed() const
+    {
+        int failed = 0;
+        for (const GroupReport& report : reports) failed += report.findings.empty() ? 0 : 1;
+        return failed;
+    }
+};
+
+void WriteJson(std::ostream& out, const Run& run)
 {
     nlohmann::ordered_json scenarios = nlohmann::ordered_json::array();
-    int failed = 0;
-    for (const GroupReport& report : reports) {
-        failed += report.findings.empty() ? 0 : 1;
-        scenarios.push_back({{"name", report.name},
+    for (const GroupReport& report : run.reports) {
+        nlohmann::ordered_json findings = nlohmann::ordered_json::array();
+        for (const Merged& merged : report.MergedFindings()) {
+            const checks::Finding& f = merged.first;
+            const checks::Rule* rule = checks::FindRule(f.rule);
+            findings.push_back(
+                {{"rule", f.rule},
+                 {"scenario", report.id},
+                 {"message", f.message.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(f.message)},
+                 {"call", f.call.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(f.call)},
+                 {"code", f.code ? nlohmann::ordered_json(*f.code) : nlohmann::ordered_json()},
+                 {"count", merged.count},
+                 {"text", f.text},
+                 {"says", rule != nullptr ? rule->says : ""}});
+        }
+        scenarios.push_back({{"id", report.id},
+                             {"name", report.name},
                              {"passed", report.findings.empty()},
                              {"runs", report.runs},
-                             {"findings", report.findings}});
+                             {"seconds", report.seconds},
+                             {"findings", findings}});
     }
-    nlohmann::ordered_json doc = {{"module", module.string()},
-                                  {"level", level},
-                                  {"passed", static_cast<int>(reports.size()) - failed},
+    const int failed = run.Failed();
+    nlohmann::ordered_json doc = {{"tool", "slewline-host"},
+                                  {"version", SLEWLINE_VERSION},
+                                  {"module", run.module.string()},
+                                  {"level", run.level},
+                                  {"started", run.started},
+                                  {"seconds", run.seconds},
+                                  {"passed", static_cast<int>(run.reports.size()) - failed},
                                   {"failed", failed},
                                   {"scenarios", scenarios}};
-    files.Stream(index) << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    out << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+}
+
+// Text for XML: the five special characters escaped, other bytes outside printable ASCII written as
+// \xNN, since a module's labels may be in any encoding.
+std::string Xml(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                if (byte < 0x20 || byte > 0x7E) {
+                    char escaped[8];
+                    (void)std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+                    out += escaped;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out;
+}
+
+void WriteJunit(std::ostream& out, const Run& run)
+{
+    const std::string suite = "slewline-host check --level " + std::to_string(run.level);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    out << "<testsuites name=\"" << Xml(suite) << "\" tests=\"" << run.reports.size() << "\" failures=\""
+        << run.Failed() << "\" time=\"" << Seconds(run.seconds) << "\">\n";
+    out << "  <testsuite name=\"" << Xml(run.module.string()) << "\" tests=\"" << run.reports.size() << "\" failures=\""
+        << run.Failed() << "\" errors=\"0\" time=\"" << Seconds(run.seconds) << "\" timestamp=\"" << run.started
+        << "\">\n";
+    for (const GroupReport& report : run.reports) {
+        out << "    <testcase classname=\"" << Xml(suite) << "\" name=\"" << Xml(report.id + ": " + report.name)
+            << "\" time=\"" << Seconds(report.seconds) << "\">\n";
+        const std::vector<Merged> merged = report.MergedFindings();
+        if (!merged.empty()) {
+            out << "      <failure type=\"" << Xml(merged.front().first.rule) << "\" message=\""
+                << Xml(merged.front().first.text) << "\">";
+            for (const Merged& m : merged) {
+                out << Xml("[" + m.first.rule + "] " + m.first.text);
+                if (m.count > 1) out << Xml(" (and " + std::to_string(m.count - 1) + " more alike)");
+                out << "\n";
+            }
+            out << "</failure>\n";
+        }
+        out << "      <system-out>" << report.runs << (report.runs == 1 ? " run" : " runs") << "</system-out>\n";
+        out << "    </testcase>\n";
+    }
+    out << "  </testsuite>\n</testsuites>\n";
+}
+
+void PrintGroup(std::ostream& out, const GroupReport& report)
+{
+    out << (report.findings.empty() ? "PASS  " : "FAIL  ") << report.name << "  (" << report.id << ", " << report.runs
+        << (report.runs == 1 ? " run" : " runs") << ")\n";
+    const std::vector<Merged> merged = report.MergedFindings();
+    for (std::size_t k = 0; k < merged.size() && k < kShownFindings; ++k) {
+        out << "      [" << merged[k].first.rule << "] " << merged[k].first.text;
+        if (merged[k].count > 1) out << " (and " << merged[k].count - 1 << " more alike)";
+        out << "\n";
+    }
+    if (merged.size() > kShownFindings)
+        out << "      ... and " << merged.size() - kShownFindings << " more rules broken (all of them with --json)\n";
 }
 
 }  // namespace
@@ -145,15 +310,23 @@ int RunCheck(const Options& options, const std::filesystem::path& plugin)
     if (std::optional<std::string> problem = simhost::ModuleFileProblem(module)) throw InputError(*problem);
     OutputFiles files;
     std::optional<std::size_t> json;
+    std::optional<std::size_t> junit;
     if (options.json) json = files.Add("--json", *options.json);
-    std::ostream& out = json && files.ToStandardOutput(*json) ? std::cerr : std::cout;
+    if (options.junit) junit = files.Add("--junit", *options.junit);
+    for (std::optional<std::size_t> output : {json, junit}) {
+        if (output && files.Writes(*output, module))
+            throw InputError("the report would replace the module being checked, " + plugin.string());
+    }
+    const bool reportsToStandardOutput =
+        (json && files.ToStandardOutput(*json)) || (junit && files.ToStandardOutput(*junit));
+    if (json && junit && files.ToStandardOutput(*json) && files.ToStandardOutput(*junit))
+        throw InputError("--json and --junit cannot both write to standard output");
+    std::ostream& out = reportsToStandardOutput ? std::cerr : std::cout;
 
+    Run run{plugin, options.level, UtcNow(), 0, {}};
     const std::vector<checks::Group> groups = checks::GroupsOf(options.level);
     const bool showProgress = IsTerminal(stderr);
     const auto started = std::chrono::steady_clock::now();
-    out << "Checking " << plugin.string() << " at level " << options.level << ": " << groups.size() << " scenarios\n";
-    std::vector<GroupReport> reports;
-    int runs = 0;
     for (std::size_t g = 0; g < groups.size(); ++g) {
         auto progress = [&](int groupRuns) {
             if (!showProgress) return;
@@ -162,24 +335,29 @@ int RunCheck(const Options& options, const std::filesystem::path& plugin)
             if (line.size() > 78) line = line.substr(0, 75) + "...";
             std::cerr << "\r" << line << std::string(78 - line.size(), ' ') << std::flush;
         };
-        reports.push_back(RunIsolated(module, groups[g], options.timeout, progress));
+        run.reports.push_back(RunIsolated(module, groups[g], options.timeout, progress));
         if (showProgress) std::cerr << "\r" << std::string(78, ' ') << "\r" << std::flush;
-        const GroupReport& report = reports.back();
-        runs += report.runs;
-        out << (report.findings.empty() ? "PASS  " : "FAIL  ") << report.name << "\n";
-        for (std::size_t k = 0; k < report.findings.size() && k < kShownFindings; ++k)
-            out << "      " << report.findings[k] << "\n";
-        if (report.findings.size() > kShownFindings)
-            out << "      ... and " << report.findings.size() - kShownFindings << " more (all of them with --json)\n";
+        const GroupReport& report = run.reports.back();
+        // The module's own group runs first: a file that does not load as a module of this
+        // interface is refused before any scenario runs.
+        if (g == 0) {
+            for (const checks::Finding& finding : report.findings) {
+                if (finding.rule == "module-load")
+                    throw InputError(plugin.string() + " is not a module of this interface: " + finding.text);
+            }
+            out << "Checking " << plugin.string() << " at level " << options.level << " with slewline-host "
+                << SLEWLINE_VERSION << ": " << groups.size() << " scenarios\n";
+        }
+        PrintGroup(out, report);
     }
-    int failed = 0;
-    for (const GroupReport& report : reports) failed += report.findings.empty() ? 0 : 1;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    char elapsed[32];
-    (void)std::snprintf(elapsed, sizeof elapsed, "%.1f", seconds);
-    out << "Summary: " << reports.size() - static_cast<std::size_t>(failed) << " of " << reports.size()
-        << " scenarios passed, " << failed << " failed (" << runs << " runs in " << elapsed << " s)\n";
-    if (json) WriteJson(files, *json, plugin, options.level, reports);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    int runs = 0;
+    for (const GroupReport& report : run.reports) runs += report.runs;
+    const int failed = run.Failed();
+    out << "Summary: " << run.reports.size() - static_cast<std::size_t>(failed) << " of " << run.reports.size()
+        << " scenarios passed, " << failed << " failed (" << runs << " runs in " << Seconds(run.seconds) << " s)\n";
+    if (json) WriteJson(files.Stream(*json), run);
+    if (junit) WriteJunit(files.Stream(*junit), run);
     files.Commit();
     return failed == 0 ? 0 : 1;
 }

@@ -254,6 +254,10 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
     check->add_option("--json", options.json, "also write the whole report as JSON here (\"-\": standard output)")
         ->type_name("FILE");
     check
+        ->add_option("--junit", options.junit,
+                     "also write the report as JUnit XML here, for CI (\"-\": standard output)")
+        ->type_name("FILE");
+    check
         ->add_option("--timeout", options.timeout,
                      "the seconds one message may take before it counts as hung (default 10)")
         ->type_name("SECONDS")

@@ -42,6 +42,7 @@ struct Options {
     // process the checker started, the group of runs to run and its first step
     int level = 2;
     std::optional<std::string> json;
+    std::optional<std::string> junit;
     int timeout = 10;
     std::optional<std::string> child;
     int from = 0;

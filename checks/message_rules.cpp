@@ -1,0 +1,476 @@
+#include "checks/message_rules.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdio>
+#include <map>
+
+#include "simhost/menus.h"
+#include "slewline/resources.h"
+#include "slewline/suites.h"
+
+namespace checks {
+
+namespace {
+
+enum class Answer { Travels, Unused, Value };
+
+// How each function's answer is used, from the contract's list.
+Answer AnswerOf(const std::string& operation)
+{
+    static const std::map<std::string, Answer> answers = {
+#define SLEWLINE_ANSWER(table, member, position, result) {#member, Answer::result},
+        SLEWLINE_SUITE_FUNCTIONS(SLEWLINE_ANSWER)
+#undef SLEWLINE_ANSWER
+    };
+    auto found = answers.find(operation);
+    return found == answers.end() ? Answer::Unused : found->second;
+}
+
+// The linear part each angle item writes, by its place: the table of resources.h, as 32-bit reals.
+constexpr float kAngleRows[kAngleItemCount][4] = {
+    {0.0f, -1.0f, 1.0f, 0.0f},
+    {0.5f, -0.866f, 0.866f, 0.5f},
+    {0.7071f, -0.7071f, 0.7071f, 0.7071f},
+    {0.866f, -0.5f, 0.5f, 0.866f},
+    {1.0f, 0.0f, 0.0f, 1.0f},
+    {0.866f, 0.5f, -0.5f, 0.866f},
+    {0.7071f, 0.7071f, -0.7071f, 0.7071f},
+    {0.5f, 0.866f, -0.866f, 0.5f},
+    {0.0f, 1.0f, -1.0f, 0.0f},
+};
+
+#define SLEWLINE_ONE_SUITE(row, name, version) +1
+constexpr std::size_t kSuiteCount = 0 SLEWLINE_SUITES(SLEWLINE_ONE_SUITE);
+#undef SLEWLINE_ONE_SUITE
+
+constexpr std::array<int32_t, 7> kAutoUpdate = {1, 0, 0, 0x10000, 0, 0, 0};
+
+std::array<uint32_t, 6> Bits(const TextMatrix& m)
+{
+    return {std::bit_cast<uint32_t>(m.a), std::bit_cast<uint32_t>(m.b),  std::bit_cast<uint32_t>(m.c),
+            std::bit_cast<uint32_t>(m.d), std::bit_cast<uint32_t>(m.tx), std::bit_cast<uint32_t>(m.ty)};
+}
+
+std::string MatrixText(const std::array<uint32_t, 6>& bits)
+{
+    std::string text = "[";
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+        char number[32];
+        auto [end, error] = std::to_chars(number, number + sizeof number, std::bit_cast<float>(bits[i]));
+        text.append(number, error == std::errc{} ? end : number);
+        text += i == 3 ? " | " : i == 5 ? "]" : " ";
+    }
+    return text;
+}
+
+class Checker {
+public:
+    Checker(simhost::Host& host, const SentMessage& sent, const Snapshot& before, std::vector<Finding>& out)
+        : host_(host), sent_(sent), before_(before), out_(out)
+    {
+        const std::vector<simhost::Call>& calls = host.log().Calls();
+        calls_.assign(calls.begin() + static_cast<std::ptrdiff_t>(std::min(sent.firstCall, calls.size())), calls.end());
+    }
+
+    void Run()
+    {
+        Result();
+        Globals();
+        Strings();
+        if (sent_.kind == MessageKind::Startup) Menu();
+        if (sent_.kind == MessageKind::About) AboutBox();
+        if (sent_.kind == MessageKind::Go && sent_.place > 0) {
+            Command();
+        } else {
+            Unchanged();
+        }
+        if (sent_.kind == MessageKind::Unknown || sent_.kind == MessageKind::Update ||
+            (sent_.kind == MessageKind::Go && sent_.place == 0))
+            NothingDone();
+    }
+
+private:
+    void Add(const char* rule, std::string text, std::string call = {}, std::optional<HostError> code = {})
+    {
+        out_.push_back({rule, sent_.name, std::move(call), code, sent_.name + " " + std::move(text)});
+    }
+
+    static std::string CallText(const simhost::Call& call)
+    {
+        return call.detail.empty() ? call.operation : call.operation + " " + call.detail;
+    }
+
+    // The message's result: the first failed call whose failure travels, a null table, or 0.
+    void Result()
+    {
+        HostError expected = 0;
+        const simhost::Call* cause = nullptr;
+        if (sent_.kind != MessageKind::Unload && sent_.kind != MessageKind::Reload) {
+            for (const simhost::Call& call : calls_) {
+                if (call.result != 0 && AnswerOf(call.operation) == Answer::Travels) {
+                    expected = call.result;
+                    cause = &call;
+                    break;
+                }
+                if (call.operation == "AcquireSuite" && call.nullTable) {
+                    expected = kNullSuiteTable;
+                    cause = &call;
+                    break;
+                }
+            }
+        }
+        if (sent_.result == expected) return;
+        std::string text = "returned " + CodeText(sent_.result) + ", but ";
+        if (cause == nullptr) {
+            text += sent_.kind == MessageKind::Unload || sent_.kind == MessageKind::Reload
+                        ? "an \"SP Access\" message returns 0"
+                        : "no call whose failure is the message's result failed, so it must return 0 (a failure "
+                          "of any other call changes nothing)";
+            Add("result", std::move(text), {}, sent_.result);
+            return;
+        }
+        text += cause->nullTable ? "the acquisition " + CallText(*cause) +
+                                       " answered a null table, so it must return " + CodeText(kNullSuiteTable)
+                                 : CallText(*cause) + " failed with " + CodeText(cause->result) +
+                                       " and its failure is the message's result";
+        Add("result", std::move(text), CallText(*cause), expected);
+    }
+
+    void Globals()
+    {
+        void* now = host_.GlobalsWord();
+        switch (sent_.kind) {
+            case MessageKind::Unload:
+                if (now != nullptr && host_.ledger().Blocks().count(now) == 0)
+                    Add("globals",
+                        "left a globals word that is no block the host gave out: Unload writes the "
+                        "globals block into it");
+                return;
+            case MessageKind::Shutdown:
+                if (AcquisitionFailed()) {
+                    if (now != before_.globals)
+                        Add("globals",
+                            "changed the globals word although its suites' acquisition failed, when "
+                            "nothing runs");
+                } else if (now != nullptr) {
+                    Add("globals",
+                        "left the globals word set: once its suites are acquired, Shutdown clears it "
+                        "whatever its result");
+                }
+                return;
+            default:
+                if (now != before_.globals)
+                    Add("globals", "changed the globals word: only Unload writes it and only Shutdown clears it");
+        }
+    }
+
+    // Whether the acquisition of the suites at the message's start failed: one of the first
+    // acquisitions, one per suite of the list, failed or answered a null table.
+    bool AcquisitionFailed() const
+    {
+        std::size_t seen = 0;
+        for (const simhost::Call& call : calls_) {
+            if (call.operation != "AcquireSuite") continue;
+            if (call.result != 0 || call.nullTable) return true;
+            if (++seen == kSuiteCount) return false;
+        }
+        return seen < kSuiteCount;
+    }
+
+    void Strings()
+    {
+        for (const simhost::Call& call : calls_) {
+            if (call.operation != "GetIndexString") continue;
+            int32_t list = 0;
+            int32_t index = 0;
+            int32_t maxLength = 0;
+            if (std::sscanf(call.detail.c_str(), "%d %d max %d", &list, &index, &maxLength) != 3) continue;
+            const std::string what = "read string " + std::to_string(index) + " of list " + std::to_string(list) +
+                                     " with maxLength " + std::to_string(maxLength);
+            if (maxLength > kIndexStringBufferSize) {
+                Add("index-string",
+                    what + ", more than the " + std::to_string(kIndexStringBufferSize) +
+                        " bytes of every buffer it passes",
+                    CallText(call));
+            } else if (list == kAngleLabelList) {
+                if (sent_.kind != MessageKind::Startup || index < 1 || index > kAngleItemCount)
+                    Add("index-string",
+                        what + ": Startup reads the angle labels at indexes 1 to " + std::to_string(kAngleItemCount),
+                        CallText(call));
+                else if (maxLength != kCountedStringMax)
+                    Add("index-string", what + ": labels are read with maxLength " + std::to_string(kCountedStringMax),
+                        CallText(call));
+            } else if (list == kErrorMessageList) {
+                const int32_t wanted = index % 2 == 1 ? kCountedStringMax : kErrorMessageMaxLength;
+                if (maxLength != wanted)
+                    Add("index-string",
+                        what + ": " + (index % 2 == 1 ? "keys" : "messages") + " are read with maxLength " +
+                            std::to_string(wanted),
+                        CallText(call));
+            } else {
+                Add("index-string",
+                    what + ", a list the contract does not name (labels " + std::to_string(kAngleLabelList) +
+                        ", error messages " + std::to_string(kErrorMessageList) + ")",
+                    CallText(call));
+            }
+        }
+    }
+
+    void Menu()
+    {
+        std::vector<simhost::MenuItem*> items = ItemsAdded(host_);
+        items.erase(items.begin(),
+                    items.begin() + static_cast<std::ptrdiff_t>(std::min(before_.menuItems, items.size())));
+        const bool done = sent_.result == 0;
+        simhost::MenuItem* top = nullptr;
+        std::vector<simhost::MenuItem*> angles;
+        for (simhost::MenuItem* item : items) {
+            if (item->label != item->name)
+                Add("menu-text", "added the item \"" + item->name + "\" with the text \"" + item->label +
+                                     "\": an item's text is its name");
+            if (item->group == simhost::MenuBar::kHostGroup && item->name == "Slewline" && top == nullptr) {
+                top = item;
+            } else if (top != nullptr && item->group == top->submenu) {
+                angles.push_back(item);
+            } else {
+                Add("menu-items", "added the item \"" + item->name + "\" to the group \"" + item->group +
+                                      "\": it adds \"Slewline\" to \"" + simhost::MenuBar::kHostGroup +
+                                      "\" and the angle items to its submenu \"Slewline\" only");
+            }
+        }
+        if (done && (top == nullptr || top->submenu != "Slewline")) {
+            Add("menu-items", top == nullptr ? "returned 0 without adding the item \"Slewline\" to \"" +
+                                                   std::string(simhost::MenuBar::kHostGroup) + "\""
+                                             : "returned 0 without making the group \"Slewline\" the submenu of the "
+                                               "item \"Slewline\"");
+        }
+        if (done && angles.size() != kAngleItemCount) {
+            Add("menu-items", "returned 0 having added " + std::to_string(angles.size()) +
+                                  " angle items: one per label of list " + std::to_string(kAngleLabelList) +
+                                  ", indexes 1 to " + std::to_string(kAngleItemCount));
+        }
+        // A host that does not write the strings it reports gives the module other labels to read.
+        const bool labelsAsServed = host_.behaviour().strings == simhost::StringAnswer::Careful;
+        for (std::size_t k = 0; k < angles.size() && k < kAngleItemCount; ++k) {
+            const std::string label = host_.IndexString(kAngleLabelList, static_cast<int32_t>(k + 1)).value_or("");
+            if (labelsAsServed && angles[k]->name != label)
+                Add("menu-items", "added angle item " + std::to_string(k + 1) + " as \"" + angles[k]->name +
+                                      "\", but label " + std::to_string(k + 1) + " of list " +
+                                      std::to_string(kAngleLabelList) + " reads \"" + label + "\"");
+            const bool last = k + 1 == angles.size();
+            if ((done || !last) && angles[k]->autoUpdate != kAutoUpdate)
+                Add("menu-update", "did not register the item \"" + angles[k]->name +
+                                       "\" for automatic updates with (1, 0, 0, 0x10000, 0, 0, 0)");
+        }
+        if (done && CommandItems(host_).empty())
+            Add("menu-command", "returned 0 having added no command item: none of its commands can be run");
+    }
+
+    void AboutBox()
+    {
+        if (sent_.result != 0) return;
+        for (const simhost::Call& call : calls_) {
+            if (call.operation == "Modal" && call.detail == "About Dialog " + std::to_string(kAboutDialogId)) return;
+        }
+        Add("about-dialog", "returned 0 without running the About dialog (Modal, \"About Dialog\", template " +
+                                std::to_string(kAboutDialogId) + ")");
+    }
+
+    // Every change the message made to the art, against what it may change.
+    void Unchanged()
+    {
+        const Snapshot now = Take(host_);
+        const char* rule = sent_.kind == MessageKind::Go ? "message-unknown" : "art-unchanged";
+        for (std::size_t i = 0; i < before_.objects.size() && i < now.objects.size(); ++i) {
+            const Snapshot::Object& b = before_.objects[i];
+            const Snapshot::Object& a = now.objects[i];
+            if (a.selected == b.selected && a.matrix == b.matrix) continue;
+            Add(rule, "changed the object \"" + host_.document().Objects()[i]->id + "\"" +
+                          (sent_.kind == MessageKind::Go ? ", but the item chosen is none of its angle items"
+                                                         : ": only AI Go changes art"));
+        }
+    }
+
+    void Command()
+    {
+        const Snapshot now = Take(host_);
+        const float* row = kAngleRows[sent_.place - 1];
+        const std::vector<simhost::ArtNode*>& objects = host_.document().Objects();
+        // Whether the host handed out the whole selection: a count below it or a null array hides
+        // objects from the module, which then cannot orient them.
+        const simhost::HostBehaviour& behaviour = host_.behaviour();
+        const std::size_t selected = static_cast<std::size_t>(std::count_if(
+            before_.objects.begin(), before_.objects.end(), [](const Snapshot::Object& o) { return o.selected; }));
+        const bool whole = !behaviour.nullSelectionArray &&
+                           (!behaviour.selectionCount || *behaviour.selectionCount >= static_cast<int64_t>(selected));
+        for (std::size_t i = 0; i < before_.objects.size() && i < now.objects.size(); ++i) {
+            const Snapshot::Object& b = before_.objects[i];
+            const Snapshot::Object& a = now.objects[i];
+            const simhost::ArtNode& node = *objects[i];
+            const std::string name = "\"" + node.id + "\"";
+            const bool eligible = b.selected && node.type == simhost::kTextArt && node.textPath != nullptr &&
+                                  node.textPath->firstChild == nullptr;
+            if (!b.selected) {
+                if (a.selected || a.matrix != b.matrix)
+                    Add("command-scope", "changed the object " + name + ", which was not selected");
+                continue;
+            }
+            if (!eligible && a.matrix != b.matrix) {
+                Add("command-scope", "changed the matrix of " + name + ", which is " +
+                                         (node.type != simhost::kTextArt ? "no text"
+                                          : node.textPath == nullptr     ? "a text without a path"
+                                                                         : "a text whose path has a child") +
+                                         ": such art is left alone");
+            }
+            std::array<uint32_t, 6> wanted = b.matrix;
+            for (int k = 0; k < 4; ++k) wanted[static_cast<std::size_t>(k)] = std::bit_cast<uint32_t>(row[k]);
+            if (eligible && a.matrix != b.matrix && a.matrix != wanted) {
+                Add("command-matrix", "wrote " + MatrixText(a.matrix) + " into the text path of " + name +
+                                          ", which read " + MatrixText(b.matrix) + ": angle item " +
+                                          std::to_string(sent_.place) + " writes " + MatrixText(wanted));
+            }
+            if (sent_.result != 0) continue;
+            if (eligible && whole && (a.matrix != wanted || !a.selected)) {
+                Add("command-selection",
+                    std::string("returned 0 but ") +
+                        (a.matrix != wanted ? "did not orient " + name : "left " + name + " deselected") +
+                        ", a selected text whose path has no child");
+            } else if (!eligible && whole && a.selected) {
+                Add("command-selection", "returned 0 but left " + name +
+                                             " selected, which it did not orient: it deselects every other object "
+                                             "of the selection");
+            }
+        }
+        CommandCalls();
+    }
+
+    // The node behind a call's detail: a top-level object by its id, or a text path "ID/path".
+    simhost::ArtNode* Named(const std::string& id) const
+    {
+        if (id.ends_with("/path")) {
+            simhost::ArtNode* owner = host_.document().FindId(id.substr(0, id.size() - 5));
+            return owner != nullptr ? owner->textPath : nullptr;
+        }
+        return host_.document().FindId(id);
+    }
+
+    void CommandCalls()
+    {
+        for (const simhost::Call& call : calls_) {
+            if (call.operation == "GetTextPath") {
+                simhost::ArtNode* node = Named(call.detail);
+                if (node != nullptr && node->type != simhost::kTextArt)
+                    Add("command-calls",
+                        "asked for the text path of \"" + call.detail + "\", which is no text: other art is left alone",
+                        CallText(call));
+            } else if (call.operation == "GetTextMatrix" || call.operation == "SetTextMatrix") {
+                simhost::ArtNode* node = Named(call.detail);
+                if (node != nullptr && node->firstChild != nullptr)
+                    Add("command-calls",
+                        "called " + call.operation + " for \"" + call.detail +
+                            "\", a text path with a child: such a path is left alone",
+                        CallText(call));
+            }
+        }
+    }
+
+    // A message with nothing to do calls no function but the suites' acquisition and release, and
+    // the failure's display when that fails.
+    void NothingDone()
+    {
+        static const std::vector<std::string> kAlways = {"IsEqual", "AcquireSuite", "ReleaseSuite"};
+        static const std::vector<std::string> kShowing = {
+            "ErrorAlert", "GetIndexString", "Modal",         "GetUserData",  "GetItem",
+            "SetText",    "SetNotifyProc",  "DefaultNotify", "RealToString", "StringToReal"};
+        for (const simhost::Call& call : calls_) {
+            if (std::find(kAlways.begin(), kAlways.end(), call.operation) != kAlways.end()) continue;
+            if (sent_.result != 0 && std::find(kShowing.begin(), kShowing.end(), call.operation) != kShowing.end())
+                continue;
+            Add("message-unknown", "called " + CallText(call) + ", but the message has nothing to do", CallText(call));
+            return;
+        }
+    }
+
+    simhost::Host& host_;
+    const SentMessage& sent_;
+    const Snapshot& before_;
+    std::vector<Finding>& out_;
+    std::vector<simhost::Call> calls_;
+};
+
+}  // namespace
+
+MessageKind KindOf(const std::string& caller, const std::string& selector)
+{
+    if (caller == kSPAccessCaller) {
+        if (selector == kUnloadSelector) return MessageKind::Unload;
+        if (selector == kReloadSelector) return MessageKind::Reload;
+        return MessageKind::Unknown;
+    }
+    if (caller == kSPInterfaceCaller) {
+        if (selector == kStartupSelector) return MessageKind::Startup;
+        if (selector == kAboutSelector) return MessageKind::About;
+        if (selector == kShutdownSelector) return MessageKind::Shutdown;
+        return MessageKind::Unknown;
+    }
+    if (caller == kAIMenuCaller) {
+        if (selector == kMenuGoSelector) return MessageKind::Go;
+        if (selector == kMenuUpdateSelector) return MessageKind::Update;
+    }
+    return MessageKind::Unknown;
+}
+
+Snapshot Take(simhost::Host& host)
+{
+    Snapshot out;
+    const std::vector<simhost::ArtNode*>& objects = host.document().Objects();
+    out.objects.reserve(objects.size());
+    for (const simhost::ArtNode* node : objects) {
+        Snapshot::Object object{node->selected, {}};
+        if (node->textPath != nullptr) object.matrix = Bits(node->textPath->matrix);
+        out.objects.push_back(object);
+    }
+    out.globals = host.GlobalsWord();
+    out.menuItems = ItemsAdded(host).size();
+    return out;
+}
+
+std::vector<simhost::MenuItem*> ItemsAdded(simhost::Host& host)
+{
+    std::vector<simhost::MenuItem*> out;
+    for (const simhost::MenuGroup& group : host.menus().Groups()) {
+        for (simhost::MenuItem* item : host.menus().ItemsIn(group.name)) {
+            if (item->plugin == host.Self()) out.push_back(item);
+        }
+    }
+    return out;
+}
+
+std::vector<simhost::MenuItem*> CommandItems(simhost::Host& host)
+{
+    std::vector<simhost::MenuItem*> out = ItemsAdded(host);
+    std::erase_if(out, [](const simhost::MenuItem* item) { return !item->submenu.empty(); });
+    return out;
+}
+
+std::vector<simhost::MenuItem*> AngleItems(simhost::Host& host)
+{
+    std::vector<simhost::MenuItem*> out;
+    for (simhost::MenuItem* top : host.menus().ItemsIn(simhost::MenuBar::kHostGroup)) {
+        if (top->plugin != host.Self() || top->name != "Slewline" || top->submenu != "Slewline") continue;
+        for (simhost::MenuItem* item : host.menus().ItemsIn(top->submenu)) {
+            if (item->plugin == host.Self() && item->submenu.empty()) out.push_back(item);
+        }
+        break;
+    }
+    return out;
+}
+
+void CheckMessage(simhost::Host& host, const SentMessage& sent, const Snapshot& before, std::vector<Finding>& out)
+{
+    Checker(host, sent, before, out).Run();
+}
+
+}  // namespace checks

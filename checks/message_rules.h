@@ -1,0 +1,51 @@
+// What each message must do by the contract, checked from what the host saw of it: its result, the
+// globals word, the menu Startup adds, the art a command changes and the strings read. The
+// boundary's discipline (suites, blocks, handles) is session.cpp's.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "checks/finding.h"
+#include "simhost/host.h"
+
+namespace checks {
+
+enum class MessageKind { Startup, About, Shutdown, Unload, Reload, Go, Update, Unknown };
+MessageKind KindOf(const std::string& caller, const std::string& selector);
+
+// What the host holds that a message may change, taken before it is sent.
+struct Snapshot {
+    struct Object {
+        bool selected = false;
+        std::array<uint32_t, 6> matrix{};  // the text path's six reals, bit for bit; zeros without one
+    };
+    std::vector<Object> objects;  // the document's top-level objects, in order
+    void* globals = nullptr;
+    std::size_t menuItems = 0;  // items the module has added so far
+};
+Snapshot Take(simhost::Host& host);
+
+struct SentMessage {
+    MessageKind kind = MessageKind::Unknown;
+    std::string name;  // "AI Menu/AI Go for \"Slewline 90\""
+    HostError result = 0;
+    std::size_t firstCall = 0;  // its first call in the host's log
+    // For AI Go: the chosen item's place among the module's angle items (1 to kAngleItemCount), 0
+    // for any other item.
+    int place = 0;
+};
+
+// Appends what the message did against the contract to out.
+void CheckMessage(simhost::Host& host, const SentMessage& sent, const Snapshot& before, std::vector<Finding>& out);
+
+// Every item the module added; those that carry out a command (not the ones a submenu hangs from),
+// in the order they were added; and its angle items: those of the group "Slewline" that hangs from
+// its item "Slewline", where the contract puts them.
+std::vector<simhost::MenuItem*> ItemsAdded(simhost::Host& host);
+std::vector<simhost::MenuItem*> CommandItems(simhost::Host& host);
+std::vector<simhost::MenuItem*> AngleItems(simhost::Host& host);
+
+}  // namespace checks

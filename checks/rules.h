@@ -1,0 +1,20 @@
+// Every rule the checker verifies: a short stable id, what a module must do, and where the contract
+// (abi/slewline/*.h) says it. A finding names its rule by id; docs/slewline-host.md lists them all.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace checks {
+
+struct Rule {
+    const char* id;
+    const char* says;    // what the module must do, in one sentence
+    const char* source;  // the header and the words of it the rule comes from
+};
+
+const std::vector<Rule>& Rules();
+// The rule with this id, or null.
+const Rule* FindRule(std::string_view id);
+
+}  // namespace checks
