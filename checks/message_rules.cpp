@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
-#include <cstdio>
+#include <iterator>
 #include <map>
+#include <optional>
+#include <string_view>
 
 #include "simhost/menus.h"
 #include "slewline/resources.h"
@@ -41,9 +43,33 @@ constexpr float kAngleRows[kAngleItemCount][4] = {
     {0.0f, 1.0f, -1.0f, 0.0f},
 };
 
-#define SLEWLINE_ONE_SUITE(row, name, version) +1
-constexpr std::size_t kSuiteCount = 0 SLEWLINE_SUITES(SLEWLINE_ONE_SUITE);
-#undef SLEWLINE_ONE_SUITE
+constexpr const char* kSuiteNames[] = {
+#define SLEWLINE_SUITE_NAME(row, name, version) name,
+    SLEWLINE_SUITES(SLEWLINE_SUITE_NAME)
+#undef SLEWLINE_SUITE_NAME
+};
+constexpr std::size_t kSuiteCount = std::size(kSuiteNames);
+
+// GetIndexString's logged arguments, "LIST INDEX max MAXLENGTH".
+std::optional<std::array<int32_t, 3>> IndexStringArguments(const std::string& detail)
+{
+    std::array<int32_t, 3> out{};
+    const char* at = detail.data();
+    const char* end = detail.data() + detail.size();
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        if (k == 2) {
+            constexpr std::string_view kMax = "max ";
+            if (std::string_view(at, static_cast<std::size_t>(end - at)).substr(0, kMax.size()) != kMax)
+                return std::nullopt;
+            at += kMax.size();
+        }
+        auto [next, error] = std::from_chars(at, end, out[k]);
+        if (error != std::errc{}) return std::nullopt;
+        at = next;
+        if (at != end && *at == ' ') ++at;
+    }
+    return out;
+}
 
 constexpr std::array<int32_t, 7> kAutoUpdate = {1, 0, 0, 0x10000, 0, 0, 0};
 
@@ -143,7 +169,7 @@ private:
         void* now = host_.GlobalsWord();
         switch (sent_.kind) {
             case MessageKind::Unload:
-                if (now != nullptr && host_.ledger().Blocks().count(now) == 0)
+                if (now != nullptr && !host_.ledger().Blocks().contains(now))
                     Add("globals",
                         "left a globals word that is no block the host gave out: Unload writes the "
                         "globals block into it");
@@ -183,10 +209,9 @@ private:
     {
         for (const simhost::Call& call : calls_) {
             if (call.operation != "GetIndexString") continue;
-            int32_t list = 0;
-            int32_t index = 0;
-            int32_t maxLength = 0;
-            if (std::sscanf(call.detail.c_str(), "%d %d max %d", &list, &index, &maxLength) != 3) continue;
+            const std::optional<std::array<int32_t, 3>> arguments = IndexStringArguments(call.detail);
+            if (!arguments) continue;
+            const auto [list, index, maxLength] = *arguments;
             const std::string what = "read string " + std::to_string(index) + " of list " + std::to_string(list) +
                                      " with maxLength " + std::to_string(maxLength);
             if (maxLength > kIndexStringBufferSize) {

@@ -4,94 +4,89 @@ namespace checks {
 
 const std::vector<Rule>& Rules()
 {
+    // Each rule's words are quoted from its header as they stand there (tests/docs checks them).
     static const std::vector<Rule> rules = {
         // The module itself.
-        {"module-load", "The module loads and exports its entry point PluginMain.",
-         "messages.h: \"The entry point, exported by this name (kPluginEntryName in resources.h)\""},
-        {"property-list", "The property list is there and names the interface version and the entry point.",
-         "resources.h: \"The plug-in property list: resource type \\\"PIPL\\\", id kPiplResourceId\""},
+        {"module-load", "The module loads and exports its entry point PluginMain.", "messages.h",
+         "The entry point, exported by this name (kPluginEntryName in resources.h)."},
+        {"property-list",
+         "The property list is there, in version 1, and names the interface version and the entry point.",
+         "resources.h", "The plug-in property list: resource type \"PIPL\", id kPiplResourceId"},
         // How a message ends.
-        {"crash", "No message crashes the process.", "messages.h: \"Nothing unwinds across the boundary\""},
-        {"hang", "Every message returns within the timeout.", "messages.h: \"One call at a time\""},
-        {"exit", "No message ends the process (exit, abort, an escaping exception).",
-         "messages.h: \"The plug-in raises none into the host.\""},
+        {"crash", "No message crashes the process.", "messages.h", "returns from every call"},
+        {"exit", "No message ends the process (exit, abort, an exception that escapes).", "messages.h",
+         "it never ends the process"},
+        {"hang", "Every message returns within the timeout.", "messages.h", "never waits for anything"},
         // The boundary's discipline.
-        {"suite-release", "Every suite acquired is released once before the message returns.",
-         "messages.h: \"gives each successful acquisition back once at its end, before returning\""},
-        {"suite-unheld", "No suite is released that is not held.",
-         "suites.h, ReleaseSuite: \"once for each successful acquisition\""},
-        {"block-free", "Shutdown frees every block the module allocated.",
-         "messages.h: \"Shutdown\" frees the globals block; suites.h, FreeBlock: \"[Shutdown] for the globals block\""},
-        {"block-unknown", "Only blocks the host gave out are freed.",
-         "suites.h, AllocateBlock: \"stays valid ... until FreeBlock\""},
+        {"suite-release", "Every suite acquired is released once before the message returns.", "messages.h",
+         "gives each successful acquisition back once at its end, before returning"},
+        {"suite-unheld", "No suite is released that is not held.", "suites.h",
+         "at its end, once for each successful acquisition"},
+        {"block-free", "Shutdown frees every block the module allocated.", "messages.h",
+         "frees the globals block, clears HostMessage.globals"},
+        {"block-unknown", "Only the block the host gave out is freed.", "suites.h",
+         "[Shutdown] for the globals block. The result is not used"},
         {"handle-dispose", "Every selection handle is given back to DisposeHandle before the message returns.",
-         "suites.h, GetSelectedArt: \"gives every non-null handle it got to MdMemorySuite.DisposeHandle before "
-         "the message returns\""},
-        {"handle-unknown", "Only handles the host handed out are disposed.",
-         "suites.h, DisposeHandle: \"for the selection handle GetSelectedArt handed out\""},
-        {"placeholder", "No placeholder position of a suite table is called.",
-         "suites.h: \"positions without a function here are placeholders the plug-in never calls\""},
-        {"outside-message", "The host is called only while a message is running.",
-         "messages.h: the tags of every suite function name the messages it is called in"},
-        {"art-unknown", "Only art the host handed out is passed back.",
-         "messages.h: \"it passes them back to the host and compares them for equality\""},
-        {"alert-success", "The error alert is shown for a failure only.",
-         "suites.h, ErrorAlert: \"when an acquisition failed after this suite was acquired\""},
-        {"error-dialog-success", "The Error dialog is shown for a failure only.",
-         "messages.h: \"Before returning any failure ... the plug-in shows its Error dialog\""},
+         "suites.h", "the plug-in gives each handle back exactly once, on success and on failure alike"},
+        {"handle-unknown", "Only the handles the host handed out are disposed.", "suites.h",
+         "for the selection handle GetSelectedArt handed out"},
+        {"placeholder", "No placeholder position of a suite table is called.", "suites.h",
+         "positions without a function here are placeholders the plug-in never calls"},
+        {"outside-message", "The host is called only while a message is running.", "messages.h",
+         "The plug-in calls the host only inside a call the host made to it"},
+        {"art-unknown", "Only art the host handed out is passed back.", "messages.h",
+         "it passes them back to the host and compares them for equality"},
+        {"alert-success", "The error alert is shown for a failure only.", "suites.h",
+         "when an acquisition failed after this suite was acquired"},
+        {"error-dialog-success", "The Error dialog is shown for a failure only.", "messages.h",
+         "Before returning any failure but kSilentFailure and kStopFailure, the plug-in shows its Error dialog"},
         {"dialog-template", "Every dialog the module runs is a template its resources hold, and it decodes.",
-         "suites.h, Modal: \"build the dialog from the module's dialog template dialogId\""},
-        {"host", "The host itself did not fail while it served the module (a fault of the checker).",
-         "messages.h: \"it catches everything and returns a failure code instead\""},
+         "suites.h", "The host must build the dialog from the module's dialog template dialogId"},
+        {"host", "The host itself did not fail while it served the module (a fault of the checker, to report).",
+         "messages.h", "it catches everything and returns a failure code instead"},
         // What each message does.
         {"result", "A message returns the code of the first failed call whose failure is its result, otherwise 0.",
-         "messages.h: \"the code of the first host call that failed among those whose failure is the message's "
-         "result ... a failure of any other call changes nothing and is not returned\""},
+         "messages.h", "the code of the first host call that failed among those whose failure is the message's result"},
         {"globals", "The globals word is written by Unload and cleared by Shutdown, and by no other message.",
-         "messages.h, HostMessage.globals: \"no other message reads or writes it\""},
+         "messages.h",
+         "\"Unload\" writes the globals block into it, \"Reload\" reads it back, \"Shutdown\" clears "
+         "it; no other message reads or writes it."},
         {"message-unknown",
-         "An unknown caller or selector, and AI Go for no angle item, is answered with 0 and "
-         "nothing is done.",
-         "messages.h: \"Any other caller, or any other selector of these callers, is answered with 0\"; "
-         "MenuMessage: \"null or any other value: nothing is done and the result is 0\""},
-        {"about-dialog", "About runs the About dialog.", "messages.h: \"About\" runs the About dialog (Modal)"},
+         "An unknown caller or selector, AI Update, and AI Go for no angle item are answered with 0 and do nothing.",
+         "messages.h",
+         "Any other caller, or any other selector of these callers, is answered with 0 (or the failure of the "
+         "suites' acquisition) and nothing is done."},
+        {"art-unchanged", "Messages other than AI Go for an angle item change no art.", "messages.h",
+         "No message but \"AI Go\" for one of the plug-in's angle items changes the document."},
+        {"about-dialog", "About runs the About dialog.", "messages.h", "runs the About dialog (Modal); returns 0"},
         {"menu-items", "Startup adds the \"Slewline\" item, its submenu and one item per label of the angle list.",
-         "suites.h, AddMenuItem: \"once for the \\\"Slewline\\\" item ... then once per angle item in the group "
-         "\\\"Slewline\\\": kAngleItemCount of them, in menu order\""},
-        {"menu-text", "Each item's text is its name.",
-         "suites.h, AddMenuItem: \"an angle item's name is its label and its text the same bytes\""},
+         "suites.h",
+         "once for the \"Slewline\" item in the host's group \"Type Plugins2\", then once per angle item in the "
+         "group \"Slewline\": kAngleItemCount of them, in menu order"},
+        {"menu-text", "Each item's text is its name.", "suites.h",
+         "an angle item's name is its label and its text the same bytes as a counted string"},
         {"menu-update", "Each angle item is registered for automatic updates with (1, 0, 0, 0x10000, 0, 0, 0).",
-         "suites.h, UpdateMenuItemAutomatically: \"after each angle item is added, with (1, 0, 0, 0x10000, 0, 0, "
-         "0)\""},
-        {"menu-command", "The module adds at least one command item, so that its commands can be run.",
-         "resources.h: \"one per angle item in menu order\""},
-        {"index-string",
-         "Strings are read from the lists the contract names, with its maxLength, within the "
-         "buffer.",
-         "resources.h: \"maxLength is kCountedStringMax (255) for labels and keys ... and kErrorMessageMaxLength "
-         "for the message\""},
-        {"command-scope",
-         "A command changes only the text paths with no child of selected text art, and the "
-         "selection.",
-         "suites.h, GetArtType: \"some other art, which the plug-in leaves deselected and otherwise alone\"; "
-         "GetArtFirstChild: \"a path with a child is left alone\""},
-        {"command-calls",
-         "A command reads text paths of text objects only, and matrices of paths with no child "
-         "only.",
-         "suites.h, GetTextPath: \"for each selected text object\"; GetTextMatrix: \"for a text path with no "
-         "child\""},
+         "suites.h", "after each angle item is added, with (1, 0, 0, 0x10000, 0, 0, 0)"},
+        {"menu-command", "Startup adds the angle items, so that the commands can be run.", "resources.h",
+         "one per angle item in menu order"},
+        {"index-string", "Strings are read from the lists the contract names, with its maxLength, within the buffer.",
+         "resources.h",
+         "maxLength is kCountedStringMax (255) for labels and keys, which become counted strings, and "
+         "kErrorMessageMaxLength for the message."},
+        {"command-scope", "A command changes only the selection and the text paths with no child of selected texts.",
+         "suites.h", "any other value is some other art, which the plug-in leaves deselected and otherwise alone"},
+        {"command-calls", "A command reads the text paths of texts only, and the matrices of paths with no child only.",
+         "suites.h", "a path with a child is left alone (its object deselected)"},
         {"command-matrix", "A command writes its item's row of the angle table and keeps tx and ty bit for bit.",
-         "suites.h, SetTextMatrix: \"a, b, c and d replaced by the chosen item's row of the angle table "
-         "(resources.h) and tx, ty as read, bit for bit\""},
+         "suites.h",
+         "a, b, c and d replaced by the chosen item's row of the angle table (resources.h) and tx, ty as read, bit "
+         "for bit"},
         {"command-selection",
-         "After a command that succeeds, exactly the objects it oriented are selected, and "
-         "it oriented every selected text whose path has no child.",
-         "suites.h, SetArtUserAttr: \"after a command that succeeds, exactly the objects whose orientation it "
-         "set are selected\""},
-        {"art-unchanged", "Messages other than AI Go change no art.",
-         "suites.h: the art suites are called in [AI Go] only"},
-        {"heap-growth", "The module's heap does not grow with every message.",
-         "messages.h: \"the block is host memory\"; every message frees what it allocates"},
+         "After a command that succeeds, exactly the objects it oriented are selected, and it oriented every selected "
+         "text whose path has no child.",
+         "suites.h", "So after a command that succeeds, exactly the objects whose orientation it set are selected"},
+        {"heap-growth", "The module's memory does not grow with every message.", "messages.h",
+         "the plug-in's memory does not grow from one message to the next"},
     };
     return rules;
 }

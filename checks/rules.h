@@ -10,7 +10,8 @@ namespace checks {
 struct Rule {
     const char* id;
     const char* says;    // what the module must do, in one sentence
-    const char* source;  // the header and the words of it the rule comes from
+    const char* header;  // the header of abi/slewline/ that says it
+    const char* words;   // its words there, as they stand
 };
 
 const std::vector<Rule>& Rules();

@@ -36,7 +36,7 @@ void ChooseFirstItem(Session& session)
 constexpr int kRepeats = 40;
 constexpr int kWarmUp = 8;
 // Growth below this per message is the host's own noise (its allocator, its vectors).
-constexpr std::size_t kGrowthPerMessage = 16 * 1024;
+constexpr std::size_t kGrowthPerMessage = std::size_t{16} * 1024;
 
 void ChooseAgainAndAgain(Session& session)
 {

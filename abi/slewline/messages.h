@@ -19,6 +19,10 @@
 //   everything and returns a failure code instead. The plug-in raises none into the host.
 // - One call at a time: the host must not call the plug-in from two threads at once, and must not
 //   call PluginMain while a call into the plug-in is running (Modal's callbacks included).
+// - The plug-in calls the host only inside a call the host made to it (PluginMain, or a dialog
+//   procedure inside Modal), from the thread that made it, and returns from every call: it never
+//   ends the process and never waits for anything. Every message frees the memory it takes for
+//   itself, so the plug-in's memory does not grow from one message to the next.
 // - Text is bytes: every C string and counted string the plug-in passes or reads (names, labels,
 //   keys, messages, the code's text) is bytes in the one encoding the host uses for all the strings
 //   of this interface, whichever it is. The plug-in never converts them: what it reads with
@@ -143,7 +147,8 @@ typedef struct MenuItemData {
 #define kMenuGoSelector "AI Go"          // carries out the item MenuMessage.menuItem names
 #define kMenuUpdateSelector "AI Update"  // nothing to update: holds the suites and returns 0
 // Any other caller, or any other selector of these callers, is answered with 0 (or the failure of
-// the suites' acquisition) and nothing is done.
+// the suites' acquisition) and nothing is done. No message but "AI Go" for one of the plug-in's angle items
+// changes the document.
 //
 // The same messages as one list, for code that walks them: MESSAGE(caller, selector).
 #define SLEWLINE_MESSAGES(MESSAGE)                 \

@@ -159,7 +159,8 @@ class Check(unittest.TestCase):
             self.assertEqual((finding["rule"], finding["scenario"], finding["message"], finding["count"]),
                              ("handle-dispose", "every-item", 'AI Menu/AI Go for "Turn 90"', 10))
             self.assertIn("and 9 more alike", result.stdout)
-            self.assertEqual(set(finding), {"rule", "scenario", "message", "call", "code", "count", "text", "says"})
+            self.assertEqual(set(finding), {"rule", "scenario", "message", "call", "code", "count", "text", "says",
+                                            "contract"})
             sweep = next(s for s in doc["scenarios"] if s["id"] == "every-item/fail-once:-108")
             self.assertGreater(sweep["findings"][0]["count"], 100)
             self.assertLess(len(result.stdout.splitlines()), 60, "alike findings are one line each")

@@ -153,10 +153,11 @@ std::string UtcNow()
     const std::time_t now = std::time(nullptr);
     std::tm parts{};
 #if defined(_WIN32)
-    gmtime_s(&parts, &now);
+    const bool known = gmtime_s(&parts, &now) == 0;
 #else
-    gmtime_r(&now, &parts);
+    const bool known = gmtime_r(&now, &parts) != nullptr;
 #endif
+    if (!known) return "";
     char text[32];
     (void)std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
     return text;
@@ -193,7 +194,9 @@ void WriteJson(std::ostream& out, const Run& run)
                  {"code", f.code ? nlohmann::ordered_json(*f.code) : nlohmann::ordered_json()},
                  {"count", merged.count},
                  {"text", f.text},
-                 {"says", rule != nullptr ? rule->says : ""}});
+                 {"says", rule != nullptr ? rule->says : ""},
+                 {"contract",
+                  rule != nullptr ? std::string(rule->header) + ": \"" + rule->words + "\"" : std::string()}});
         }
         scenarios.push_back({{"id", report.id},
                              {"name", report.name},
@@ -298,6 +301,11 @@ void PrintGroup(std::ostream& out, const GroupReport& report)
 
 int RunCheck(const Options& options, const std::filesystem::path& plugin)
 {
+    if (options.listRules) {
+        for (const checks::Rule& rule : checks::Rules())
+            std::cout << rule.id << "\t" << rule.says << "\t" << rule.header << ": \"" << rule.words << "\"\n";
+        return 0;
+    }
     const std::filesystem::path module = std::filesystem::absolute(plugin);
     if (options.child) {
         checks::EndOnUnhandledException();

@@ -262,6 +262,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
                      "the seconds one message may take before it counts as hung (default 10)")
         ->type_name("SECONDS")
         ->check(CLI::Range(1, 3600));
+    check->add_flag("--list-rules", options.listRules,
+                    "print every rule the checker verifies: its id, what it asks, and the contract's words for it");
     // The checker's own processes: one group of runs each; not for people.
     check->add_option("--child", options.child)->group("");
     check->add_option("--from", options.from)->group("");

@@ -43,6 +43,7 @@ struct Options {
     int level = 2;
     std::optional<std::string> json;
     std::optional<std::string> junit;
+    bool listRules = false;
     int timeout = 10;
     std::optional<std::string> child;
     int from = 0;
