@@ -1,5 +1,6 @@
 #include "checks/runs.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -31,18 +32,31 @@ std::string OneLine(std::string text)
 
 Finding Plain(const char* rule, std::string text) { return {rule, "", "", std::nullopt, std::move(text)}; }
 
+// Thrown before a message that hung in an earlier run: the scenario stops there.
+struct NotSentAgain {
+    std::string message;
+};
+
 RunResult RunScenario(const std::filesystem::path& module, const Scenario& scenario,
-                      const std::function<void(simhost::Host&)>& prepare, std::ostream& lines)
+                      const std::function<void(simhost::Host&)>& prepare, std::ostream& lines,
+                      const std::set<std::string>& hung)
 {
     RunResult out;
     try {
         simhost::Host host(module);
         host.faults().RecordChecked(true);
         prepare(host);
-        Session session(host, [&lines](const std::string& message) {
+        Session session(host, [&lines, &hung](const std::string& message) {
+            if (hung.contains(message)) throw NotSentAgain{message};
             lines << kLineMark << "message " << OneLine(message) << "\n" << std::flush;
         });
-        scenario.run(session);
+        try {
+            scenario.run(session);
+        } catch (const NotSentAgain& skipped) {
+            session.Add({"hang", skipped.message, "", std::nullopt,
+                         skipped.message + " was not sent: it did not return in an earlier run, so the rest of this "
+                                           "run was not made"});
+        }
         out.findings = session.Findings();
         out.calls = host.faults().CheckedCalls();
         out.injected = host.faults().Injected();
@@ -198,7 +212,8 @@ std::vector<Group> GroupsOf(int level)
     return groups;
 }
 
-void RunGroup(const std::filesystem::path& module, const Group& group, int from, std::ostream& out)
+void RunGroup(const std::filesystem::path& module, const Group& group, int from, std::ostream& out,
+              const std::set<std::string>& hung)
 {
     const auto nothing = [](simhost::Host&) {};
     // A group of one step that stopped in it has nothing left to run.
@@ -225,13 +240,14 @@ void RunGroup(const std::filesystem::path& module, const Group& group, int from,
         }
         case GroupKind::Plain: {
             Begin(out, 1, "the scenario as it is");
-            Step(out, 1, RunScenario(module, Scenarios().at(group.scenario), nothing, out).findings);
+            Step(out, 1, RunScenario(module, Scenarios().at(group.scenario), nothing, out, hung).findings);
             break;
         }
         case GroupKind::Hostile: {
             Begin(out, 1, "the host answering with " + HostileAnswers().at(group.hostile).name);
             Step(out, 1,
-                 RunScenario(module, Scenarios().at(SequenceScenario()), HostileAnswers().at(group.hostile).set, out)
+                 RunScenario(module, Scenarios().at(SequenceScenario()), HostileAnswers().at(group.hostile).set, out,
+                             hung)
                      .findings);
             break;
         }
@@ -242,9 +258,13 @@ void RunGroup(const std::filesystem::path& module, const Group& group, int from,
             const HostError code = two ? kOrdinaryCode : group.code;
             // The calls a fault can hit, counted by a run without faults.
             Begin(out, 0, "the scenario without faults, to count its host calls");
-            RunResult dry = RunScenario(module, scenario, nothing, out);
-            // A module that does not load has no calls to fail: the group fails with the reason.
-            Step(out, 0, dry.loaded ? std::vector<Finding>{} : dry.findings);
+            RunResult dry = RunScenario(module, scenario, nothing, out, hung);
+            // The scenario's own findings are its plain group's; but a module that does not load, or
+            // a run cut short by a message that hung before, has no calls to fail: the group fails
+            // with the reason.
+            const bool cut = std::any_of(dry.findings.begin(), dry.findings.end(),
+                                         [](const Finding& finding) { return finding.rule == "hang"; });
+            Step(out, 0, dry.loaded && !cut ? std::vector<Finding>{} : dry.findings);
             const int calls = static_cast<int>(dry.calls.size());
             for (int k = std::max(from, 1); k <= calls - (two ? 1 : 0); ++k) {
                 const std::string& first = dry.calls[static_cast<std::size_t>(k - 1)];
@@ -259,7 +279,7 @@ void RunGroup(const std::filesystem::path& module, const Group& group, int from,
                         host.faults().FailCall(k, code);
                         if (two) host.faults().FailCall(k + 1, code);
                     },
-                    out);
+                    out, hung);
                 for (Finding& finding : run.findings) finding.text.insert(0, what + ": ");
                 Step(out, k, run.findings);
                 if (run.injected == 0) break;

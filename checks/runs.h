@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,10 @@ struct Group {
 // ordinary code. Level 3 adds the sweep's other codes, two faults in a row and every hostile answer.
 std::vector<Group> GroupsOf(int level);
 
-// Runs the group's steps from step `from` on, writing the lines above to out.
-void RunGroup(const std::filesystem::path& module, const Group& group, int from, std::ostream& out);
+// Runs the group's steps from step `from` on, writing the lines above to out. A message named in
+// hung, which did not return in an earlier run, is not sent again: the step ends there with a
+// finding, so that a module that hangs in a message costs one timeout, not one per run.
+void RunGroup(const std::filesystem::path& module, const Group& group, int from, std::ostream& out,
+              const std::set<std::string>& hung = {});
 
 }  // namespace checks

@@ -30,6 +30,18 @@ def check(*args):
     return result
 
 
+def run_ids(stdout):
+    """The scenario ids of a report's lines, in the order they ran."""
+    return [line.rsplit("  (", 1)[1].split(", ")[0] for line in stdout.splitlines()
+            if line.startswith(("PASS  ", "FAIL  "))]
+
+
+def checks_at(module, level):
+    """The scenario ids a check of the module runs at the level, as --list gives them."""
+    listed = subprocess.run([*HOST, "check", "--list"], capture_output=True, text=True, check=True).stdout
+    return [row.split("\t")[0] for row in listed.splitlines() if row.split("\t")[1] <= level]
+
+
 def faulty(name):
     return str(FAULTY / (name + (".dll" if WINE else ".so")))
 
@@ -90,7 +102,8 @@ if not WINE:
 
 class Check(unittest.TestCase):
     def setUp(self):
-        if PLUGIN_ONLY and self._testMethodName != "test_the_plugin_and_the_sound_module_pass_every_level":
+        if PLUGIN_ONLY and self._testMethodName not in ("test_the_plugin_and_the_sound_module_pass_every_level",
+                                                        "test_scenarios_are_listed_chosen_repeated_and_shuffled_by_their_ids"):
             self.skipTest("this build makes no faulty modules")
 
     def test_the_plugin_and_the_sound_module_pass_every_level(self):
@@ -101,6 +114,9 @@ class Check(unittest.TestCase):
                 self.assertNotIn("FAIL", result.stdout)
                 self.assertRegex(result.stdout, r"Summary: (\d+) of \1 scenarios passed, 0 failed")
                 self.assertNotIn("      [", result.stdout, "no finding")
+                # Every scenario --list gives at the level, in its order.
+                self.assertEqual(run_ids(result.stdout), checks_at(module, level))
+                self.assertIn(f": {len(checks_at(module, level))} scenarios\n", result.stdout)
                 self.assertEqual(result.stderr, "", "no progress line when standard error is no terminal")
 
     def test_each_fault_is_found_by_its_rule_in_its_scenario(self):
@@ -172,6 +188,57 @@ class Check(unittest.TestCase):
             self.assertEqual(sum(1 for case in cases if case.find("failure") is not None), doc["failed"])
             self.assertTrue(any(case.find("failure").get("type") == "handle-dispose"
                                 for case in cases if case.find("failure") is not None))
+
+    def test_scenarios_are_listed_chosen_repeated_and_shuffled_by_their_ids(self):
+        listed = check("--list")
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        rows = [line.split("\t") for line in listed.stdout.splitlines()]
+        ids = [row[0] for row in rows]
+        self.assertEqual(len(set(ids)), len(ids))
+        self.assertEqual({row[1] for row in rows}, {"1", "2", "3"})
+        plugin = str(BUILD / ("Slewline" + SUFFIX))
+        # --only and --skip by pattern: the lines run are exactly the ids chosen, the module's first.
+        result = check("--plugin", plugin, "--level", "3", "--only", "start*,about", "--skip", "*STOP")
+        self.assertEqual(result.returncode, 0, result.stdout)
+        self.assertEqual(run_ids(result.stdout), ["module", "start", "about", "start/fail-once:-108",
+                                                  "start/fail-once:S!Fd", "start/fail-twice"])
+        for option, pattern in [("--only", "no-such-*"), ("--skip", "nothing")]:
+            refused = check("--plugin", plugin, option, pattern)
+            self.assertEqual((refused.returncode, refused.stdout), (2, ""))
+            self.assertIn(f'{option} "{pattern}" names no scenario at level 2 (check --list shows them)', refused.stderr)
+        # --seed: the same order for the same seed, the module's group first, the seed printed.
+        orders = {}
+        for seed in ["1", "1", "2"]:
+            result = check("--plugin", plugin, "--level", "1", "--seed", seed)
+            self.assertIn(f"in the order of --seed {seed}", result.stdout.splitlines()[0])
+            orders.setdefault(seed, []).append(run_ids(result.stdout))
+        self.assertEqual(orders["1"][0], orders["1"][1])
+        self.assertNotEqual(orders["1"][0], orders["2"][0])
+        self.assertEqual(orders["1"][0][0], "module")
+        self.assertEqual(sorted(orders["1"][0]), sorted(ids[:len(orders["1"][0])]))
+        # --repeat: each scenario's runs add up, the module's once.
+        with tempfile.TemporaryDirectory() as folder:
+            report = pathlib.Path(folder) / "report.json"
+            result = check("--plugin", plugin, "--level", "1", "--repeat", "3", "--seed", "5", "--json", str(report))
+            self.assertEqual(result.returncode, 0, result.stdout)
+            self.assertIn("Repetition 3 of 3, in the order of --seed 7", result.stdout)
+            runs = {s["id"]: s["runs"] for s in json.loads(report.read_text())["scenarios"]}
+            self.assertEqual((runs["module"], runs["start"], runs["sequence"]), (1, 3, 3))
+        # --foreground: one scenario in this process, its raw lines to the end.
+        result = check("--plugin", plugin, "--foreground", "about")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue(result.stdout.endswith("\x1fcheck end\n"), result.stdout[-200:])
+
+    @unittest.skipIf(WINE, "the hang costs a timeout")
+    def test_a_message_that_hangs_costs_one_timeout_in_the_whole_check(self):
+        result = check("--plugin", faulty("hangs_in_startup"), "--level", "3", "--timeout", "1")
+        self.assertEqual(result.returncode, 1)
+        lines = result.stdout.splitlines()
+        self.assertEqual(sum("did not return within 1 s" in line for line in lines), 1, result.stdout)
+        failed = [line for line in lines if line.startswith("FAIL  ")]
+        self.assertEqual(len(failed), len(checks_at(faulty("hangs_in_startup"), "3")) - 1, "all but the module's")
+        self.assertEqual(sum("SP Interface/Startup was not sent: it did not return in an earlier run" in line
+                             for line in lines), len(failed) - 1)
 
     def test_refusals_exit_2_and_write_nothing(self):
         with tempfile.TemporaryDirectory() as folder:

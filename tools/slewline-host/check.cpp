@@ -9,6 +9,8 @@
 #include <ctime>
 #include <iostream>
 #include <map>
+#include <random>
+#include <set>
 #include <string_view>
 
 #include "checks/child_process.h"
@@ -78,17 +80,45 @@ std::string Where(const checks::Group& group, const Running& running)
     return where;
 }
 
+std::string Hex(const std::string& bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        out += kDigits[byte >> 4];
+        out += kDigits[byte & 0xF];
+    }
+    return out;
+}
+
+std::optional<std::string> FromHex(const std::string& hex)
+{
+    if (hex.size() % 2 != 0) return std::nullopt;
+    std::string out;
+    for (std::size_t k = 0; k < hex.size(); k += 2) {
+        unsigned value = 0;
+        auto [end, error] = std::from_chars(hex.data() + k, hex.data() + k + 2, value, 16);
+        if (error != std::errc{} || end != hex.data() + k + 2) return std::nullopt;
+        out += static_cast<char>(value);
+    }
+    return out;
+}
+
 // Runs one group in as many processes as it takes: a step that crashes or hangs is reported and
-// the next process goes on from the step after it.
+// the next process goes on from the step after it. A message that hangs joins hung, and is not sent
+// again in this group or any later one.
 GroupReport RunIsolated(const std::filesystem::path& module, const checks::Group& group, int timeout,
-                        const std::function<void(int)>& progress)
+                        std::set<std::string>& hung, const std::function<void(int)>& progress)
 {
     GroupReport report{group.Id(), group.Name(), 0, 0, {}};
     const auto started = std::chrono::steady_clock::now();
     int from = 0;
     for (;;) {
-        checks::ChildProcess child(
-            {"check", "--plugin", module.string(), "--child", group.Id(), "--from", std::to_string(from)});
+        std::vector<std::string> args = {"check",    "--plugin", module.string(),     "--child",
+                                         group.Id(), "--from",   std::to_string(from)};
+        for (const std::string& message : hung) args.insert(args.end(), {"--hung", Hex(message)});
+        checks::ChildProcess child(args);
         Running running;
         bool ended = false;
         std::string line;
@@ -124,6 +154,7 @@ GroupReport RunIsolated(const std::filesystem::path& module, const checks::Group
         checks::Finding stopped{"", running.message, "", std::nullopt, Where(group, running)};
         if (read == checks::ChildProcess::Read::Timeout) {
             child.Kill();
+            if (!running.message.empty()) hung.insert(running.message);
             stopped.rule = "hang";
             stopped.text += "did not return within " + std::to_string(timeout) + " s";
         } else {
@@ -297,6 +328,77 @@ void PrintGroup(std::ostream& out, const GroupReport& report)
         out << "      ... and " << merged.size() - kShownFindings << " more rules broken (all of them with --json)\n";
 }
 
+// Whether text matches a shell pattern: * any run of characters, ? any one.
+bool Matches(std::string_view pattern, std::string_view text)
+{
+    std::size_t p = 0;
+    std::size_t t = 0;
+    std::size_t star = std::string_view::npos;
+    std::size_t resume = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
+            ++p;
+            ++t;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = t;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            t = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+// The groups --only and --skip leave at this level, in the listed order; for a run the module's
+// own group stays, first, whatever they say. Throws InputError for a pattern that names none.
+std::vector<checks::Group> Chosen(const Options& options, const std::vector<checks::Group>& groups, bool forRun)
+{
+    for (const auto& [option, patterns] : {std::pair{"--only", &options.only}, std::pair{"--skip", &options.skip}}) {
+        for (const std::string& pattern : *patterns) {
+            bool any = false;
+            for (const checks::Group& group : groups) any = any || Matches(pattern, group.Id());
+            if (!any)
+                throw InputError(std::string(option) + " \"" + pattern + "\" names no scenario at level " +
+                                 std::to_string(options.level) + " (check --list shows them)");
+        }
+    }
+    std::vector<checks::Group> out;
+    for (const checks::Group& group : groups) {
+        const std::string id = group.Id();
+        bool chosen = options.only.empty();
+        for (const std::string& pattern : options.only) chosen = chosen || Matches(pattern, id);
+        for (const std::string& pattern : options.skip) chosen = chosen && !Matches(pattern, id);
+        if (chosen || (forRun && group.kind == checks::GroupKind::Module)) out.push_back(group);
+    }
+    return out;
+}
+
+// The groups after the module's own in an order shuffled by seed: the same for the same seed on
+// every system (a Fisher-Yates shuffle drawing from mt19937, whose numbers the standard fixes).
+void Shuffle(std::vector<checks::Group>& groups, uint32_t seed)
+{
+    std::mt19937 draw(seed);
+    for (std::size_t k = groups.size(); k > 2; --k) {
+        const std::size_t pick = 1 + static_cast<std::size_t>(draw() % (k - 1));
+        std::swap(groups[k - 1], groups[pick]);
+    }
+}
+
+void PrintList(const Options& options)
+{
+    for (const checks::Group& group : Chosen(options, checks::GroupsOf(3), false)) {
+        int level = 3;
+        for (int l = 2; l >= 1; --l) {
+            for (const checks::Group& at : checks::GroupsOf(l)) level = at.Id() == group.Id() ? l : level;
+        }
+        std::cout << group.Id() << "\t" << level << "\t" << group.Name() << "\n";
+    }
+}
+
 }  // namespace
 
 int RunCheck(const Options& options, const std::filesystem::path& plugin)
@@ -306,16 +408,25 @@ int RunCheck(const Options& options, const std::filesystem::path& plugin)
             std::cout << rule.id << "\t" << rule.says << "\t" << rule.header << ": \"" << rule.words << "\"\n";
         return 0;
     }
+    if (options.list) {
+        PrintList(options);
+        return 0;
+    }
     const std::filesystem::path module = std::filesystem::absolute(plugin);
     if (options.child) {
         checks::EndOnUnhandledException();
         std::optional<checks::Group> group = checks::Group::FromId(*options.child);
-        if (!group) throw InputError("--child: no group \"" + *options.child + "\"");
-        checks::RunGroup(module, *group, options.from, std::cout);
+        if (!group) throw InputError("no scenario \"" + *options.child + "\" (check --list shows them)");
+        std::set<std::string> hung;
+        for (const std::string& hex : options.hung) {
+            if (std::optional<std::string> message = FromHex(hex)) hung.insert(*message);
+        }
+        checks::RunGroup(module, *group, options.from, std::cout, hung);
         return 0;
     }
     // A file that is no module of this platform is refused before anything runs.
     if (std::optional<std::string> problem = simhost::ModuleFileProblem(module)) throw InputError(*problem);
+    const std::vector<checks::Group> chosen = Chosen(options, checks::GroupsOf(options.level), true);
     OutputFiles files;
     std::optional<std::size_t> json;
     std::optional<std::size_t> junit;
@@ -325,38 +436,64 @@ int RunCheck(const Options& options, const std::filesystem::path& plugin)
         if (output && files.Writes(*output, module))
             throw InputError("the report would replace the module being checked, " + plugin.string());
     }
-    const bool reportsToStandardOutput =
-        (json && files.ToStandardOutput(*json)) || (junit && files.ToStandardOutput(*junit));
     if (json && junit && files.ToStandardOutput(*json) && files.ToStandardOutput(*junit))
         throw InputError("--json and --junit cannot both write to standard output");
+    const bool reportsToStandardOutput =
+        (json && files.ToStandardOutput(*json)) || (junit && files.ToStandardOutput(*junit));
     std::ostream& out = reportsToStandardOutput ? std::cerr : std::cout;
 
     Run run{plugin, options.level, UtcNow(), 0, {}};
-    const std::vector<checks::Group> groups = checks::GroupsOf(options.level);
+    std::map<std::string, std::size_t> reportOf;
+    std::set<std::string> hung;
     const bool showProgress = IsTerminal(stderr);
     const auto started = std::chrono::steady_clock::now();
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        auto progress = [&](int groupRuns) {
-            if (!showProgress) return;
-            std::string line = "[" + std::to_string(g + 1) + "/" + std::to_string(groups.size()) + "] run " +
-                               std::to_string(groupRuns) + " of " + groups[g].Name();
-            if (line.size() > 78) line = line.substr(0, 75) + "...";
-            std::cerr << "\r" << line << std::string(78 - line.size(), ' ') << std::flush;
-        };
-        run.reports.push_back(RunIsolated(module, groups[g], options.timeout, progress));
-        if (showProgress) std::cerr << "\r" << std::string(78, ' ') << "\r" << std::flush;
-        const GroupReport& report = run.reports.back();
-        // The module's own group runs first: a file that does not load as a module of this
-        // interface is refused before any scenario runs.
-        if (g == 0) {
-            for (const checks::Finding& finding : report.findings) {
-                if (finding.rule == "module-load")
-                    throw InputError(plugin.string() + " is not a module of this interface: " + finding.text);
-            }
-            out << "Checking " << plugin.string() << " at level " << options.level << " with slewline-host "
-                << SLEWLINE_VERSION << ": " << groups.size() << " scenarios\n";
+    for (int repetition = 1; repetition <= options.repeat; ++repetition) {
+        std::vector<checks::Group> groups = chosen;
+        // The module's own group is the refusal: once is enough.
+        if (repetition > 1) groups.erase(groups.begin());
+        // Each repetition's order has a seed of its own, printed, so that any one can be run again.
+        const bool shuffled = options.seed.has_value();
+        const uint32_t seed = shuffled ? options.seed.value_or(0) + static_cast<uint32_t>(repetition - 1) : 0;
+        if (shuffled) Shuffle(groups, seed);
+        if (repetition > 1) {
+            out << "Repetition " << repetition << " of " << options.repeat;
+            if (shuffled) out << ", in the order of --seed " << seed;
+            out << "\n";
         }
-        PrintGroup(out, report);
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            auto progress = [&](int groupRuns) {
+                if (!showProgress) return;
+                std::string line = "[" + std::to_string(g + 1) + "/" + std::to_string(groups.size()) + "] run " +
+                                   std::to_string(groupRuns) + " of " + groups[g].Name();
+                if (line.size() > 78) line = line.substr(0, 75) + "...";
+                std::cerr << "\r" << line << std::string(78 - line.size(), ' ') << std::flush;
+            };
+            GroupReport report = RunIsolated(module, groups[g], options.timeout, hung, progress);
+            if (showProgress) std::cerr << "\r" << std::string(78, ' ') << "\r" << std::flush;
+            // The module's own group runs first: a file that does not load as a module of this
+            // interface is refused before any scenario runs.
+            if (repetition == 1 && g == 0) {
+                for (const checks::Finding& finding : report.findings) {
+                    if (finding.rule == "module-load")
+                        throw InputError(plugin.string() + " is not a module of this interface: " + finding.text);
+                }
+                out << "Checking " << plugin.string() << " at level " << options.level << " with slewline-host "
+                    << SLEWLINE_VERSION << ": " << chosen.size() << " scenarios";
+                if (options.repeat > 1) out << ", " << options.repeat << " times";
+                if (shuffled) out << ", in the order of --seed " << seed;
+                out << "\n";
+            }
+            PrintGroup(out, report);
+            auto [at, added] = reportOf.try_emplace(report.id, run.reports.size());
+            if (added) {
+                run.reports.push_back(std::move(report));
+            } else {
+                GroupReport& kept = run.reports[at->second];
+                kept.runs += report.runs;
+                kept.seconds += report.seconds;
+                kept.findings.insert(kept.findings.end(), report.findings.begin(), report.findings.end());
+            }
+        }
     }
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     int runs = 0;

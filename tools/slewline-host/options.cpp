@@ -264,9 +264,30 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
         ->check(CLI::Range(1, 3600));
     check->add_flag("--list-rules", options.listRules,
                     "print every rule the checker verifies: its id, what it asks, and the contract's words for it");
+    check->add_flag("--list", options.list, "print every scenario's id, the level it runs at, and its name; then exit");
+    check
+        ->add_option("--only", options.only,
+                     "run only the scenarios whose id matches PATTERN (* and ? as in a shell; repeatable)")
+        ->type_name("PATTERN")
+        ->delimiter(',');
+    check->add_option("--skip", options.skip, "leave out the scenarios whose id matches PATTERN (repeatable)")
+        ->type_name("PATTERN")
+        ->delimiter(',');
+    check->add_option("--repeat", options.repeat, "run the scenarios N times over (default 1)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1000));
+    check
+        ->add_option("--seed", options.seed,
+                     "run the scenarios in an order shuffled by the number N, the same order for the same N")
+        ->type_name("N");
+    check
+        ->add_option("--foreground", options.child,
+                     "run the one scenario ID in this process, for a debugger, writing its raw lines")
+        ->type_name("ID");
     // The checker's own processes: one group of runs each; not for people.
     check->add_option("--child", options.child)->group("");
     check->add_option("--from", options.from)->group("");
+    check->add_option("--hung", options.hung)->group("");
     check
         ->add_option("--plugin", options.plugin,
                      "the plug-in module (default: the one beside this program); a relative path is taken from the "

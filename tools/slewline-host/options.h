@@ -47,6 +47,13 @@ struct Options {
     int timeout = 10;
     std::optional<std::string> child;
     int from = 0;
+    std::vector<std::string> hung;  // messages that hung in an earlier run, as hex bytes
+    // check: which scenarios, in what order, how often
+    bool list = false;
+    std::vector<std::string> only;
+    std::vector<std::string> skip;
+    int repeat = 1;
+    std::optional<uint32_t> seed;
     // replay: the session log, and whether to read its host answers against the contract instead
     std::string log;
     bool againstContract = false;
