@@ -137,7 +137,9 @@ class BadInput(HostTest):
     CASES = [
         ("missing", None, "cannot read: No such file or directory"),
         ("directory", "dir", "cannot read"),
-        ("malformed", '{"objects": [\n  {"id": "a",,}\n]}', "line 2, column 14: malformed JSON"),
+        ("malformed", '{"objects": [\n  {"id": "a",,}\n]}', "line 2, column 14: not JSON: ',' where JSON has no place for it"),
+        ("cut short", '{"objects": [', "not JSON: the file ends before the document does"),
+        ("a word JSON lacks", '{"objects": [tru]}', "line 1, column 17: not JSON: a word or number JSON does not have"),
         ("wrong type", '{"objects": [{"id": "a", "kind": "text", "selected": "yes"}]}',
          "objects[0].selected: expected true or false, found a string"),
         ("unknown kind", '{"objects": [{"id": "a", "kind": "blob"}]}', 'objects[0].kind: unknown kind "blob"'),
@@ -263,6 +265,15 @@ class Mistakes(HostTest):
         ("standard output twice", ["run", DOC, "--choose", "Slewline 0", "--out", "-", "--svg", "-"],
          ['--out and --svg both name standard output ("-")']),
         ("a bad --fail", ["menu", "--fail", "GetTxtMatrix"], ['unknown operation "GetTxtMatrix"', "GetTextMatrix"]),
+        ("a code with two signs", ["menu", "--fail", "GetTextMatrix=--108"], ['CODE "--108" is not a number']),
+        ("a sign inside a hex code", ["menu", "--fail", "GetTextMatrix=0x-6c"], ['CODE "0x-6c" is not a number']),
+        ("a level that is no level", ["check", "--level", "2.5"], ['--level: the level is 1, 2 or 3, not "2.5"']),
+        ("an empty --choose=", ["run", DOC, "--choose="], ["--choose= gives an empty value: give one, --choose LABEL"]),
+        ("an empty --plugin", ["menu", "--plugin", ""], ["--plugin: the path is empty"]),
+        ("the item the submenu hangs from", ["run", DOC, "--choose", "Slewline"],
+         ['"Slewline" is the item the submenu hangs from, which runs no command', '"Slewline 90"']),
+        ("a label with a no-break space", ["run", DOC, "--choose", "Slewline\u00a045"],
+         ['did you mean "Slewline 45"?', "U+00A0 (a no-break space) at byte 9: the two look alike"]),
     ]
 
     def test_each_mistake_is_answered_on_one_line_with_the_fix(self):
@@ -277,6 +288,26 @@ class Mistakes(HostTest):
                     self.assertIn(text, lines[0])
                 self.assertLess(len(lines[0]), 700, "a long value is cut")
                 self.assertEqual(list(self.dir.iterdir()), [], "nothing written")
+
+    def test_no_output_replaces_the_module_or_the_resources_it_reads(self):
+        module = self.dir / "Slewline.so"
+        shutil.copy(BUILD / "Slewline.so", module)
+        shutil.copy(BUILD / "Slewline.res", self.dir / "Slewline.res")
+        before = {path.name: path.read_bytes() for path in self.dir.iterdir()}
+        for args in [["run", str(EXAMPLES / "poster.json"), "--choose", "Slewline 0", "--svg", "Slewline.res"],
+                     ["run", str(EXAMPLES / "poster.json"), "--choose", "Slewline 0", "--out", "Slewline.so"],
+                     ["about", "--svg", "Slewline.res"], ["demo", "--svg", "Slewline.so"]]:
+            with self.subTest(args):
+                result = run(*args, "--plugin", str(module), cwd=self.dir)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn("which this command reads to run the plug-in; the output would replace it", result.stderr)
+        self.assertEqual({path.name: path.read_bytes() for path in self.dir.iterdir()}, before)
+
+    def test_an_about_box_that_modal_fails_to_show_says_why(self):
+        result = run("about", "--fail", "Modal", cwd=self.dir)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("About: 0 (done)\nThe About box was not shown: Modal failed with -108 (--fail), a result the "
+                      "plug-in does not act on, so About returned 0\n", result.stdout)
 
     def test_a_windows_dll_points_to_the_windows_host(self):
         dll = self.dir / "Slewline.aip"

@@ -185,7 +185,8 @@ void WarnExtensions(const Options& options)
     WarnExtension(options.svg, ".svg", "an SVG picture");
 }
 
-Outputs OpenOutputs(const Options& options, const std::optional<std::filesystem::path>& input)
+Outputs OpenOutputs(const Options& options, const std::optional<std::filesystem::path>& input,
+                    const std::filesystem::path& plugin)
 {
     Outputs outputs;
     if (options.out) outputs.document = outputs.files.Add("--out", *options.out);
@@ -197,6 +198,17 @@ Outputs OpenOutputs(const Options& options, const std::optional<std::filesystem:
     }
     if (input && outputs.svg && outputs.files.Writes(*outputs.svg, *input))
         throw InputError(*options.svg + ": --svg names the document being read; the picture would replace it");
+    // Nor may an output replace the module being run, or the resources it reads beside it.
+    std::filesystem::path resources = plugin;
+    resources.replace_extension(".res");
+    for (const auto& [index, option] : {std::pair{outputs.document, "--out"}, std::pair{outputs.svg, "--svg"}}) {
+        if (!index) continue;
+        for (const std::filesystem::path& read : {plugin, resources}) {
+            if (outputs.files.Writes(*index, read))
+                throw InputError(std::string(option) + " names " + read.string() +
+                                 ", which this command reads to run the plug-in; the output would replace it");
+        }
+    }
     return outputs;
 }
 
@@ -221,7 +233,7 @@ int RunCommand(const Options& options, const std::filesystem::path& plugin)
     const std::filesystem::path document = options.document;
     std::vector<simhost::ArtSpec> before = ReadDocument(document);
     if (options.select) SelectOnly(before, *options.select, document.string());
-    Outputs outputs = OpenOutputs(options, document);
+    Outputs outputs = OpenOutputs(options, document, plugin);
     std::ostream& report = outputs.ReportStream();
     Detail detail(report, options);
     std::ostream& out = detail.stream;
@@ -234,6 +246,15 @@ int RunCommand(const Options& options, const std::filesystem::path& plugin)
     if (Report(out, host, kStartupSelector, host.Startup()) != 0) {
         host.Shutdown();
         throw InputError("the plug-in did not start, so there is no item \"" + options.choose + "\" to choose");
+    }
+    if (const simhost::MenuItem* item = host.menus().FindLabel(options.choose);
+        item != nullptr && !item->submenu.empty()) {
+        // The item a submenu hangs from carries out nothing: the plug-in does nothing for it.
+        const std::vector<std::string> labels = MenuLabels(host);
+        host.Shutdown();
+        throw InputError("--choose: \"" + Shortened(options.choose) + "\" is the item the submenu hangs from, which " +
+                         "runs no command; choose one of its items" +
+                         (labels.empty() ? std::string() : ", such as \"" + labels.front() + "\""));
     }
     if (host.menus().FindLabel(options.choose) == nullptr) {
         // The items are the ones this module built: the plug-in's labels, not a list of ours.
@@ -295,7 +316,7 @@ int RunCommand(const Options& options, const std::filesystem::path& plugin)
 
 int RunAbout(const Options& options, const std::filesystem::path& plugin)
 {
-    Outputs outputs = OpenOutputs(options, std::nullopt);
+    Outputs outputs = OpenOutputs(options, std::nullopt, plugin);
     std::ostream& out = outputs.ReportStream();
     std::unique_ptr<simhost::Host> owned = MakeHost(plugin, options, out);
     simhost::Host& host = *owned;
@@ -304,6 +325,17 @@ int RunAbout(const Options& options, const std::filesystem::path& plugin)
     HostError result = host.About();
     std::vector<simhost::ShownDialog> shown = host.dialogs().Shown();
     Report(out, host, kAboutSelector, result);
+    if (shown.empty()) {
+        // The plug-in does not act on Modal's result: a Modal that failed leaves About's own result.
+        out << "The About box was not shown";
+        for (const simhost::FaultRule& rule : host.faults().Rules()) {
+            if (rule.operation != "Modal" || !simhost::Faults::Fired(rule)) continue;
+            out << ": Modal failed with " << CodeText(rule.code)
+                << " (--fail), a result the plug-in does not act on, so About returned " << result;
+            break;
+        }
+        out << "\n";
+    }
     WarnUnfired(host, options);
     host.faults().Clear();
     Report(out, host, kShutdownSelector, host.Shutdown());
@@ -322,7 +354,7 @@ int RunDemo(const Options& options, const std::filesystem::path& plugin)
 {
     Options withPicture = options;
     if (!withPicture.svg) withPicture.svg = "demo.svg";
-    Outputs outputs = OpenOutputs(withPicture, std::nullopt);
+    Outputs outputs = OpenOutputs(withPicture, std::nullopt, plugin);
     std::ostream& report = outputs.ReportStream();
     Detail detail(report, options);
     std::ostream& out = detail.stream;

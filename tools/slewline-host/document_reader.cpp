@@ -173,16 +173,35 @@ public:
         ++events_;
         return EndArray();
     }
+    // What is wrong at position, in this program's words (the library's are its own).
+    std::string SyntaxError(const nlohmann::detail::exception& error, std::size_t position) const
+    {
+        if (error.id == 406) return "a number beyond the range of a double";
+        const std::string what = error.what();
+        if (what.find("unexpected end of input") != std::string::npos || text_.empty())
+            return "not JSON: the file ends before the document does";
+        const auto c = static_cast<unsigned char>(text_[std::min(position == 0 ? 0 : position - 1, text_.size() - 1)]);
+        if (what.find("ill-formed UTF-8 byte") != std::string::npos)
+            return "not JSON: an ill-formed UTF-8 byte in a string";
+        if (what.find("invalid string") != std::string::npos) {
+            return c < 0x20 ? "not JSON: a control character (byte " + std::to_string(c) +
+                                  ") in a string, where JSON writes it escaped"
+                            : "not JSON: a string that is not written as JSON writes strings";
+        }
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return "not JSON: a control character (byte " + std::to_string(c) + ") outside a string";
+        if (what.find("invalid literal") != std::string::npos || what.find("invalid number") != std::string::npos)
+            return "not JSON: a word or number JSON does not have";
+        return std::string("not JSON: '") + static_cast<char>(c >= 0x20 && c < 0x7F ? c : '?') +
+               "' where JSON has no place for it";
+    }
+
     bool parse_error(std::size_t position, const std::string& /*token*/, const nlohmann::detail::exception& error)
     {
         // The library's message begins with its own name for the error and the place, which ours
         // says once: "[json.exception.parse_error.101] parse error at line 2, column 14: ".
-        std::string what = error.what();
-        what = what.substr(what.find(": ") + 2);
-        const bool overflow = error.id == 406;
-        if (overflow) what = "a number beyond the range of a double";
-        throw InputError(origin_ + ": " + Place(text_, position == 0 ? 0 : position - 1) +
-                         (overflow ? ": " : ": malformed JSON: ") + what);
+        throw InputError(origin_ + ": " + Place(text_, position == 0 ? 0 : position - 1) + ": " +
+                         SyntaxError(error, position));
     }
 
 private:

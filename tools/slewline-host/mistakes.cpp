@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "tools/slewline-host/options.h"
 
@@ -153,6 +154,50 @@ std::string Folded(const std::string& text, std::string* lookAlike)
     return out;
 }
 
+// The first character of typed (UTF-8) that is not printable ASCII, said so that a label that
+// prints the same as the one meant shows where it differs; "" when there is none.
+std::string Invisible(const std::string& typed)
+{
+    for (std::size_t i = 0; i < typed.size();) {
+        const auto lead = static_cast<unsigned char>(typed[i]);
+        if (lead >= 0x20 && lead < 0x7F) {
+            ++i;
+            continue;
+        }
+        uint32_t point = lead;
+        std::size_t length = 1;
+        if (lead >= 0xC0 && lead < 0xE0) {
+            point = lead & 0x1F;
+            length = 2;
+        } else if (lead >= 0xE0 && lead < 0xF0) {
+            point = lead & 0x0F;
+            length = 3;
+        } else if (lead >= 0xF0 && lead < 0xF8) {
+            point = lead & 0x07;
+            length = 4;
+        }
+        for (std::size_t k = 1; k < length && i + k < typed.size(); ++k)
+            point = point << 6 | (static_cast<unsigned char>(typed[i + k]) & 0x3F);
+        static const std::pair<uint32_t, const char*> kNames[] = {
+            {0x00A0, "a no-break space"},
+            {0x2007, "a figure space"},
+            {0x2009, "a thin space"},
+            {0x200B, "a zero-width space"},
+            {0x202F, "a narrow no-break space"},
+            {0xFEFF, "a zero-width no-break space"},
+        };
+        char code[16];
+        (void)std::snprintf(code, sizeof code, "U+%04X", point);
+        std::string said = code;
+        for (const auto& [known, name] : kNames) {
+            if (known == point) said += std::string(" (") + name + ")";
+        }
+        return " The label typed holds " + said + " at byte " + std::to_string(i + 1) +
+               ": the two look alike but differ there";
+    }
+    return "";
+}
+
 }  // namespace
 
 std::string Shortened(const std::string& value)
@@ -194,7 +239,8 @@ std::optional<std::string> SuggestLabel(const std::string& typed, const std::vec
         if (!lookAlike.empty()) message += " The label typed has " + lookAlike + " where the menu has a plain '-'";
         return message;
     }
-    if (std::optional<std::string> nearest = NearestName(typed, labels)) return "did you mean \"" + *nearest + "\"?";
+    if (std::optional<std::string> nearest = NearestName(typed, labels))
+        return "did you mean \"" + *nearest + "\"?" + Invisible(typed);
     return std::nullopt;
 }
 
@@ -256,6 +302,14 @@ std::optional<std::string> DiagnoseMistake(const CLI::App& app, const std::vecto
                 return name + " is given twice; give it once";
             given.push_back(option);
             const bool flag = option->get_type_size_max() == 0 || option->get_expected_max() == 0;
+            if (!flag && word.ends_with('=')) {
+                std::string message = name;
+                message += "= gives an empty value: give one, ";
+                message += name;
+                message += " ";
+                message += option->get_type_name();
+                return message;
+            }
             if (flag || word.find('=') != std::string::npos) continue;
             const bool valueMissing = i + 1 >= words.size() ||
                                       (words[i + 1].starts_with("--") && FindOption(*command, words[i + 1]) != nullptr);

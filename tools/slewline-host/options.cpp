@@ -69,7 +69,8 @@ HostError ParseCode(const std::string& text)
         throw UsageError("CODE \"" + text + "\" is neither a number nor four characters (it has " +
                          std::to_string(body.size()) + ")");
     }
-    int64_t value = 0;
+    // One sign at most, before the digits (and before 0x): "--108" and "0x-6c" are not numbers.
+    uint64_t magnitude = 0;
     int base = 10;
     const char* begin = body.data();
     const char* end = body.data() + body.size();
@@ -79,12 +80,13 @@ HostError ParseCode(const std::string& text)
         begin += 2;
         base = 16;
     }
-    auto [stop, error] = std::from_chars(begin, end, value, base);
-    if (error == std::errc::result_out_of_range || (error == std::errc{} && stop == end && value > UINT32_MAX))
+    if (begin == end || *begin == '-') throw UsageError("CODE \"" + text + "\" is not a number");
+    auto [stop, error] = std::from_chars(begin, end, magnitude, base);
+    if (error == std::errc::result_out_of_range || (error == std::errc{} && stop == end && magnitude > UINT32_MAX))
         throw UsageError("CODE \"" + text + "\" is too large for 32 bits");
-    if (error != std::errc{} || stop != end || begin == end) throw UsageError("CODE \"" + text + "\" is not a number");
-    if (negative) value = -value;
-    if (value < INT32_MIN) throw UsageError("CODE \"" + text + "\" is too small for 32 bits");
+    if (error != std::errc{} || stop != end) throw UsageError("CODE \"" + text + "\" is not a number");
+    if (negative && magnitude > uint64_t{1} << 31) throw UsageError("CODE \"" + text + "\" is too small for 32 bits");
+    const int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
     return static_cast<HostError>(static_cast<uint32_t>(value));
 }
 
@@ -250,7 +252,12 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
     CLI::App* check = app.add_subcommand("check", kCheckDescription);
     check->add_option("--level", options.level, "1, 2 (the default) or 3: how much to check")
         ->type_name("N")
-        ->check(CLI::Range(1, 3));
+        ->check(CLI::Validator(
+            [](const std::string& value) {
+                return value == "1" || value == "2" || value == "3" ? std::string()
+                                                                    : "the level is 1, 2 or 3, not \"" + value + "\"";
+            },
+            "1, 2 or 3"));
     check->add_option("--json", options.json, "also write the whole report as JSON here (\"-\": standard output)")
         ->type_name("FILE");
     check
@@ -335,6 +342,11 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
             throw UsageError(std::string("--fail: ") + error.what() + HelpHint(options.command));
         }
     }
+    if (options.plugin && options.plugin->empty())
+        throw UsageError(
+            "--plugin: the path is empty; name the module, or leave --plugin out for the one beside "
+            "this program" +
+            HelpHint(options.command));
     return {options, 0};
 }
 

@@ -38,22 +38,22 @@ struct Options {
     std::optional<std::string> out;
     // run, about, demo
     std::optional<std::string> svg;
-    // check: the level, the report for other tools, the seconds a message may take; and, in a
-    // process the checker started, the group of runs to run and its first step
-    int level = 2;
+    // check: the reports for other tools; which scenarios, in what order, how often; and, in a
+    // process the checker started, the group of runs to run, its first step and the messages that
+    // hung in an earlier run (as hex bytes)
     std::optional<std::string> json;
     std::optional<std::string> junit;
-    bool listRules = false;
-    int timeout = 10;
-    std::optional<std::string> child;
-    int from = 0;
-    std::vector<std::string> hung;  // messages that hung in an earlier run, as hex bytes
-    // check: which scenarios, in what order, how often
-    bool list = false;
     std::vector<std::string> only;
     std::vector<std::string> skip;
-    int repeat = 1;
+    std::optional<std::string> child;
+    std::vector<std::string> hung;
     std::optional<uint32_t> seed;
+    int level = 2;
+    int timeout = 10;  // the seconds a message may take
+    int repeat = 1;
+    int from = 0;
+    bool list = false;
+    bool listRules = false;
     // replay: the session log, and whether to read its host answers against the contract instead
     std::string log;
     bool againstContract = false;
