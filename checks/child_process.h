@@ -1,5 +1,6 @@
 // This program started again on one group of runs, so that a module that crashes or hangs ends only
-// that process: its standard output read line by line, each read bounded in time.
+// that process: its standard output and standard error, joined, read line by line, each read
+// bounded in time.
 #pragma once
 
 #include <chrono>

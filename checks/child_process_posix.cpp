@@ -27,8 +27,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args) : state_(std::m
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    // What a crashing module or a sanitizer prints is not the report's: the step's finding says it.
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // Standard error joins the same pipe, so that what a crashing module or a sanitizer prints last
+    // can be quoted in the step's finding.
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
     std::vector<std::string> words = {"/proc/self/exe"};

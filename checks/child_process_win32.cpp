@@ -58,13 +58,12 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args) : state_(std::m
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = writeEnd;
-    // What a crashing module prints is not the report's: the step's finding says it.
-    HANDLE discard = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
-    startup.hStdError = discard;
+    // Standard error joins the same pipe, so that what a crashing module prints last can be quoted
+    // in the step's finding.
+    startup.hStdError = writeEnd;
     const BOOL started =
         CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &state_->process);
     CloseHandle(writeEnd);
-    if (discard != INVALID_HANDLE_VALUE) CloseHandle(discard);
     if (!started) {
         CloseHandle(readEnd);
         throw std::runtime_error("cannot start a checking process (error " + std::to_string(GetLastError()) + ")");

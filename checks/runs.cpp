@@ -52,6 +52,7 @@ RunResult RunScenario(const std::filesystem::path& module, const Scenario& scena
         });
         try {
             scenario.run(session);
+            session.UnloadForGood();
         } catch (const NotSentAgain& skipped) {
             session.Add({"hang", skipped.message, "", std::nullopt,
                          skipped.message + " was not sent: it did not return in an earlier run, so the rest of this "

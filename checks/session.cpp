@@ -37,6 +37,17 @@ HostError Session::Checked(const std::string& caller, const std::string& selecto
     return sent.result;
 }
 
+void Session::UnloadForGood()
+{
+    host_.module().Unload();
+    const std::string when = "after the module was unloaded for good";
+    if (const int foreign = simhost::Host::TakeForeignCalls(); foreign > 0)
+        Found("thread", when, when + ": " + std::to_string(foreign) + " suite call(s) came from another thread");
+    const std::vector<simhost::Violation>& violations = host_.ledger().Violations();
+    for (; violationsSeen_ < violations.size(); ++violationsSeen_)
+        Found(violations[violationsSeen_].rule.c_str(), when, when + ": " + violations[violationsSeen_].what);
+}
+
 HostError Session::Unload()
 {
     return Checked(kSPAccessCaller, kUnloadSelector, nullptr, [this] { return host_.Unload(); });
@@ -56,6 +67,13 @@ std::vector<simhost::MenuItem*> Session::CommandItems() { return checks::Command
 
 void Session::Discipline(const std::string& message, bool shutdown, HostError result, std::size_t firstCall)
 {
+    host_.CheckGuards("the end of the message");
+    if (const int foreign = simhost::Host::TakeForeignCalls(); foreign > 0) {
+        Found("thread", message,
+              message + ": " + std::to_string(foreign) +
+                  " suite call(s) came from a thread other than the one the host sent the message from; the host "
+                  "refused them");
+    }
     const std::vector<simhost::Violation>& violations = host_.ledger().Violations();
     for (; violationsSeen_ < violations.size(); ++violationsSeen_)
         Found(violations[violationsSeen_].rule.c_str(), message, message + ": " + violations[violationsSeen_].what);

@@ -32,6 +32,9 @@ public:
     HostError Reload();
     HostError Choose(simhost::MenuItem* item);
     HostError Send(const std::string& caller, const std::string& selector, MenuItemHandle item = nullptr);
+    // Gives the module back to the loader, as a host does after the last message, and looks at
+    // what it called meanwhile (its destructors, a thread of its own).
+    void UnloadForGood();
 
     // The items the module added that carry out a command (not the ones a submenu hangs from), in
     // the order they were added.

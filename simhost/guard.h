@@ -13,6 +13,10 @@ namespace simhost {
 // throws.
 void NoteEscapedException() noexcept;
 
+// Whether the caller is the thread the host runs on. A call from any other is counted (touching
+// nothing else of the host's, so that it cannot race with it) and answered with the failure.
+bool OnHostThread() noexcept;
+
 template <auto Function>
 struct Guarded;
 
@@ -22,6 +26,7 @@ struct Guarded<Function> {
     template <Result failure>
     static Result HOSTCALL Call(Arguments... arguments) noexcept
     {
+        if (!OnHostThread()) return failure;
         try {
             return Function(arguments...);
         } catch (...) {
@@ -35,6 +40,7 @@ template <class... Arguments, void(HOSTCALL* Function)(Arguments...)>
 struct Guarded<Function> {
     static void HOSTCALL Call(Arguments... arguments) noexcept
     {
+        if (!OnHostThread()) return;
         try {
             Function(arguments...);
         } catch (...) {

@@ -1,10 +1,13 @@
 #include "simhost/host.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
+#include <thread>
 
 #include "simhost/guard.h"
+#include "simhost/guarded_memory.h"
 #include "simhost/resources.h"
 #include "simhost/suites.h"
 
@@ -13,6 +16,9 @@ namespace simhost {
 namespace {
 
 Host* gActive = nullptr;
+// The thread the host runs on, and the suite calls that came from another since they were last taken.
+std::atomic<std::thread::id> gHostThread{};
+std::atomic<int> gForeignCalls{0};
 
 // What the plug-in reference points at: the host's record of the plug-in.
 struct PluginRecordData {
@@ -33,6 +39,8 @@ Host::Host(const std::filesystem::path& module) : module_(module), dialogs_(std:
     }
     module_.Load();
     self_ = reinterpret_cast<PluginRef>(new PluginRecordData);
+    gHostThread.store(std::this_thread::get_id());
+    gForeignCalls.store(0);
     gActive = this;
 }
 
@@ -41,8 +49,9 @@ Host::~Host()
     module_.Unload();
     // What the plug-in kept is the host's to free when it goes: a leak shows in the ledger, not in
     // the host's own memory.
-    for (void* block : ledger_.TakeBlocks()) std::free(block);
+    for (void* block : ledger_.TakeBlocks()) FreeBlockMemory(block);
     for (void* handle : ledger_.TakeHandles()) FreeSelectionHandle(handle);
+    for (void* handle : ledger_.TakeDisposed()) FreeSelectionHandle(handle);
     delete reinterpret_cast<PluginRecordData*>(self_);
     gActive = nullptr;
 }
@@ -65,6 +74,26 @@ void NoteEscapedException() noexcept
     }
 }
 
+bool OnHostThread() noexcept
+{
+    if (std::this_thread::get_id() == gHostThread.load()) return true;
+    gForeignCalls.fetch_add(1);
+    return false;
+}
+
+int Host::TakeForeignCalls() { return gForeignCalls.exchange(0); }
+
+void NoteReleasedCall(const char* function) noexcept
+{
+    if (gActive == nullptr || !OnHostThread()) return;
+    try {
+        gActive->ledger().Violation("suite-after-release",
+                                    std::string("called ") + function + " through a suite table after its release");
+    } catch (...) {
+        // Out of memory for the note: the failure the module gets is all there is.
+    }
+}
+
 Host& Host::Active()
 {
     if (gActive == nullptr) throw std::logic_error("a suite was called with no simulated host");
@@ -77,7 +106,23 @@ void Host::Record(const char* operation, std::string detail, HostError result, b
     // is recorded; otherwise the plug-in may call the host only while a message is running.
     if (!logging_) return;
     if (!inMessage_) ledger_.Violation("outside-message", std::string("called ") + operation + " outside any message");
+    CheckGuards(operation);
     log_.Add({operation, std::move(detail), result, injected, sent_.size()});
+}
+
+void Host::CheckGuards(const std::string& where)
+{
+    for (const auto& [handle, entries] : ledger_.Handles()) {
+        const Art* array = *static_cast<Art* const*>(handle);
+        if (array == nullptr || ArrayGuardIntact(array, entries) || !ledger_.FirstOverrun(array)) continue;
+        ledger_.Violation("array-overrun", "wrote past the end of the selection array GetSelectedArt handed out (" +
+                                               std::to_string(entries) + " entries), found at " + where);
+    }
+    for (const auto& [block, info] : ledger_.Blocks()) {
+        if (BlockGuardIntact(block, info.size) || !ledger_.FirstOverrun(block)) continue;
+        ledger_.Violation("block-overrun", "wrote past the end of the block \"" + info.name + "\" (" +
+                                               std::to_string(info.size) + " bytes), found at " + where);
+    }
 }
 
 HostError Host::Send(const std::string& caller, const std::string& selector, MenuItemHandle item)

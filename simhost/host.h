@@ -17,6 +17,7 @@
 #include "simhost/ledger.h"
 #include "simhost/menus.h"
 #include "simhost/module.h"
+#include "simhost/released_tables.h"
 #include "slewline/messages.h"
 
 namespace simhost {
@@ -88,6 +89,10 @@ public:
     CallLog& log() { return log_; }
     Faults& faults() { return faults_; }
     Ledger& ledger() { return ledger_; }
+    TableCopies& tables() { return tables_; }
+    // The suite calls that came from a thread other than the host's since the last time, which the
+    // host refused; counts from 0 again.
+    static int TakeForeignCalls();
     Document& document() { return document_; }
     MenuBar& menus() { return menus_; }
     DialogManager& dialogs() { return *dialogs_; }
@@ -143,6 +148,9 @@ public:
     // Logs a call that answers with no code.
     void Note(const char* operation, std::string detail) { Record(operation, std::move(detail), 0, false); }
     void Alert(std::string text) { alerts_.push_back(std::move(text)); }
+    // Looks at the guard past every block and selection array handed out; a broken one is a
+    // violation, found at where (a call's name).
+    void CheckGuards(const std::string& where);
     // Adds a call to the log, in the message being sent.
     void Record(const char* operation, std::string detail, HostError result, bool injected);
 
@@ -155,6 +163,7 @@ private:
     CallLog log_;
     Faults faults_;
     Ledger ledger_;
+    TableCopies tables_;
     Document document_;
     MenuBar menus_;
     std::unique_ptr<DialogManager> dialogs_;

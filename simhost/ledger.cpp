@@ -44,4 +44,11 @@ std::vector<void*> Ledger::TakeHandles()
 
 bool Ledger::HandleDisposed(void* handle) { return handles_.erase(handle) == 1; }
 
+std::vector<void*> Ledger::TakeDisposed()
+{
+    std::vector<void*> out(disposed_.begin(), disposed_.end());
+    disposed_.clear();
+    return out;
+}
+
 }  // namespace simhost

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ public:
     // False when the suite was not held: nothing changes.
     bool SuiteReleased(const std::string& name);
     int SuitesHeld() const;
+    bool Holds(const std::string& name) const { return suites_.contains(name); }
     // The suites held now, by name, as often as each is held.
     std::vector<std::string> HeldSuites() const;
 
@@ -42,6 +44,13 @@ public:
         ++handlesGiven_;
     }
     bool HandleDisposed(void* handle);
+    // A handle given back, whose poisoned array the host keeps until it goes, so that a module that
+    // reads it later reads no freed memory; whether the handle was given back before.
+    void Quarantine(void* handle) { disposed_.insert(handle); }
+    bool Disposed(void* handle) const { return disposed_.contains(handle); }
+    std::vector<void*> TakeDisposed();
+    // Whether this is the first overrun found past the block or array at memory.
+    bool FirstOverrun(const void* memory) { return overruns_.insert(memory).second; }
     const std::map<void*, std::size_t>& Handles() const { return handles_; }
     std::size_t LiveHandles() const { return handles_.size(); }
     int HandlesGiven() const { return handlesGiven_; }
@@ -55,6 +64,8 @@ private:
     std::map<std::string, int> suites_;
     std::map<void*, Block> blocks_;
     std::map<void*, std::size_t> handles_;
+    std::set<void*> disposed_;
+    std::set<const void*> overruns_;
     int handlesGiven_ = 0;
     std::vector<simhost::Violation> violations_;
 };

@@ -35,6 +35,22 @@ const void* FindSuite(const std::string& name, int32_t version)
     return nullptr;
 }
 
+std::size_t SuiteSize(const std::string& name, int32_t version)
+{
+    struct Row {
+        std::string_view name;
+        int32_t version;
+        std::size_t size;
+    };
+#define SUITE_SIZE(row, name, version) {name, version, sizeof(*row##SuiteTable())},
+    static const Row rows[] = {SLEWLINE_SUITES(SUITE_SIZE)};
+#undef SUITE_SIZE
+    for (const Row& row : rows) {
+        if (row.name == name && row.version == version) return row.size;
+    }
+    return 0;
+}
+
 namespace {
 
 template <class Function>

@@ -12,6 +12,8 @@ namespace simhost {
 
 // The table of the named suite at that version, or null when the host has no such suite.
 const void* FindSuite(const std::string& name, int32_t version);
+// Its size in bytes (0 when there is no such suite).
+std::size_t SuiteSize(const std::string& name, int32_t version);
 
 const BasicSuite* BasicSuiteTable();
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "simhost/guard.h"
+#include "simhost/guarded_memory.h"
 #include "simhost/host.h"
 #include "simhost/host_codes.h"
 #include "simhost/suites.h"
@@ -15,12 +16,14 @@ namespace {
 void MoveSelectionArrays(Host& host)
 {
     if (!host.behaviour().moveSelectionArrays) return;
+    // A write past an array is found before the move leaves it behind.
+    host.CheckGuards("a move of the selection arrays");
     for (const auto& [handle, entries] : host.ledger().Handles()) {
         Art** selection = static_cast<Art**>(handle);
         if (*selection == nullptr) continue;
-        auto* moved = new Art[entries];
+        Art* moved = NewSelectionArray(entries);
         std::copy(*selection, *selection + entries, moved);
-        delete[] *selection;
+        FreeSelectionArray(*selection);
         *selection = moved;
     }
 }
@@ -29,8 +32,12 @@ void MoveSelectionArrays(Host& host)
 ArtNode* Known(Host& host, Art art)
 {
     ArtNode* node = host.document().Resolve(art);
-    if (node == nullptr && art != nullptr)
+    if (art == DisposedEntry()) {
+        host.ledger().Violation("handle-after-dispose",
+                                "passed an entry of a selection array read after its handle went to DisposeHandle");
+    } else if (node == nullptr && art != nullptr) {
         host.ledger().Violation("art-unknown", "passed an art object the host never handed out");
+    }
     return node;
 }
 
@@ -143,10 +150,10 @@ HostError HOSTCALL GetSelectedArt(Art*** matches, int32_t* count)
         }
         // A handle is a pointer to the array pointer, which the host may move between calls.
         std::size_t entries = std::max<std::size_t>(selected.size(), static_cast<std::size_t>(std::max(*count, 0)));
-        auto* array = new Art[entries]();
+        Art* array = NewSelectionArray(entries);
         std::transform(selected.begin(), selected.end(), array, Document::Reference);
         auto** handle = new Art*(behaviour.nullSelectionArray ? nullptr : array);
-        if (behaviour.nullSelectionArray) delete[] array;
+        if (behaviour.nullSelectionArray) FreeSelectionArray(array);
         host.ledger().HandleGiven(handle, entries);
         *matches = handle;
         return behaviour.selectionFailure.value_or(0);
@@ -158,7 +165,7 @@ HostError HOSTCALL GetSelectedArt(Art*** matches, int32_t* count)
 void FreeSelectionHandle(void* handle)
 {
     Art** selection = static_cast<Art**>(handle);
-    delete[] *selection;
+    FreeSelectionArray(*selection);
     delete selection;
 }
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "simhost/guard.h"
+#include "simhost/guarded_memory.h"
 #include "simhost/host.h"
 #include "simhost/host_codes.h"
 #include "simhost/suites.h"
@@ -42,7 +43,9 @@ HostError HOSTCALL AcquireSuite(const char* name, int32_t version, const void** 
             null = behaviour.nullSuiteSkip <= 0;
             if (!null) --behaviour.nullSuiteSkip;
         }
-        *suite = null ? nullptr : table;
+        // Each acquisition gets a copy of its own, poisoned once the suite is held no more (with
+        // the log off, as benchmarks run, the table itself).
+        *suite = null ? nullptr : host.IsLogging() ? host.tables().Copy(name, table, SuiteSize(name, version)) : table;
         host.ledger().SuiteAcquired(name);
     }
     host.Record("AcquireSuite", detail, result, false);
@@ -59,6 +62,7 @@ HostError HOSTCALL ReleaseSuite(const char* name, int32_t version)
             host.ledger().Violation("suite-unheld", "released " + std::string(name) + " without holding it");
             return kNotHeld;
         }
+        if (!host.ledger().Holds(name)) host.tables().Released(name);
         return 0;
     });
 }
@@ -76,10 +80,9 @@ HostError HOSTCALL AllocateBlock(size_t size, const char* debugName, void** bloc
     std::string name = debugName != nullptr ? debugName : "";
     return host.Serve("AllocateBlock", name + " " + std::to_string(size), [&]() -> HostError {
         if (block == nullptr) return kBadParameter;
-        // The block's content is the host's: fill it so that reading an unwritten slot shows.
-        void* memory = std::malloc(size == 0 ? 1 : size);
-        if (memory == nullptr) return kBadParameter;
-        std::memset(memory, 0xA5, size);
+        // The block's content is the host's: filled so that reading an unwritten slot shows, and
+        // guarded past its end.
+        void* memory = NewBlock(size);
         host.ledger().BlockAllocated(memory, {size, name});
         *block = memory;
         return 0;
@@ -94,7 +97,7 @@ HostError HOSTCALL FreeBlock(void* block)
             host.ledger().Violation("block-unknown", "freed a block the host did not give out");
             return kUnknownReference;
         }
-        std::free(block);
+        FreeBlockMemory(block);
         return 0;
     });
 }
@@ -103,11 +106,19 @@ HostError HOSTCALL DisposeHandle(void* handle)
 {
     Host& host = Host::Active();
     return host.Serve("DisposeHandle", "", [&]() -> HostError {
-        if (!host.ledger().HandleDisposed(handle)) {
-            host.ledger().Violation("handle-unknown", "disposed a handle the host did not give out");
+        const auto given = host.ledger().Handles().find(handle);
+        if (given == host.ledger().Handles().end()) {
+            host.ledger().Violation("handle-unknown", host.ledger().Disposed(handle)
+                                                          ? "gave the same selection handle to DisposeHandle twice"
+                                                          : "disposed a handle the host did not give out");
             return kUnknownReference;
         }
-        FreeSelectionHandle(handle);
+        const std::size_t entries = given->second;
+        host.CheckGuards("DisposeHandle");
+        host.ledger().HandleDisposed(handle);
+        // Kept, poisoned, until the host goes: an entry read later is known when it comes back.
+        if (Art* array = *static_cast<Art**>(handle); array != nullptr) PoisonSelectionArray(array, entries);
+        host.ledger().Quarantine(handle);
         return 0;
     });
 }

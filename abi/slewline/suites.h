@@ -97,7 +97,8 @@ struct BasicSuite {
     // when the message's release fails, the plug-in stops releasing and keeps the suites not yet
     // given back, and the next message acquires every suite anew, so a host whose release fails sees
     // those suites held again; Shutdown's own release is one call, whatever its result, and does
-    // not change how the message's release goes on.
+    // not change how the message's release goes on. The plug-in calls no function of a suite it
+    // has given back.
     HostError(HOSTCALL* ReleaseSuite)(const char* name, int32_t version);
     // [any message] to recognise every caller and selector, before anything else.
     // Returns nonzero when the two C strings are equal (a flag, not a code). a is always the string the host passed to
@@ -109,7 +110,8 @@ typedef struct BlocksSuite {
     // [Startup] for the globals block (debug name "globals", a few dozen bytes). On success *block
     // must be at least size bytes of host memory, suitably aligned for pointers, which stays valid
     // across "Unload" and "Reload" until FreeBlock; it need not be cleared: the plug-in clears it
-    // at once, before any other call. A failure is the message's result.
+    // at once, before any other call, and uses the size bytes it asked for and no more. A failure
+    // is the message's result.
     HostError(HOSTCALL* AllocateBlock)(size_t size, const char* debugName, void** block);
     // [Shutdown] for the globals block. The result is not used: the plug-in never uses the block
     // again.
@@ -182,7 +184,8 @@ typedef struct MatchingArtSuite {
     // time. An empty selection is a null handle, a null array or a count below 1. On failure the
     // host may still hand out a handle: the plug-in starts from null and gives every non-null
     // handle it receives to MdMemorySuite.DisposeHandle before the message returns, reading the
-    // array only after a success. A failure is the message's result.
+    // array only after a success; it reads the first *count entries of the array and writes none.
+    // A failure is the message's result.
     HostError(HOSTCALL* GetSelectedArt)(Art*** matches, int32_t* count);
 } MatchingArtSuite;
 

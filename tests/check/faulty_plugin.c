@@ -7,6 +7,14 @@
 #include <stdlib.h>
 #include <string.h>
 
+#if defined(_WIN32) && (defined(FAULT_CALLS_FROM_THREAD) || defined(FAULT_CALLS_AFTER_UNLOAD))
+#include <windows.h>
+#define HOSTTHREAD DWORD WINAPI
+#elif defined(FAULT_CALLS_FROM_THREAD)
+#include <pthread.h>
+#define HOSTTHREAD void*
+#endif
+
 #include "slewline/messages.h"
 #include "slewline/resources.h"
 #include "slewline/suites.h"
@@ -44,6 +52,10 @@ typedef struct Globals {
     MenuItemHandle angles[kAngleItemCount];
 } Globals;
 static Globals* globals;
+#if defined(FAULT_KEEPS_TABLE)
+// The fault: the table Startup acquired, used in later messages after its release.
+static const MatchingArtSuite* kept;
+#endif
 
 typedef struct Row {
     const char* name;
@@ -156,6 +168,51 @@ static HostError AddAngleItem(PluginRef self, int32_t index, MenuItemHandle* ite
 #endif
 }
 
+#if defined(FAULT_CALLS_FROM_THREAD)
+// The fault: a thread of the module's own calls the host while the message runs.
+static HOSTTHREAD Compare(void* basic)
+{
+    ((const BasicSuite*)basic)->IsEqual("from", "a thread");
+    return 0;
+}
+
+static void CallFromAThread(const BasicSuite* basic)
+{
+#if defined(_WIN32)
+    HANDLE thread = CreateThread(NULL, 0, Compare, (void*)basic, 0, NULL);
+    if (thread != NULL) {
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
+#else
+    pthread_t thread;
+    if (pthread_create(&thread, NULL, Compare, (void*)basic) == 0) pthread_join(thread, NULL);
+#endif
+}
+#endif
+
+#if defined(FAULT_CALLS_AFTER_UNLOAD)
+// The fault: the module calls the host as the loader unloads it, through the basic suite it kept.
+static const BasicSuite* keptBasic;
+
+static void Unloading(void)
+{
+    if (keptBasic != NULL) keptBasic->IsEqual("while", "unloading");
+}
+
+#if defined(_WIN32)
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+{
+    (void)instance;
+    (void)reserved;
+    if (reason == DLL_PROCESS_DETACH) Unloading();
+    return TRUE;
+}
+#else
+__attribute__((destructor)) static void UnloadingDestructor(void) { Unloading(); }
+#endif
+#endif
+
 static HostError Startup(HostMessage* message)
 {
 #if defined(FAULT_HANGS_IN_STARTUP)
@@ -166,7 +223,20 @@ static HostError Startup(HostMessage* message)
     HostError result = blocks->AllocateBlock(sizeof(Globals), "globals", &block);
     if (result != 0) return result;
     globals = (Globals*)block;
+#if defined(FAULT_WRITES_PAST_BLOCK)
+    memset(globals, 0, sizeof *globals + sizeof(void*));
+#else
     memset(globals, 0, sizeof *globals);
+#endif
+#if defined(FAULT_KEEPS_TABLE)
+    kept = matching;
+#endif
+#if defined(FAULT_CALLS_FROM_THREAD)
+    CallFromAThread(message->basic);
+#endif
+#if defined(FAULT_CALLS_AFTER_UNLOAD)
+    keptBasic = message->basic;
+#endif
     static const unsigned char kLabel[] =
         "\x08"
         "Slewline";
@@ -238,12 +308,25 @@ static HostError Command(int place)
 {
     Art** selection = NULL;
     int32_t count = 0;
+#if defined(FAULT_KEEPS_TABLE)
+    HostError result = (kept != NULL ? kept : matching)->GetSelectedArt(&selection, &count);
+#else
     HostError result = matching->GetSelectedArt(&selection, &count);
+#endif
+#if defined(FAULT_WRITES_PAST_ARRAY)
+    if (result == 0 && selection != NULL && *selection != NULL && count > 0) (*selection)[count] = NULL;
+#endif
+#if defined(FAULT_READS_AFTER_DISPOSE)
+    Art** disposed = selection;
+    if (selection != NULL) memory->DisposeHandle(selection);
+#endif
     for (int32_t k = 0; result == 0 && selection != NULL && *selection != NULL && k < count; ++k) {
         Art object = (*selection)[k];
         if (object != NULL) result = Orient(object, kAngleRows[place - 1]);
     }
-#if !defined(FAULT_KEEPS_SELECTION)
+#if defined(FAULT_READS_AFTER_DISPOSE)
+    (void)disposed;
+#elif !defined(FAULT_KEEPS_SELECTION)
     if (selection != NULL) memory->DisposeHandle(selection);
 #endif
 #if defined(FAULT_ALERT_ON_SUCCESS)

@@ -92,6 +92,22 @@ FAULTS = [
     ("globals_in_go", "1", [], [("reload", "globals", 'AI Go for "Turn 90" changed the globals word')]),
     ("no_about", "1", [], [("about", "about-dialog", "SP Interface/About returned 0 without running the About dialog")]),
     ("leaks", "1", [], [("repeated", "heap-growth", "KiB per message")]),
+    ("writes_past_array", "1", [], [("every-item", "array-overrun",
+                                     'AI Go for "Turn 90": wrote past the end of the selection array GetSelectedArt '
+                                     "handed out (5 entries), found at SetArtUserAttr")]),
+    ("reads_after_dispose", "1", [], [("every-item", "handle-after-dispose",
+                                       'AI Go for "Turn 90": passed an entry of a selection array read after its '
+                                       "handle went to DisposeHandle")]),
+    ("writes_past_block", "1", [], [("start", "block-overrun",
+                                     'SP Interface/Startup: wrote past the end of the block "globals"')]),
+    ("keeps_table", "1", [], [("every-item", "suite-after-release",
+                               'AI Go for "Turn 90": called MatchingArtSuite.GetSelectedArt through a suite table '
+                               "after its release")]),
+    ("calls_from_thread", "1", [], [("start", "thread",
+                                     "SP Interface/Startup: 1 suite call(s) came from a thread other than the one the "
+                                     "host sent the message from")]),
+    ("calls_after_unload", "1", [], [("start", "outside-message",
+                                      "after the module was unloaded for good: called IsEqual outside any message")]),
 ]
 if not WINE:
     FAULTS += [

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <iostream>
 #include <map>
 #include <random>
@@ -80,6 +81,25 @@ std::string Where(const checks::Group& group, const Running& running)
     return where;
 }
 
+// Keeps the last lines a checking process printed that are not the checker's, each cut short, and
+// the first line of a sanitizer's report.
+void Keep(std::deque<std::string>& printed, std::string& sanitizer, std::string line)
+{
+    constexpr std::size_t kLines = 4;
+    constexpr std::size_t kWidth = 200;
+    if (line.empty()) return;
+    if (line.size() > kWidth) line = line.substr(0, kWidth) + "...";
+    if (sanitizer.empty()) {
+        for (const char* tool :
+             {"AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer", "MemorySanitizer"}) {
+            const std::size_t at = line.find(std::string("ERROR: ") + tool);
+            if (at != std::string::npos) sanitizer = line.substr(at + 7);
+        }
+    }
+    printed.push_back(std::move(line));
+    if (printed.size() > kLines) printed.pop_front();
+}
+
 std::string Hex(const std::string& bytes)
 {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -122,11 +142,18 @@ GroupReport RunIsolated(const std::filesystem::path& module, const checks::Group
         Running running;
         bool ended = false;
         std::string line;
+        // What the process printed besides the checker's lines: the last few, and a sanitizer's
+        // report line, quoted when it crashes or ends.
+        std::deque<std::string> printed;
+        std::string sanitizer;
         checks::ChildProcess::Read read = checks::ChildProcess::Read::Line;
         while ((read = child.NextLine(line, std::chrono::seconds(timeout))) == checks::ChildProcess::Read::Line) {
             // Only the checker's own lines count; a module may print anything.
             const std::size_t mark = line.find(checks::kLineMark);
-            if (mark == std::string::npos) continue;
+            if (mark == std::string::npos) {
+                Keep(printed, sanitizer, line);
+                continue;
+            }
             const std::string_view said = std::string_view(line).substr(mark + std::strlen(checks::kLineMark));
             if (said.starts_with("step ")) {
                 const std::string_view rest = said.substr(5);
@@ -159,8 +186,16 @@ GroupReport RunIsolated(const std::filesystem::path& module, const checks::Group
             stopped.text += "did not return within " + std::to_string(timeout) + " s";
         } else {
             const std::string ending = child.Ending();
-            stopped.rule = ending.starts_with("crashed") ? "crash" : "exit";
-            stopped.text += ending.empty() ? "ended before its scenario did" : ending;
+            // A sanitizer ends the process with a status of its own after its report: a crash.
+            stopped.rule = ending.starts_with("crashed") || !sanitizer.empty() ? "crash" : "exit";
+            stopped.text += !sanitizer.empty() ? "crashed (" + sanitizer + ")"
+                            : ending.empty()   ? "ended before its scenario did"
+                                               : ending;
+        }
+        if (!printed.empty()) {
+            std::string last;
+            for (const std::string& kept : printed) last += (last.empty() ? "" : " / ") + kept;
+            stopped.text += "; it printed last: " + last;
         }
         report.findings.push_back(std::move(stopped));
         ++report.runs;
