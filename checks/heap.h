@@ -6,8 +6,8 @@
 
 namespace checks {
 
-// The bytes of heap the process holds now (the C library's count natively, the process's private
-// memory on Windows); nullopt where the system does not tell (under a sanitizer's allocator).
+// The bytes of heap the process holds now (the C library's count natively, the address sanitizer's
+// under it, the process's private memory on Windows); nullopt where the system does not tell.
 std::optional<std::size_t> HeapInUse();
 
 }  // namespace checks

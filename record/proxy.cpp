@@ -33,6 +33,10 @@ constexpr HostError kNoHostTable = 0x5245433F;
 // The host's table of each suite, as last handed out, and the proxy's table the plug-in gets.
 template <class Table>
 const Table* gHost = nullptr;
+// Whether the last acquisition of the suite succeeded: the proxy's own calls (the About box's line)
+// go through a table only while the module holds it, never through one whose acquisition failed.
+template <class Table>
+bool gHeld = false;
 template <class Table>
 Table gProxy;
 
@@ -154,6 +158,7 @@ void ShowRecordingInAbout(DialogRef dialog)
 {
     const ADMDialogSuite* dialogs = gHost<ADMDialogSuite>;
     const ADMItemSuite* items = gHost<ADMItemSuite>;
+    if (!gHeld<ADMDialogSuite> || !gHeld<ADMItemSuite>) return;
     if (dialogs == nullptr || dialogs->GetItem == nullptr || items == nullptr || items->SetText == nullptr) return;
     ItemRef item = dialogs->GetItem(dialog, kRecordingItem);
     if (item == nullptr) return;
@@ -247,12 +252,19 @@ void Substitute(const void** suite)
     if constexpr (kHasTable<Table>) {
         const Table* host = static_cast<const Table*>(*suite);
         gHost<Table> = host;
+        gHeld<Table> = true;
         // The positions the contract does not list hold the host's own functions: a module that
         // calls one is not recorded there, but reaches the host as it would without the proxy.
         if (Readable(host, sizeof(Table))) memcpy(&gProxy<Table>, host, sizeof(Table));
         FillTables();
         *suite = &gProxy<Table>;
     }
+}
+
+template <class Table>
+void Unheld()
+{
+    if constexpr (kHasTable<Table>) gHeld<Table> = false;
 }
 
 template <FunctionId F, class Result, class... Values>
@@ -262,10 +274,15 @@ void After(Tag<F> /*function*/, Result /*result*/, Values&... /*values*/)
 void After(Tag<kBasicSuite_AcquireSuite> /*function*/, HostError result, const char*& name, int32_t& version,
            const void**& suite)
 {
-    if (result != 0 || name == nullptr || suite == nullptr || *suite == nullptr) return;
+    if (name == nullptr || suite == nullptr) return;
+    const bool held = result == 0 && *suite != nullptr;
 #define RECORD_SUBSTITUTE(row, suiteName, suiteVersion)              \
     if (strcmp(name, suiteName) == 0 && version == (suiteVersion)) { \
-        Substitute<::row##Suite>(suite);                             \
+        if (held) {                                                  \
+            Substitute<::row##Suite>(suite);                         \
+        } else {                                                     \
+            Unheld<::row##Suite>();                                  \
+        }                                                            \
         return;                                                      \
     }
     SLEWLINE_SUITES(RECORD_SUBSTITUTE)
