@@ -35,6 +35,9 @@ private:
     std::string buffer_;
 };
 
+// The processors this process may run on (its affinity, not every processor of the machine).
+int ProcessorsAvailable();
+
 // On Windows, in a child: an exception no one handles ends the process at once with its code, with
 // no debugger and no dialog. Elsewhere nothing is needed.
 void EndOnUnhandledException();

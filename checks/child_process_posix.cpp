@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -23,7 +25,10 @@ struct ChildProcess::State {
 ChildProcess::ChildProcess(const std::vector<std::string>& args) : state_(std::make_unique<State>())
 {
     int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
+    // Closed on exec, so that a child started at the same time by another thread does not hold this
+    // one's write end, which would keep its output from ending; the child's own copies are dup2's.
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+        throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
@@ -101,6 +106,14 @@ std::string ChildProcess::Ending()
     if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
         return "exited with status " + std::to_string(WEXITSTATUS(status));
     return {};
+}
+
+int ProcessorsAvailable()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::max(1, CPU_COUNT(&set));
 }
 
 void EndOnUnhandledException() {}

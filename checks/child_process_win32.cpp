@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -44,11 +45,9 @@ struct ChildProcess::State {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& args) : state_(std::make_unique<State>())
 {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) throw std::runtime_error("cannot make a pipe");
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    if (!CreatePipe(&readEnd, &writeEnd, nullptr, 0)) throw std::runtime_error("cannot make a pipe");
     wchar_t self[MAX_PATH * 4];
     GetModuleFileNameW(nullptr, self, static_cast<DWORD>(std::size(self)));
     std::wstring line = L"\"" + std::wstring(self) + L"\"";
@@ -61,9 +60,17 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args) : state_(std::m
     // Standard error joins the same pipe, so that what a crashing module prints last can be quoted
     // in the step's finding.
     startup.hStdError = writeEnd;
-    const BOOL started =
-        CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &state_->process);
-    CloseHandle(writeEnd);
+    // The write end is inheritable only while this child starts, so that a child another thread
+    // starts does not hold it, which would keep this one's output from ending.
+    BOOL started = FALSE;
+    {
+        static std::mutex starting;
+        const std::lock_guard<std::mutex> hold(starting);
+        SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+        started =
+            CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &state_->process);
+        CloseHandle(writeEnd);
+    }
     if (!started) {
         CloseHandle(readEnd);
         throw std::runtime_error("cannot start a checking process (error " + std::to_string(GetLastError()) + ")");
@@ -123,6 +130,16 @@ std::string ChildProcess::Ending()
     }
     if (code != 0) return "exited with status " + std::to_string(code);
     return {};
+}
+
+int ProcessorsAvailable()
+{
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return 1;
+    int count = 0;
+    for (; process != 0; process &= process - 1) ++count;
+    return count > 0 ? count : 1;
 }
 
 void EndOnUnhandledException()

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "simhost/menus.h"
@@ -97,7 +98,7 @@ public:
         : host_(host), sent_(sent), before_(before), out_(out)
     {
         const std::vector<simhost::Call>& calls = host.log().Calls();
-        calls_.assign(calls.begin() + static_cast<std::ptrdiff_t>(std::min(sent.firstCall, calls.size())), calls.end());
+        calls_ = std::span<const simhost::Call>(calls).subspan(std::min(sent.firstCall, calls.size()));
     }
 
     void Run()
@@ -422,7 +423,7 @@ private:
     const SentMessage& sent_;
     const Snapshot& before_;
     std::vector<Finding>& out_;
-    std::vector<simhost::Call> calls_;
+    std::span<const simhost::Call> calls_;  // the message's calls in the host's log
 };
 
 }  // namespace

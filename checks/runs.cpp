@@ -39,12 +39,13 @@ struct NotSentAgain {
 
 RunResult RunScenario(const std::filesystem::path& module, const Scenario& scenario,
                       const std::function<void(simhost::Host&)>& prepare, std::ostream& lines,
-                      const std::set<std::string>& hung)
+                      const std::set<std::string>& hung, bool countCalls = false)
 {
     RunResult out;
     try {
         simhost::Host host(module);
-        host.faults().RecordChecked(true);
+        // Only the run that counts the calls a fault can hit keeps their names.
+        host.faults().RecordChecked(countCalls);
         prepare(host);
         Session session(host, [&lines, &hung](const std::string& message) {
             if (hung.contains(message)) throw NotSentAgain{message};
@@ -259,7 +260,7 @@ void RunGroup(const std::filesystem::path& module, const Group& group, int from,
             const HostError code = two ? kOrdinaryCode : group.code;
             // The calls a fault can hit, counted by a run without faults.
             Begin(out, 0, "the scenario without faults, to count its host calls");
-            RunResult dry = RunScenario(module, scenario, nothing, out, hung);
+            RunResult dry = RunScenario(module, scenario, nothing, out, hung, true);
             // The scenario's own findings are its plain group's; but a module that does not load, or
             // a run cut short by a message that hung before, has no calls to fail: the group fails
             // with the reason.

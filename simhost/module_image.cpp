@@ -1,6 +1,7 @@
 #include "simhost/module_image.h"
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 
 #include "simhost/file_bytes.h"
@@ -170,6 +171,27 @@ std::optional<std::string> PeImageProblem(const std::vector<uint8_t>& bytes)
         }
     }
     return std::nullopt;
+}
+
+std::optional<FileStamp> StampOf(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) return std::nullopt;
+    const std::filesystem::file_time_type time = std::filesystem::last_write_time(path, error);
+    if (error) return std::nullopt;
+    return FileStamp{size, time};
+}
+
+std::optional<std::string> ModuleFileProblemOnce(const std::filesystem::path& path)
+{
+    static std::map<std::string, FileStamp> sound;
+    const std::optional<FileStamp> stamp = StampOf(path);
+    auto known = sound.find(path.string());
+    if (stamp && known != sound.end() && known->second == *stamp) return std::nullopt;
+    std::optional<std::string> problem = ModuleFileProblem(path);
+    if (!problem && stamp) sound[path.string()] = *stamp;
+    return problem;
 }
 
 std::optional<std::string> ModuleFileProblem(const std::filesystem::path& path)

@@ -20,5 +20,16 @@ std::optional<std::string> PeImageProblem(const std::vector<uint8_t>& bytes);
 // Why the module file at path cannot be handed to this platform's loader (it cannot be read, is not
 // a regular file, or its headers do not fit it), naming the file; nothing when it can.
 std::optional<std::string> ModuleFileProblem(const std::filesystem::path& path);
+// The same, but a file found sound is read again only once its size or time changed: a checker
+// loads one module thousands of times.
+std::optional<std::string> ModuleFileProblemOnce(const std::filesystem::path& path);
+
+// A file's size and time, which tell whether it changed since it was read.
+struct FileStamp {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time;
+    bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> StampOf(const std::filesystem::path& path);
 
 }  // namespace simhost

@@ -1,6 +1,10 @@
 // The native back end: dlopen and the compiled resource file beside the module.
 #include <dlfcn.h>
 
+#include <cstdint>
+#include <map>
+#include <utility>
+
 #include "simhost/module.h"
 #include "simhost/module_image.h"
 
@@ -9,6 +13,20 @@ namespace simhost {
 namespace {
 
 std::filesystem::path ResPath(std::filesystem::path module) { return module.replace_extension(".res"); }
+
+// The resources read beside each module, by path, with the file's stamp when they were read: a
+// checker loads one module thousands of times.
+std::map<std::string, std::pair<FileStamp, ResourceSet>> gResources;
+
+ResourceSet ReadResources(const std::filesystem::path& path)
+{
+    const std::optional<FileStamp> stamp = StampOf(path);
+    auto known = gResources.find(path.string());
+    if (stamp && known != gResources.end() && known->second.first == *stamp) return known->second.second;
+    ResourceSet resources = ResourceSet::FromResFile(path);
+    if (stamp) gResources.insert_or_assign(path.string(), std::pair{*stamp, resources});
+    return resources;
+}
 
 }  // namespace
 
@@ -25,7 +43,7 @@ void PluginModule::Load()
 {
     if (handle_ != nullptr) return;
     // The system loader trusts the headers; they are checked against the file first.
-    if (std::optional<std::string> problem = ModuleFileProblem(path_)) throw LoadError(*problem);
+    if (std::optional<std::string> problem = ModuleFileProblemOnce(path_)) throw LoadError(*problem);
     dlerror();
     void* handle = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) throw LoadError(dlerror());
@@ -36,7 +54,7 @@ void PluginModule::Load()
         throw LoadError(reason);
     }
     try {
-        resources_ = ResourceSet::FromResFile(ResPath(path_));
+        resources_ = ReadResources(ResPath(path_));
     } catch (const std::runtime_error& error) {
         dlclose(handle);
         throw LoadError(error.what());

@@ -45,7 +45,7 @@ void PluginModule::Load()
 {
     if (handle_ != nullptr) return;
     // The system loader trusts the headers; they are checked against the file first.
-    if (std::optional<std::string> problem = ModuleFileProblem(path_)) throw LoadError(*problem);
+    if (std::optional<std::string> problem = ModuleFileProblemOnce(path_)) throw LoadError(*problem);
     HMODULE module = LoadLibraryW(path_.wstring().c_str());
     if (module == nullptr) throw LoadError(path_.string() + ": " + LastErrorText(path_));
     FARPROC entry = GetProcAddress(module, "PluginMain");

@@ -72,7 +72,8 @@ std::string_view TableOf(const std::string& name)
 
 const void* TableCopies::Copy(const std::string& name, const void* table, std::size_t size)
 {
-    Table& copy = tables_.emplace_back(Table{name, std::vector<SuiteSlot>(size / sizeof(SuiteSlot)), false});
+    unpoisoned_[name].push_back(tables_.size());
+    Table& copy = tables_.emplace_back(Table{name, std::vector<SuiteSlot>(size / sizeof(SuiteSlot))});
     std::memcpy(copy.slots.data(), table, copy.slots.size() * sizeof(SuiteSlot));
     return copy.slots.data();
 }
@@ -81,14 +82,16 @@ void TableCopies::Released(const std::string& name)
 {
     // The basic suite's table is the contract's BasicSuite; the others are named by their row.
     const std::string_view table = TableOf(name);
-    for (Table& copy : tables_) {
-        if (copy.poisoned || copy.name != name) continue;
-        copy.poisoned = true;
+    auto held = unpoisoned_.find(name);
+    if (held == unpoisoned_.end()) return;
+    for (std::size_t index : held->second) {
+        Table& copy = tables_[index];
         for (std::size_t k = 0; k < kFunctionCount; ++k) {
             const std::size_t slot = kFunctions[k].position - 1;
             if (kFunctions[k].table == table && slot < copy.slots.size()) copy.slots[slot] = ReleasedFunctions()[k];
         }
     }
+    unpoisoned_.erase(held);
 }
 
 }  // namespace simhost

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,9 @@ private:
     struct Table {
         std::string name;
         std::vector<SuiteSlot> slots;
-        bool poisoned = false;
     };
     std::deque<Table> tables_;
+    std::map<std::string, std::vector<std::size_t>> unpoisoned_;  // by suite name, into tables_
 };
 
 // The function a poisoned table's position held, as "Table.Member", for a call that came through it.

@@ -9,6 +9,7 @@ faulty modules): the plug-in's own check alone."""
 import json
 from xml.etree import ElementTree
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -25,7 +26,8 @@ PLUGIN_ONLY = "--plugin-only" in sys.argv[2:]
 
 def check(*args):
     result = subprocess.run([*HOST, "check", *args], capture_output=True, timeout=600)
-    result.stdout = result.stdout.decode("utf-8", "replace")
+    # The Windows build writes its lines with CR LF.
+    result.stdout = result.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
     result.stderr = result.stderr.decode("utf-8", "replace")
     return result
 
@@ -240,6 +242,10 @@ class Check(unittest.TestCase):
             self.assertIn("Repetition 3 of 3, in the order of --seed 7", result.stdout)
             runs = {s["id"]: s["runs"] for s in json.loads(report.read_text())["scenarios"]}
             self.assertEqual((runs["module"], runs["start"], runs["sequence"]), (1, 3, 3))
+        # --jobs: the same report from one process at a time as from several at once.
+        figures = re.compile(r"\d+ runs in [\d.]+ s")
+        one, many = (check("--plugin", plugin, "--level", "2", "--jobs", jobs) for jobs in ["1", "4"])
+        self.assertEqual(figures.sub("", one.stdout), figures.sub("", many.stdout))
         # --foreground: one scenario in this process, its raw lines to the end.
         result = check("--plugin", plugin, "--foreground", "about")
         self.assertEqual(result.returncode, 0, result.stderr)
@@ -247,7 +253,11 @@ class Check(unittest.TestCase):
 
     @unittest.skipIf(WINE, "the hang costs a timeout")
     def test_a_message_that_hangs_costs_one_timeout_in_the_whole_check(self):
-        result = check("--plugin", faulty("hangs_in_startup"), "--level", "3", "--timeout", "1")
+        # Processes running at once each meet the hang once at most.
+        result = check("--plugin", faulty("hangs_in_startup"), "--level", "3", "--timeout", "1", "--jobs", "3")
+        self.assertEqual(result.returncode, 1)
+        self.assertLessEqual(result.stdout.count("did not return within 1 s"), 3, result.stdout)
+        result = check("--plugin", faulty("hangs_in_startup"), "--level", "3", "--timeout", "1", "--jobs", "1")
         self.assertEqual(result.returncode, 1)
         lines = result.stdout.splitlines()
         self.assertEqual(sum("did not return within 1 s" in line for line in lines), 1, result.stdout)

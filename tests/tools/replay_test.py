@@ -309,7 +309,8 @@ class RecordingHere(ReplayCase):
             # The proxy's About line adds two host calls, so the fault sweep makes two runs more; and
             # the host reads the labels from the proxy's resources, which are the plug-in's, where the
             # module alone has labels of its own ("Turn 90" for "Slewline 90").
-            figures = re.compile(r"\(\d+ runs in [\d.]+ s\)|\d+ runs?\)|and \d+ more")
+            # A crash's finding quotes what the process printed last, with addresses, under a sanitizer.
+            figures = re.compile(r"\(\d+ runs in [\d.]+ s\)|\d+ runs?\)|and \d+ more|; it printed last: [^\n]*|0x[0-9a-f]+")
             labels = re.compile(r'"Turn (-?\d+)')
             with self.subTest(name):
                 for old in self.logs():

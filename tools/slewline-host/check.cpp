@@ -4,15 +4,18 @@
 
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <deque>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <string_view>
+#include <thread>
 
 #include "checks/child_process.h"
 #include "checks/finding.h"
@@ -125,22 +128,37 @@ std::optional<std::string> FromHex(const std::string& hex)
     return out;
 }
 
-// Runs one group in as many processes as it takes: a step that crashes or hangs is reported and
-// the next process goes on from the step after it. A message that hangs joins hung, and is not sent
-// again in this group or any later one.
-GroupReport RunIsolated(const std::filesystem::path& module, const checks::Group& group, int timeout,
-                        std::set<std::string>& hung, const std::function<void(int)>& progress)
+// Runs the groups in as few processes as it takes: a process runs them one after another until a
+// step crashes or hangs; that is reported, and the next process goes on from the step after it
+// (from the next group when the step was the group's only one). A message that hangs joins hung,
+// and is not sent again in this group or any later one. done hears each group's report once it
+// is whole; progress, each run.
+void RunGroups(const std::filesystem::path& module, const std::vector<checks::Group>& groups, int timeout,
+               std::set<std::string>& hung, const std::function<void(std::size_t, int)>& progress,
+               const std::function<void(GroupReport&&)>& done)
 {
-    GroupReport report{group.Id(), group.Name(), 0, 0, {}};
-    const auto started = std::chrono::steady_clock::now();
+    std::size_t current = 0;
     int from = 0;
-    for (;;) {
-        std::vector<std::string> args = {"check",    "--plugin", module.string(),     "--child",
-                                         group.Id(), "--from",   std::to_string(from)};
+    GroupReport report;
+    auto started = std::chrono::steady_clock::now();
+    auto begin = [&](std::size_t g) {
+        report = {groups[g].Id(), groups[g].Name(), 0, 0, {}};
+        started = std::chrono::steady_clock::now();
+    };
+    auto finish = [&] {
+        report.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        done(std::move(report));
+    };
+    if (!groups.empty()) begin(0);
+    while (current < groups.size()) {
+        std::string ids;
+        for (std::size_t g = current; g < groups.size(); ++g) ids += (ids.empty() ? "" : ",") + groups[g].Id();
+        std::vector<std::string> args = {"check", "--plugin", module.string(),     "--child",
+                                         ids,     "--from",   std::to_string(from)};
         for (const std::string& message : hung) args.insert(args.end(), {"--hung", Hex(message)});
         checks::ChildProcess child(args);
         Running running;
-        bool ended = false;
+        bool all = false;
         std::string line;
         // What the process printed besides the checker's lines: the last few, and a sanitizer's
         // report line, quoted when it crashes or ends.
@@ -168,19 +186,25 @@ GroupReport RunIsolated(const std::filesystem::path& module, const checks::Group
                     report.findings.push_back(std::move(*finding));
             } else if (said.starts_with("done ")) {
                 ++report.runs;
-                progress(report.runs);
+                progress(current, report.runs);
                 running.step = -1;
             } else if (said == "end") {
-                ended = true;
+                // The group is whole; the process goes on with the next.
+                finish();
+                running = {};
+                printed.clear();
+                if (++current == groups.size()) {
+                    all = true;
+                    break;
+                }
+                begin(current);
             }
         }
-        if (ended) {
-            child.Kill();
-            break;
-        }
+        child.Kill();
+        if (all) return;
+        const checks::Group& group = groups[current];
         checks::Finding stopped{"", running.message, "", std::nullopt, Where(group, running)};
         if (read == checks::ChildProcess::Read::Timeout) {
-            child.Kill();
             if (!running.message.empty()) hung.insert(running.message);
             stopped.rule = "hang";
             stopped.text += "did not return within " + std::to_string(timeout) + " s";
@@ -199,12 +223,85 @@ GroupReport RunIsolated(const std::filesystem::path& module, const checks::Group
         }
         report.findings.push_back(std::move(stopped));
         ++report.runs;
-        // Without the count of the run before the faults, or in a group of one step, there is no next step.
-        if (running.step <= 0) break;
-        from = running.step + 1;
+        progress(current, report.runs);
+        // Without the count of the run before the faults, or in a group of one step, there is no
+        // next step: the next process begins with the next group.
+        if (running.step <= 0) {
+            finish();
+            from = 0;
+            if (++current < groups.size()) begin(current);
+        } else {
+            from = running.step + 1;
+        }
     }
-    report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    return report;
+}
+
+// How long a group takes, roughly, to share the groups out among processes: a sweep runs the
+// scenario once per host call.
+int Weight(const checks::Group& group)
+{
+    return group.kind == checks::GroupKind::Sweep || group.kind == checks::GroupKind::TwoFaults ? 25 : 1;
+}
+
+// Runs the groups in up to jobs processes at once, each taking a run of consecutive groups of about
+// the same weight; done hears each report in the groups' order, on this thread.
+void RunInParallel(const std::filesystem::path& module, const std::vector<checks::Group>& groups, int timeout,
+                   std::set<std::string>& hung, int jobs, const std::function<void(GroupReport&&)>& done)
+{
+    int total = 0;
+    for (const checks::Group& group : groups) total += Weight(group);
+    const int shares = std::max(1, std::min(jobs, static_cast<int>(groups.size())));
+    std::vector<std::pair<std::size_t, std::size_t>> chunks;  // [first, last) of groups
+    std::size_t first = 0;
+    int weight = 0;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        weight += Weight(groups[g]);
+        const bool last = g + 1 == groups.size();
+        const int share = static_cast<int>(chunks.size()) + 1;
+        if (last || (share < shares && weight * shares >= total * share)) {
+            chunks.emplace_back(first, g + 1);
+            first = g + 1;
+        }
+    }
+    std::mutex lock;
+    std::condition_variable ready;
+    std::vector<std::optional<GroupReport>> reports(groups.size());
+    std::vector<std::set<std::string>> hungIn(chunks.size(), hung);
+    std::vector<std::thread> workers;
+    workers.reserve(chunks.size());
+    for (std::size_t c = 0; c < chunks.size(); ++c) {
+        workers.emplace_back([&, c] {
+            const auto [from, to] = chunks[c];
+            const std::vector<checks::Group> mine(groups.begin() + static_cast<std::ptrdiff_t>(from),
+                                                  groups.begin() + static_cast<std::ptrdiff_t>(to));
+            std::size_t next = from;
+            try {
+                RunGroups(
+                    module, mine, timeout, hungIn[c], [](std::size_t, int) {},
+                    [&](GroupReport&& report) {
+                        const std::lock_guard<std::mutex> hold(lock);
+                        reports[next++] = std::move(report);
+                        ready.notify_all();
+                    });
+            } catch (const std::exception& error) {
+                // A process that cannot be started: the groups left say so.
+                const std::lock_guard<std::mutex> hold(lock);
+                for (; next < to; ++next)
+                    reports[next] = GroupReport{
+                        groups[next].Id(), groups[next].Name(), 0, 0, {{"host", "", "", std::nullopt, error.what()}}};
+                ready.notify_all();
+            }
+        });
+    }
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        std::unique_lock<std::mutex> hold(lock);
+        ready.wait(hold, [&] { return reports[g].has_value(); });
+        GroupReport report = std::move(*reports[g]);
+        hold.unlock();
+        done(std::move(report));
+    }
+    for (std::thread& worker : workers) worker.join();
+    for (const std::set<std::string>& more : hungIn) hung.insert(more.begin(), more.end());
 }
 
 std::string Seconds(double seconds)
@@ -416,9 +513,10 @@ std::vector<checks::Group> Chosen(const Options& options, const std::vector<chec
 // every system (a Fisher-Yates shuffle drawing from mt19937, whose numbers the standard fixes).
 void Shuffle(std::vector<checks::Group>& groups, uint32_t seed)
 {
+    const std::size_t first = !groups.empty() && groups.front().kind == checks::GroupKind::Module ? 1 : 0;
     std::mt19937 draw(seed);
-    for (std::size_t k = groups.size(); k > 2; --k) {
-        const std::size_t pick = 1 + static_cast<std::size_t>(draw() % (k - 1));
+    for (std::size_t k = groups.size(); k > first + 1; --k) {
+        const std::size_t pick = first + static_cast<std::size_t>(draw() % (k - first));
         std::swap(groups[k - 1], groups[pick]);
     }
 }
@@ -450,13 +548,23 @@ int RunCheck(const Options& options, const std::filesystem::path& plugin)
     const std::filesystem::path module = std::filesystem::absolute(plugin);
     if (options.child) {
         checks::EndOnUnhandledException();
-        std::optional<checks::Group> group = checks::Group::FromId(*options.child);
-        if (!group) throw InputError("no scenario \"" + *options.child + "\" (check --list shows them)");
+        // One id, or several separated by commas, run in order; --from is the first one's step.
+        std::vector<checks::Group> groups;
+        for (std::size_t start = 0; start <= options.child->size();) {
+            std::size_t comma = options.child->find(',', start);
+            if (comma == std::string::npos) comma = options.child->size();
+            const std::string id = options.child->substr(start, comma - start);
+            std::optional<checks::Group> group = checks::Group::FromId(id);
+            if (!group) throw InputError("no scenario \"" + id + "\" (check --list shows them)");
+            groups.push_back(*group);
+            start = comma + 1;
+        }
         std::set<std::string> hung;
         for (const std::string& hex : options.hung) {
             if (std::optional<std::string> message = FromHex(hex)) hung.insert(*message);
         }
-        checks::RunGroup(module, *group, options.from, std::cout, hung);
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            checks::RunGroup(module, groups[g], g == 0 ? options.from : 0, std::cout, hung);
         return 0;
     }
     // A file that is no module of this platform is refused before anything runs.
@@ -495,19 +603,19 @@ int RunCheck(const Options& options, const std::filesystem::path& plugin)
             if (shuffled) out << ", in the order of --seed " << seed;
             out << "\n";
         }
-        for (std::size_t g = 0; g < groups.size(); ++g) {
-            auto progress = [&](int groupRuns) {
-                if (!showProgress) return;
-                std::string line = "[" + std::to_string(g + 1) + "/" + std::to_string(groups.size()) + "] run " +
-                                   std::to_string(groupRuns) + " of " + groups[g].Name();
-                if (line.size() > 78) line = line.substr(0, 75) + "...";
-                std::cerr << "\r" << line << std::string(78 - line.size(), ' ') << std::flush;
-            };
-            GroupReport report = RunIsolated(module, groups[g], options.timeout, hung, progress);
+        std::size_t g = 0;
+        auto progress = [&](std::size_t at, int groupRuns) {
+            if (!showProgress) return;
+            std::string line = "[" + std::to_string(at + 1) + "/" + std::to_string(groups.size()) + "] run " +
+                               std::to_string(groupRuns) + " of " + groups[at].Name();
+            if (line.size() > 78) line = line.substr(0, 75) + "...";
+            std::cerr << "\r" << line << std::string(78 - line.size(), ' ') << std::flush;
+        };
+        auto done = [&](GroupReport&& report) {
             if (showProgress) std::cerr << "\r" << std::string(78, ' ') << "\r" << std::flush;
             // The module's own group runs first: a file that does not load as a module of this
             // interface is refused before any scenario runs.
-            if (repetition == 1 && g == 0) {
+            if (repetition == 1 && g++ == 0) {
                 for (const checks::Finding& finding : report.findings) {
                     if (finding.rule == "module-load")
                         throw InputError(plugin.string() + " is not a module of this interface: " + finding.text);
@@ -528,6 +636,16 @@ int RunCheck(const Options& options, const std::filesystem::path& plugin)
                 kept.seconds += report.seconds;
                 kept.findings.insert(kept.findings.end(), report.findings.begin(), report.findings.end());
             }
+        };
+        // The module's own group alone first: a file that is refused runs nothing more.
+        if (repetition == 1) {
+            RunGroups(module, {groups.front()}, options.timeout, hung, progress, done);
+            groups.erase(groups.begin());
+        }
+        if (options.jobs > 1) {
+            RunInParallel(module, groups, options.timeout, hung, options.jobs, done);
+        } else {
+            RunGroups(module, groups, options.timeout, hung, progress, done);
         }
     }
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

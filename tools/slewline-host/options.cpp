@@ -5,6 +5,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "checks/child_process.h"
+
 #include "slewline/suites.h"
 #include "tools/slewline-host/help.h"
 #include "tools/slewline-host/mistakes.h"
@@ -283,6 +285,13 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
     check->add_option("--repeat", options.repeat, "run the scenarios N times over (default 1)")
         ->type_name("N")
         ->check(CLI::Range(1, 1000));
+    options.jobs = std::clamp(checks::ProcessorsAvailable(), 1, 8);
+    check
+        ->add_option("--jobs", options.jobs,
+                     "the checking processes run at once (default: one per processor this program may use, at "
+                     "most 8); the report is the same in any number")
+        ->type_name("N")
+        ->check(CLI::Range(1, 64));
     check
         ->add_option("--seed", options.seed,
                      "run the scenarios in an order shuffled by the number N, the same order for the same N")

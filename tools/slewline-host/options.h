@@ -51,6 +51,7 @@ struct Options {
     int level = 2;
     int timeout = 10;  // the seconds a message may take
     int repeat = 1;
+    int jobs = 1;
     int from = 0;
     bool list = false;
     bool listRules = false;
