@@ -104,6 +104,8 @@ public:
     void Run()
     {
         Result();
+        Acquisitions();
+        FailureShown();
         Globals();
         Strings();
         if (sent_.kind == MessageKind::Startup) Menu();
@@ -191,6 +193,123 @@ private:
                 if (now != before_.globals)
                     Add("globals", "changed the globals word: only Unload writes it and only Shutdown clears it");
         }
+    }
+
+    // The suites' acquisition at the message's start: none in an "SP Access" message; otherwise the
+    // list in its order up to the first that fails, each failure after the alerts suite is held
+    // shown by the alert in the contract's words.
+    void Acquisitions()
+    {
+        const bool access = sent_.kind == MessageKind::Unload || sent_.kind == MessageKind::Reload;
+        if (access) {
+            for (const simhost::Call& call : calls_) {
+                if (call.operation == "IsEqual") continue;
+                Add("message-access", "called " + CallText(call) + ", but an \"SP Access\" message holds no suite",
+                    CallText(call));
+                return;
+            }
+            return;
+        }
+        std::size_t k = 0;
+        bool alertsHeld = HeldBefore(kADMBasicSuite);
+        for (std::size_t c = 0; c < calls_.size() && k < kSuiteCount; ++c) {
+            const simhost::Call& call = calls_[c];
+            if (call.operation != "AcquireSuite") continue;
+            if (!call.detail.starts_with(std::string(kSuiteNames[k]) + " ")) {
+                Add("acquire-order",
+                    "acquired " + call.detail + " as acquisition " + std::to_string(k + 1) + ", where the list has " +
+                        kSuiteNames[k],
+                    CallText(call));
+                return;
+            }
+            if (call.result != 0) {
+                if (alertsHeld) ExpectAlert(c, call);
+                return;
+            }
+            if (call.nullTable) return;
+            alertsHeld = alertsHeld || std::string_view(kSuiteNames[k]) == kADMBasicSuite;
+            ++k;
+        }
+    }
+
+    void ExpectAlert(std::size_t at, const simhost::Call& failed)
+    {
+        const std::size_t space = failed.detail.rfind(' ');
+        const std::string wanted = "Error: " + std::to_string(failed.result) +
+                                   ", suite: " + failed.detail.substr(0, space) +
+                                   ", version: " + failed.detail.substr(space + 1) + "!";
+        for (std::size_t c = at + 1; c < calls_.size(); ++c) {
+            if (calls_[c].operation != "ErrorAlert") continue;
+            if (calls_[c].detail != wanted)
+                Add("acquire-alert",
+                    "showed the alert \"" + calls_[c].detail + "\" for the failed " + CallText(failed) +
+                        ", where the contract's words are \"" + wanted + "\"",
+                    CallText(calls_[c]), failed.result);
+            return;
+        }
+        Add("acquire-alert",
+            "showed no alert for the failed " + CallText(failed) + ", though it held the alerts suite: \"" + wanted +
+                "\"",
+            CallText(failed), failed.result);
+    }
+
+    // A failure but the silent ones shows the Error dialog, when the dialog suites are held and its
+    // message can be read; no other message shows it.
+    void FailureShown()
+    {
+        if (sent_.kind == MessageKind::Unload || sent_.kind == MessageKind::Reload) return;
+        const std::string errorDialog = "Error Dialog " + std::to_string(kErrorDialogId);
+        int shown = 0;
+        bool messageFailed = false;
+        for (const simhost::Call& call : calls_) {
+            if (call.operation == "Modal" && call.detail == errorDialog) ++shown;
+            if (call.operation != "GetIndexString" || call.result == 0) continue;
+            const std::optional<std::array<int32_t, 3>> arguments = IndexStringArguments(call.detail);
+            if (arguments && (*arguments)[0] == kErrorMessageList && (*arguments)[1] % 2 == 0) messageFailed = true;
+        }
+        const HostError result = sent_.result;
+        const bool silent = result == kSilentFailure || result == kStopFailure;
+        if (result == 0) return;  // error-dialog-success says so
+        if (silent) {
+            if (shown > 0)
+                Add("error-dialog", "showed the Error dialog for " + CodeText(result) + ", which is shown by none", {},
+                    result);
+            return;
+        }
+        const bool wanted = DialogSuitesHeld() && !messageFailed;
+        if (wanted && shown != 1) {
+            Add("error-dialog",
+                "returned " + CodeText(result) +
+                    " holding the dialog suites, with its message read, "
+                    "but showed the Error dialog " +
+                    std::to_string(shown) + " times, not once",
+                {}, result);
+        } else if (!wanted && shown > 0) {
+            Add("error-dialog",
+                std::string("showed the Error dialog, though ") +
+                    (messageFailed ? "its message could not be read" : "it did not hold the dialog suites"),
+                {}, result);
+        }
+    }
+
+    // Whether the module held the suite when the message began: kept after a release that failed.
+    bool HeldBefore(const char* suite) const
+    {
+        return std::find(before_.held.begin(), before_.held.end(), suite) != before_.held.end();
+    }
+
+    // Whether the module holds the three dialog suites: acquired in the message, or kept from before.
+    bool DialogSuitesHeld() const
+    {
+        for (const char* suite : {kADMBasicSuite, kADMDialogSuite, kADMItemSuite}) {
+            bool held = HeldBefore(suite);
+            for (const simhost::Call& call : calls_) {
+                held = held || (call.operation == "AcquireSuite" && call.result == 0 && !call.nullTable &&
+                                call.detail.starts_with(std::string(suite) + " "));
+            }
+            if (!held) return false;
+        }
+        return true;
     }
 
     // Whether the acquisition of the suites at the message's start failed: one of the first
@@ -460,6 +579,7 @@ Snapshot Take(simhost::Host& host)
     }
     out.globals = host.GlobalsWord();
     out.menuItems = ItemsAdded(host).size();
+
     return out;
 }
 

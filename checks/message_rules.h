@@ -25,6 +25,9 @@ struct Snapshot {
     std::vector<Object> objects;  // the document's top-level objects, in order
     void* globals = nullptr;
     std::size_t menuItems = 0;  // items the module has added so far
+    // The suites the module holds as the message begins: kept after a release that failed, since it
+    // was last loaded (a module loaded again knows of none).
+    std::vector<std::string> held;
 };
 Snapshot Take(simhost::Host& host);
 

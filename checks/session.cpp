@@ -28,12 +28,19 @@ HostError Session::Checked(const std::string& caller, const std::string& selecto
             sent.place = static_cast<int>(place - items.begin()) + 1;
     }
     Announce(sent.name);
-    const Snapshot before = Take(host_);
+    Snapshot before = Take(host_);
+    before.held = kept_;
     sent.firstCall = host_.log().Calls().size();
     sent.result = send();
     if (sent.kind == MessageKind::Startup) startup_ = sent.result;
     Discipline(sent.name, sent.kind == MessageKind::Shutdown, sent.result, sent.firstCall);
     CheckMessage(host_, sent, before, findings_);
+    // Once unloaded, the module knows of no suite it kept: the host still counts them held.
+    kept_ = host_.ledger().HeldSuites();
+    if (sent.kind == MessageKind::Unload) forgotten_ = kept_;
+    for (const std::string& suite : forgotten_) {
+        if (auto at = std::find(kept_.begin(), kept_.end(), suite); at != kept_.end()) kept_.erase(at);
+    }
     return sent.result;
 }
 

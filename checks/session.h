@@ -69,6 +69,8 @@ private:
     std::size_t alertsSeen_ = 0;
     std::size_t dialogsSeen_ = 0;
     std::optional<HostError> startup_;
+    std::vector<std::string> kept_;       // the suites the module kept, held at the last message's end
+    std::vector<std::string> forgotten_;  // those it kept before it was unloaded, which it knows no more
     bool releaseFailedBefore_ = false;
     // Handles and blocks the module gave back to a DisposeHandle or FreeBlock that failed: the host
     // still has them, and the module did its part.

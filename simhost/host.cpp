@@ -138,7 +138,10 @@ HostError Host::Send(const std::string& caller, const std::string& selector, Men
     sent_.push_back({caller, selector, 0});
     std::size_t index = sent_.size() - 1;
     inMessage_ = true;
+    sentCaller_ = caller.c_str();
+    sentSelector_ = selector.c_str();
     HostError result = module_.Entry()(caller.c_str(), selector.c_str(), &message);
+    sentCaller_ = sentSelector_ = nullptr;
     inMessage_ = false;
     sent_[index].result = result;
     globalsWord_ = message.d.globals;

@@ -151,6 +151,11 @@ public:
     // Looks at the guard past every block and selection array handed out; a broken one is a
     // violation, found at where (a call's name).
     void CheckGuards(const std::string& where);
+    // Whether text is the caller or the selector the host passed with the message being sent.
+    bool IsSentString(const char* text) const
+    {
+        return text != nullptr && (text == sentCaller_ || text == sentSelector_);
+    }
     // Adds a call to the log, in the message being sent.
     void Record(const char* operation, std::string detail, HostError result, bool injected);
 
@@ -175,6 +180,8 @@ private:
     std::map<int32_t, std::vector<std::string>> lists_;
     bool logging_ = true;
     bool inMessage_ = false;
+    const char* sentCaller_ = nullptr;
+    const char* sentSelector_ = nullptr;
 };
 
 }  // namespace simhost

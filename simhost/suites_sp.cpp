@@ -69,7 +69,12 @@ HostError HOSTCALL ReleaseSuite(const char* name, int32_t version)
 
 int32_t HOSTCALL IsEqual(const char* a, const char* b)
 {
-    Host::Active().Note("IsEqual", std::string(a != nullptr ? a : "(null)") + " == " + (b != nullptr ? b : "(null)"));
+    Host& host = Host::Active();
+    host.Note("IsEqual", std::string(a != nullptr ? a : "(null)") + " == " + (b != nullptr ? b : "(null)"));
+    if (host.IsLogging() && !host.IsSentString(a))
+        host.ledger().Violation("is-equal",
+                                "passed IsEqual a first string that is not the caller or the selector the host passed "
+                                "to PluginMain");
     if (a == nullptr || b == nullptr) return 0;
     return std::strcmp(a, b) == 0 ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 // A small plug-in of this interface written from the contract alone: it does what the contract says
 // the plug-in does (the "Slewline" item, its submenu and the nine angle items read from the module's
-// label list; the commands; the About box; the life cycle), but shows no Error dialog. Built with one
+// label list; the commands; the About box; the life cycle; the Error dialog, whose message it looks
+// up by the first key alone). Built with one
 // FAULT_... defined it carries that fault; slewline-host check must report each by the rule the
 // tests expect; built with none it passes every level.
 #include <stdio.h>
@@ -64,8 +65,13 @@ typedef struct Row {
 } Row;
 
 static const Row kRows[] = {
+#if defined(FAULT_ACQUIRES_OUT_OF_ORDER)
+    {kSPAccessSuite, kSPAccessSuiteVersion, &access},
+    {kSPBlocksSuite, kSPBlocksSuiteVersion, (const void**)&blocks},
+#else
     {kSPBlocksSuite, kSPBlocksSuiteVersion, (const void**)&blocks},
     {kSPAccessSuite, kSPAccessSuiteVersion, &access},
+#endif
     {kAIMdMemorySuite, kAIMdMemorySuiteVersion, (const void**)&memory},
     {kAIArtSuite, kAIArtSuiteVersion, (const void**)&art},
     {kAIRealMathSuite, kAIRealMathSuiteVersion, &realMath},
@@ -94,6 +100,37 @@ static const float kAngleRows[kAngleItemCount][4] = {
     {0.0f, 1.0f, -1.0f, 0.0f},
 };
 
+// The rows acquired in the message being answered.
+static size_t held;
+#define kDialogRows 12  // the rows up to the dialog suites, all three
+
+#if !defined(FAULT_NO_ERROR_DIALOG)
+static HostError HOSTCALL ErrorInit(DialogRef dialog)
+{
+    (void)dialog;
+    return 0;
+}
+#endif
+
+// The Error dialog for a failure, while the dialog suites are held and its message can be read.
+static void ShowFailure(PluginRef self, HostError code)
+{
+#if defined(FAULT_NO_ERROR_DIALOG)
+    (void)self;
+    (void)code;
+#else
+    if (code == 0 || code == kSilentFailure || code == kStopFailure || held < kDialogRows) return;
+    char key[kIndexStringBufferSize];
+    memset(key, 0, sizeof key);
+    const HostError keyRead = adm->GetIndexString(self, kErrorMessageList, 1, key, kCountedStringMax);
+    char text[kIndexStringBufferSize];
+    memset(text, 0, sizeof text);
+    const int32_t index = keyRead == 0 && key[0] != '\0' ? 2 : 0;
+    if (adm->GetIndexString(self, kErrorMessageList, index, text, kErrorMessageMaxLength) != 0) return;
+    dialogs->Modal(self, "Error Dialog", kErrorDialogId, 0, ErrorInit, NULL);
+#endif
+}
+
 static void Release(const BasicSuite* basic, size_t count)
 {
     for (size_t k = 0; k < count; ++k) {
@@ -104,8 +141,9 @@ static void Release(const BasicSuite* basic, size_t count)
     }
 }
 
-static HostError Acquire(const BasicSuite* basic)
+static HostError Acquire(const BasicSuite* basic, PluginRef self)
 {
+    held = 0;
     for (size_t k = 0; k < kRowCount; ++k) {
         HostError result = basic->AcquireSuite(kRows[k].name, kRows[k].version, kRows[k].table);
 #if !defined(FAULT_DEREFS_FAILED_TABLE)
@@ -116,15 +154,22 @@ static HostError Acquire(const BasicSuite* basic)
         if (result != 0) {
             if (k > kAdmBasicRow && result != kNullSuiteTable) {
                 char text[256];
+#if defined(FAULT_ALERT_TEXT)
+                snprintf(text, sizeof text, "Could not get %s.", kRows[k].name);
+#else
                 snprintf(text, sizeof text, "Error: %ld, suite: %s, version: %ld!", (long)result, kRows[k].name,
                          (long)kRows[k].version);
+#endif
                 adm->ErrorAlert(text);
             }
+            ShowFailure(self, result);
             Release(basic, k);
             return result;
         }
+        held = k + 1;
 #else
         (void)result;  // the fault: whatever the answer, the table is used
+        (void)self;
 #endif
     }
     return 0;
@@ -397,12 +442,19 @@ FAULTY_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* sele
     HostMessage* record = (HostMessage*)message;
     if (record == NULL || record->basic == NULL) return kNoMessageRecord;
     const BasicSuite* basic = record->basic;
+#if defined(FAULT_IS_EQUAL_SWAPPED)
+    if (basic->IsEqual(kSPAccessCaller, caller)) {  // the fault: the host's string second
+#else
     if (basic->IsEqual(caller, kSPAccessCaller)) {
+#endif
+#if defined(FAULT_ACCESS_ACQUIRES)
+        if (Acquire(basic, record->self) == 0) Release(basic, kRowCount);
+#endif
         if (basic->IsEqual(selector, kUnloadSelector)) record->globals = globals;
         if (basic->IsEqual(selector, kReloadSelector)) globals = (Globals*)record->globals;
         return 0;
     }
-    HostError result = Acquire(basic);
+    HostError result = Acquire(basic, record->self);
     if (result != 0) return result;
     if (basic->IsEqual(caller, kSPInterfaceCaller)) {
         if (basic->IsEqual(selector, kStartupSelector)) {
@@ -423,6 +475,7 @@ FAULTY_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* sele
         if (basic->IsEqual(selector, kMenuUpdateSelector)) result = -108;
 #endif
     }
+    ShowFailure(record->self, result);
     Release(basic, kRowCount);
     return result;
 }

@@ -110,6 +110,22 @@ FAULTS = [
                                      "host sent the message from")]),
     ("calls_after_unload", "1", [], [("start", "outside-message",
                                       "after the module was unloaded for good: called IsEqual outside any message")]),
+    ("no_error_dialog", "2", [], [("start/fail-once:-108", "error-dialog",
+                                   "call 13 (AcquireSuite ADM Icon Suite) failing with -108: SP Interface/Startup "
+                                   "returned -108 holding the dialog suites, with its message read, but showed the "
+                                   "Error dialog 0 times")]),
+    ("alert_text", "2", [], [("start/fail-once:-108", "acquire-alert",
+                              'showed the alert "Could not get ADM Dialog Suite." for the failed AcquireSuite ADM '
+                              'Dialog Suite 3, where the contract\'s words are "Error: -108, suite: ADM Dialog Suite, '
+                              'version: 3!"')]),
+    ("access_acquires", "1", [], [("reload", "message-access",
+                                   'SP Access/Unload called AcquireSuite SP Blocks Suite 2, but an "SP Access" '
+                                   "message holds no suite")]),
+    ("is_equal_swapped", "1", [], [("start", "is-equal", "passed IsEqual a first string that is not the caller or "
+                                                         "the selector the host passed to PluginMain")]),
+    ("acquires_out_of_order", "1", [], [("start", "acquire-order", "SP Interface/Startup acquired SP Access Suite 3 "
+                                                                   "as acquisition 1, where the list has SP Blocks "
+                                                                   "Suite")]),
 ]
 if not WINE:
     FAULTS += [
