@@ -336,10 +336,11 @@ class RecordingHere(ReplayCase):
 
     def test_under_a_host_that_answers_with_faults_check_passes_and_every_session_replays(self):
         proxy = self.install()
-        result = run("check", "--level", CHECK_LEVEL, "--plugin", proxy)
+        result = run("check", "--level", CHECK_LEVEL, "--plugin", proxy, "--jobs", "4")
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         logs = self.logs()
-        self.assertGreater(len(logs), 10, "a log per process of the checker")
+        # A log per process of the checker: the module's own group's, then those run at once.
+        self.assertGreaterEqual(len(logs), 3, "a log per process of the checker")
         for log in logs:
             with self.subTest(log.name):
                 self.assertReplays(run("replay", log), log.name)

@@ -48,12 +48,13 @@ inline constexpr const char* kReplayExitStatus =
     "does not load (one line on standard error).\n";
 
 inline constexpr const char* kCheckDescription =
-    "Checks a plug-in module of this host's interface (the one beside this program, or --plugin):\n"
-    "runs it through a fixed list of scenarios, each in processes of its own, and prints a line per\n"
-    "scenario (PASS, or FAIL and what went wrong), then a summary. --level 1 checks the module, its\n"
-    "life cycle, its menu items on a small document and the About box; --level 2 (the default) also\n"
-    "fails every host call of every scenario once; --level 3 also fails each with \"S!Fd\" and\n"
-    "\"STOP\", fails two calls in a row, and answers as hostile hosts do.";
+    "Checks a plug-in module of this host's interface (the one beside this program, or --plugin)\n"
+    "against every rule of the contract (--list-rules): runs it through a fixed list of scenarios\n"
+    "(--list), in processes of their own, and prints a line per scenario (PASS, or FAIL and each rule\n"
+    "broken), then a summary. --level 1 checks the module, its life cycle, its menu and commands on a\n"
+    "small document, unknown messages and the About box; --level 2 (the default) also fails every\n"
+    "host call of every scenario once; --level 3 also fails each with \"S!Fd\" and \"STOP\", fails\n"
+    "two calls in a row, and answers as hostile hosts do.";
 inline constexpr const char* kCheckExitStatus =
     "Exit status: 0 every scenario passed, 1 a scenario failed, 2 a mistake on the command line or\n"
     "a module file that was refused (one line on standard error).\n";
