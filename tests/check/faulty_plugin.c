@@ -155,10 +155,10 @@ static HostError Acquire(const BasicSuite* basic, PluginRef self)
             if (k > kAdmBasicRow && result != kNullSuiteTable) {
                 char text[256];
 #if defined(FAULT_ALERT_TEXT)
-                snprintf(text, sizeof text, "Could not get %s.", kRows[k].name);
+                (void)snprintf(text, sizeof text, "Could not get %s.", kRows[k].name);
 #else
-                snprintf(text, sizeof text, "Error: %ld, suite: %s, version: %ld!", (long)result, kRows[k].name,
-                         (long)kRows[k].version);
+                (void)snprintf(text, sizeof text, "Error: %ld, suite: %s, version: %ld!", (long)result, kRows[k].name,
+                               (long)kRows[k].version);
 #endif
                 adm->ErrorAlert(text);
             }
@@ -199,7 +199,7 @@ static HostError AddAngleItem(PluginRef self, int32_t index, MenuItemHandle* ite
     size_t length = strlen(label);
     if (length > kCountedStringMax) length = kCountedStringMax;
     counted[0] = (unsigned char)length;
-    memcpy(counted + 1, label, length);
+    for (size_t k = 0; k < length; ++k) counted[1 + k] = (unsigned char)label[k];
 #if defined(FAULT_TEXT_DIFFERS)
     if (length < kCountedStringMax) counted[++counted[0]] = '!';
 #endif
@@ -337,11 +337,12 @@ static HostError Orient(Art object, const float* row)
 #if defined(FAULT_MOVES_TEXT)
     matrix.tx += 1.0f;
 #endif
-    result = textPath->SetTextMatrix(path, &matrix);
 #if defined(FAULT_IGNORES_SET_FAILURE)
-    result = 0;  // the fault: a failed write reads as done
-#endif
+    (void)textPath->SetTextMatrix(path, &matrix);  // the fault: a failed write reads as done
+#else
+    result = textPath->SetTextMatrix(path, &matrix);
     if (result != 0) return result;
+#endif
 #if defined(FAULT_LEAVES_DESELECTED)
     return 0;
 #else
