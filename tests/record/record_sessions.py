@@ -20,7 +20,7 @@ import tempfile
 # Each session: its name, and the command's words after the program (PLUGIN stands for the proxy,
 # EXAMPLES for the examples folder, FOLDER for the session's own folder).
 SESSIONS = [
-    ("life_cycle", ["check", "--child", "plain:2", "--plugin", "PLUGIN"]),
+    ("life_cycle", ["check", "--foreground", "reload", "--plugin", "PLUGIN"]),
     ("every_angle", ["demo", "--svg", "FOLDER/demo.svg", "--plugin", "PLUGIN"]),
     ("about", ["about", "--press-ok", "--plugin", "PLUGIN"]),
     ("error_dialog", ["run", "EXAMPLES/poster.json", "--choose", "Slewline -45", "--fail", "GetTextMatrix",

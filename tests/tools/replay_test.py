@@ -328,9 +328,10 @@ class RecordingHere(ReplayCase):
                 self.assertTrue(logs)
                 for log in logs:
                     # A session the module crashed in ends inside its last message: its replay meets
-                    # the same crash, or reaches the log's end first.
+                    # the same crash (which a sanitizer ends with status 1), or reaches the log's end first.
                     if json.loads(lines_of(log)[-1])["at"] != "message end":
-                        self.assertIn(run("replay", log, "--plugin", module).returncode, (0, -signal.SIGSEGV), log.name)
+                        self.assertIn(run("replay", log, "--plugin", module).returncode, (0, 1, -signal.SIGSEGV),
+                                      log.name)
                         continue
                     self.assertReplays(run("replay", log, "--plugin", module), f"{name}: {log.name}")
 
@@ -367,10 +368,11 @@ class RecordedUnderWine(ReplayCase):
     def test_under_a_host_that_answers_with_faults_check_passes_through_the_dll_and_every_session_replays(self):
         for name in ["Slewline-record.aip", "Slewline.aip"]:
             shutil.copy(BUILD / name, self.dir / name)
-        result = run("check", "--level", "2", "--plugin", self.dir / "Slewline-record.aip")
+        result = run("check", "--level", "2", "--plugin", self.dir / "Slewline-record.aip", "--jobs", "4")
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         logs = sorted(self.dir.glob("Slewline-record-*.jsonl"))
-        self.assertGreater(len(logs), 10, "a log per process of the checker")
+        # A log per process of the checker: the module's own group's, then those run at once.
+        self.assertGreaterEqual(len(logs), 3, "a log per process of the checker")
         native_host = SOURCE / "build" / "native" / "slewline-host"
         for log in logs:
             with self.subTest(log.name):
