@@ -25,6 +25,12 @@ const std::vector<Rule>& Rules()
         {"acquire-alert",
          "A failed acquisition after the alerts suite is held is shown by the alert, in the contract's words.",
          "suites.h", "the plug-in shows the failure with ErrorAlert when it already holds kADMBasicSuite"},
+        {"no-message",
+         "A message with no record, or a null basic suite, is answered with kNoMessageRecord and does "
+         "nothing else.",
+         "messages.h",
+         "The plug-in answers a null basic (or a null message) with kNoMessageRecord and does nothing else."},
+        {"dialog-init", "A dialog's init procedure returns 0.", "messages.h", "The plug-in always returns 0"},
         {"message-access", "An \"SP Access\" message acquires no suite and calls nothing but IsEqual.", "messages.h",
          "Caller kSPAccessCaller: the plug-in holds no suite and shows no dialog."},
         {"is-equal", "IsEqual's first string is the caller or the selector the host passed.", "suites.h",

@@ -142,6 +142,9 @@ const std::vector<Scenario>& Scenarios()
              AddSmallDocument(session.host());
              session.Startup();
              for (const auto& [caller, selector] : kUnknownMessages) session.Send(caller, selector);
+             // A message with no record, and one whose basic suite is null.
+             session.SendBroken(kAIMenuCaller, kMenuGoSelector, true);
+             session.SendBroken(kAIMenuCaller, kMenuUpdateSelector, false);
              // "AI Go" for no item, for the item the submenu hangs from, and an "AI Update".
              session.Send(kAIMenuCaller, kMenuGoSelector);
              for (simhost::MenuItem* item : ItemsAdded(session.host())) {

@@ -44,6 +44,26 @@ HostError Session::Checked(const std::string& caller, const std::string& selecto
     return sent.result;
 }
 
+HostError Session::SendBroken(const std::string& caller, const std::string& selector, bool nullRecord)
+{
+    const std::string name =
+        caller + "/" + selector + (nullRecord ? " with no message record" : " with a null basic suite");
+    Announce(name);
+    const std::size_t firstCall = host_.log().Calls().size();
+    void* const globals = host_.GlobalsWord();
+    const HostError result = host_.SendBroken(caller, selector, nullRecord);
+    if (result != kNoMessageRecord)
+        Found("no-message", name, name + " returned " + CodeText(result) + ", not " + CodeText(kNoMessageRecord));
+    if (host_.log().Calls().size() != firstCall) {
+        const simhost::Call& call = host_.log().Calls()[firstCall];
+        Found("no-message", name, name + " called " + call.operation + ", but such a message does nothing else",
+              call.operation);
+    }
+    if (host_.GlobalsWord() != globals) Found("no-message", name, name + " changed the globals word");
+    Discipline(name, false, result, firstCall);
+    return result;
+}
+
 void Session::UnloadForGood()
 {
     host_.module().Unload();
@@ -142,6 +162,12 @@ void Session::Discipline(const std::string& message, bool shutdown, HostError re
                 Found("error-dialog-success", message,
                       message + " returned 0 but showed the Error dialog: it is for a failure only");
         }
+    }
+    for (std::size_t k = dialogsSeen_; k < shown.size(); ++k) {
+        if (shown[k].initResult != 0)
+            Found("dialog-init", message,
+                  message + ": the init procedure of \"" + shown[k].name + "\" returned " +
+                      CodeText(shown[k].initResult) + ", not 0");
     }
     alertsSeen_ = alerts.size();
     dialogsSeen_ = shown.size();

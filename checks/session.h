@@ -32,6 +32,9 @@ public:
     HostError Reload();
     HostError Choose(simhost::MenuItem* item);
     HostError Send(const std::string& caller, const std::string& selector, MenuItemHandle item = nullptr);
+    // Sends the message with no record, or with a null basic suite: the module answers
+    // kNoMessageRecord and calls nothing.
+    HostError SendBroken(const std::string& caller, const std::string& selector, bool nullRecord);
     // Gives the module back to the loader, as a host does after the last message, and looks at
     // what it called meanwhile (its destructors, a thread of its own).
     void UnloadForGood();

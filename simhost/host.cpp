@@ -148,6 +148,23 @@ HostError Host::Send(const std::string& caller, const std::string& selector, Men
     return result;
 }
 
+HostError Host::SendBroken(const std::string& caller, const std::string& selector, bool nullRecord)
+{
+    if (!module_.Loaded())
+        throw std::logic_error("message " + caller + "/" + selector + " sent to an unloaded plug-in");
+    MenuMessage message{};
+    message.d.self = self_;
+    message.d.globals = globalsWord_;
+    message.d.basic = nullptr;
+    sent_.push_back({caller, selector, 0});
+    const std::size_t index = sent_.size() - 1;
+    inMessage_ = true;
+    const HostError result = module_.Entry()(caller.c_str(), selector.c_str(), nullRecord ? nullptr : &message);
+    inMessage_ = false;
+    sent_[index].result = result;
+    return result;
+}
+
 HostError Host::Unload()
 {
     HostError result = Send(kSPAccessCaller, kUnloadSelector);

@@ -72,6 +72,9 @@ public:
     HostError Startup() { return Send(kSPInterfaceCaller, kStartupSelector); }
     HostError About() { return Send(kSPInterfaceCaller, kAboutSelector); }
     HostError Shutdown() { return Send(kSPInterfaceCaller, kShutdownSelector); }
+    // Sends the message with no record (nullRecord), or with a record whose basic suite is null, as
+    // a broken host might; the globals word is left as it was.
+    HostError SendBroken(const std::string& caller, const std::string& selector, bool nullRecord);
     // "SP Access"/"Unload", then the module goes back to the loader.
     HostError Unload();
     // The module is loaded anew, then "SP Access"/"Reload".

@@ -409,7 +409,11 @@ static HostError Go(MenuMessage* message)
 static HostError HOSTCALL AboutInit(DialogRef dialog)
 {
     (void)dialog;
+#if defined(FAULT_INIT_FAILS)
+    return -1;  // the fault: the init procedure reports a failure
+#else
     return 0;
+#endif
 }
 #endif
 
@@ -441,7 +445,11 @@ static HostError Shutdown(const BasicSuite* basic, HostMessage* message)
 FAULTY_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* selector, void* message)
 {
     HostMessage* record = (HostMessage*)message;
+#if defined(FAULT_NO_RECORD_IS_DONE)
+    if (record == NULL || record->basic == NULL) return 0;  // the fault: nothing to answer reads as done
+#else
     if (record == NULL || record->basic == NULL) return kNoMessageRecord;
+#endif
     const BasicSuite* basic = record->basic;
 #if defined(FAULT_IS_EQUAL_SWAPPED)
     if (basic->IsEqual(kSPAccessCaller, caller)) {  // the fault: the host's string second

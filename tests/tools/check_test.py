@@ -123,6 +123,10 @@ FAULTS = [
                                    "message holds no suite")]),
     ("is_equal_swapped", "1", [], [("start", "is-equal", "passed IsEqual a first string that is not the caller or "
                                                          "the selector the host passed to PluginMain")]),
+    ("no_record_is_done", "1", [], [("unknown", "no-message", "AI Menu/AI Go with no message record returned 0, not "
+                                                           "1297303359 ('MSG?')")]),
+    ("init_fails", "1", [], [("about", "dialog-init",
+                              'SP Interface/About: the init procedure of "About Dialog" returned -1, not 0')]),
     ("acquires_out_of_order", "1", [], [("start", "acquire-order", "SP Interface/Startup acquired SP Access Suite 3 "
                                                                    "as acquisition 1, where the list has SP Blocks "
                                                                    "Suite")]),
