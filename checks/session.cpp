@@ -67,9 +67,17 @@ HostError Session::SendBroken(const std::string& caller, const std::string& sele
 void Session::UnloadForGood()
 {
     host_.module().Unload();
-    const std::string when = "after the module was unloaded for good";
-    if (const int foreign = simhost::Host::TakeForeignCalls(); foreign > 0)
-        Found("thread", when, when + ": " + std::to_string(foreign) + " suite call(s) came from another thread");
+    Misuses("after the module was unloaded for good");
+}
+
+void Session::Misuses(const std::string& when)
+{
+    if (const int foreign = simhost::Host::TakeForeignCalls(); foreign > 0) {
+        Found("thread", when,
+              when + ": " + std::to_string(foreign) +
+                  " suite call(s) came from a thread other than the one the host sent the message from; the host "
+                  "refused them");
+    }
     const std::vector<simhost::Violation>& violations = host_.ledger().Violations();
     for (; violationsSeen_ < violations.size(); ++violationsSeen_)
         Found(violations[violationsSeen_].rule.c_str(), when, when + ": " + violations[violationsSeen_].what);
@@ -95,15 +103,7 @@ std::vector<simhost::MenuItem*> Session::CommandItems() { return checks::Command
 void Session::Discipline(const std::string& message, bool shutdown, HostError result, std::size_t firstCall)
 {
     host_.CheckGuards("the end of the message");
-    if (const int foreign = simhost::Host::TakeForeignCalls(); foreign > 0) {
-        Found("thread", message,
-              message + ": " + std::to_string(foreign) +
-                  " suite call(s) came from a thread other than the one the host sent the message from; the host "
-                  "refused them");
-    }
-    const std::vector<simhost::Violation>& violations = host_.ledger().Violations();
-    for (; violationsSeen_ < violations.size(); ++violationsSeen_)
-        Found(violations[violationsSeen_].rule.c_str(), message, message + ": " + violations[violationsSeen_].what);
+    Misuses(message);
     const std::vector<std::string>& problems = host_.Problems();
     for (; problemsSeen_ < problems.size(); ++problemsSeen_)
         Found(host_.ProblemRule(problemsSeen_).c_str(), message, message + ": the host: " + problems[problemsSeen_]);

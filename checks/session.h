@@ -55,6 +55,9 @@ private:
     HostError Checked(const std::string& caller, const std::string& selector, MenuItemHandle item,
                       const std::function<HostError()>& send);
     void Discipline(const std::string& message, bool shutdown, HostError result, std::size_t firstCall);
+    // The calls from other threads and the misuses the ledger recorded since the last look, each a
+    // finding of when.
+    void Misuses(const std::string& when);
     void Found(const char* rule, const std::string& message, std::string text, std::string call = {})
     {
         findings_.push_back({rule, message, std::move(call), std::nullopt, std::move(text)});
