@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 
+#include "checks/dialog_rules.h"
 #include "simhost/menus.h"
 #include "slewline/resources.h"
 #include "slewline/suites.h"
@@ -51,27 +52,6 @@ constexpr const char* kSuiteNames[] = {
 };
 constexpr std::size_t kSuiteCount = std::size(kSuiteNames);
 
-// GetIndexString's logged arguments, "LIST INDEX max MAXLENGTH".
-std::optional<std::array<int32_t, 3>> IndexStringArguments(const std::string& detail)
-{
-    std::array<int32_t, 3> out{};
-    const char* at = detail.data();
-    const char* end = detail.data() + detail.size();
-    for (std::size_t k = 0; k < out.size(); ++k) {
-        if (k == 2) {
-            constexpr std::string_view kMax = "max ";
-            if (std::string_view(at, static_cast<std::size_t>(end - at)).substr(0, kMax.size()) != kMax)
-                return std::nullopt;
-            at += kMax.size();
-        }
-        auto [next, error] = std::from_chars(at, end, out[k]);
-        if (error != std::errc{}) return std::nullopt;
-        at = next;
-        if (at != end && *at == ' ') ++at;
-    }
-    return out;
-}
-
 constexpr std::array<int32_t, 7> kAutoUpdate = {1, 0, 0, 0x10000, 0, 0, 0};
 
 std::array<uint32_t, 6> Bits(const TextMatrix& m)
@@ -105,10 +85,12 @@ public:
     {
         Result();
         Acquisitions();
+        Releases();
         FailureShown();
         Globals();
         Strings();
         if (sent_.kind == MessageKind::Startup) Menu();
+        if (sent_.kind == MessageKind::Shutdown) ShutdownBlocks();
         if (sent_.kind == MessageKind::About) AboutBox();
         if (sent_.kind == MessageKind::Go && sent_.place > 0) {
             Command();
@@ -232,6 +214,54 @@ private:
         }
     }
 
+    // The suites given back at the message's end, after its last acquisition, in the list's order; a
+    // suite acquired with a null table is given back at once, before the others.
+    void Releases()
+    {
+        if (sent_.kind == MessageKind::Unload || sent_.kind == MessageKind::Reload) return;
+        std::size_t c = calls_.size();
+        while (c > 0 && calls_[c - 1].operation != "AcquireSuite") --c;
+        if (c > 0 && calls_[c - 1].nullTable && c < calls_.size() && calls_[c].operation == "ReleaseSuite" &&
+            calls_[c].detail == calls_[c - 1].detail)
+            ++c;
+        std::size_t last = 0;
+        const simhost::Call* previous = nullptr;
+        for (; c < calls_.size(); ++c) {
+            const simhost::Call& call = calls_[c];
+            if (call.operation != "ReleaseSuite") continue;
+            std::size_t k = 0;
+            while (k < kSuiteCount && !call.detail.starts_with(std::string(kSuiteNames[k]) + " ")) ++k;
+            if (k == kSuiteCount) continue;  // suite-unheld says so
+            if (previous != nullptr && k < last) {
+                Add("release-order",
+                    "released " + call.detail + " after " + previous->detail +
+                        ": the suites are given back in the order of the list",
+                    CallText(call));
+                return;
+            }
+            last = k;
+            previous = &call;
+        }
+    }
+
+    // Shutdown, its suites acquired, acquires the blocks suite once more for itself.
+    void ShutdownBlocks()
+    {
+        if (AcquisitionFailed()) return;
+        std::size_t seen = 0;
+        for (const simhost::Call& call : calls_) {
+            if (call.operation != "AcquireSuite" || ++seen <= kSuiteCount) continue;
+            if (!call.detail.starts_with(std::string(kSPBlocksSuite) + " "))
+                Add("shutdown-blocks",
+                    "acquired " + call.detail + " after its suites, where Shutdown acquires " + kSPBlocksSuite +
+                        " once more",
+                    CallText(call));
+            return;
+        }
+        Add("shutdown-blocks", std::string("did not acquire ") + kSPBlocksSuite +
+                                   " once more for itself after the message's own acquisition");
+    }
+
     void ExpectAlert(std::size_t at, const simhost::Call& failed)
     {
         const std::size_t space = failed.detail.rfind(' ');
@@ -269,6 +299,14 @@ private:
         }
         const HostError result = sent_.result;
         const bool silent = result == kSilentFailure || result == kStopFailure;
+        const bool wanted = result != 0 && !silent && DialogSuitesHeld() && !messageFailed;
+        const std::vector<simhost::ShownDialog>& dialogs = host_.dialogs().Shown();
+        CheckDialogs(
+            host_, sent_,
+            {calls_,
+             std::span<const simhost::ShownDialog>(dialogs).subspan(std::min(before_.dialogsShown, dialogs.size())),
+             wanted},
+            out_);
         if (result == 0) return;  // error-dialog-success says so
         if (silent) {
             if (shown > 0)
@@ -276,7 +314,6 @@ private:
                     result);
             return;
         }
-        const bool wanted = DialogSuitesHeld() && !messageFailed;
         if (wanted && shown != 1) {
             Add("error-dialog",
                 "returned " + CodeText(result) +
@@ -363,8 +400,47 @@ private:
         }
     }
 
+    // Each angle item is added right after its label is read, the labels 1 to kAngleItemCount in
+    // order.
+    void MenuLabels()
+    {
+        int32_t read = 0;
+        bool pending = false;  // a label read whose item is not added yet
+        for (const simhost::Call& call : calls_) {
+            if (call.operation == "GetIndexString") {
+                const std::optional<std::array<int32_t, 3>> arguments = IndexStringArguments(call.detail);
+                if (!arguments || (*arguments)[0] != kAngleLabelList) continue;
+                const int32_t index = (*arguments)[1];
+                if (pending || index != read + 1) {
+                    Add("menu-labels",
+                        "read label " + std::to_string(index) + " after " +
+                            (read == 0
+                                 ? std::string("no label")
+                                 : "label " + std::to_string(read) + (pending ? ", whose item it had not added" : "")) +
+                            ": each angle item is added right after its label is read, labels 1 to " +
+                            std::to_string(kAngleItemCount) + " in order",
+                        CallText(call));
+                    return;
+                }
+                read = index;
+                pending = call.result == 0;
+            } else if (call.operation == "AddMenuItem" && read > 0) {
+                if (!pending) {
+                    Add("menu-labels",
+                        "added the item \"" + call.detail +
+                            "\" without reading its label first: each angle item is "
+                            "added right after its label is read",
+                        CallText(call));
+                    return;
+                }
+                pending = false;
+            }
+        }
+    }
+
     void Menu()
     {
+        MenuLabels();
         std::vector<simhost::MenuItem*> items = ItemsAdded(host_);
         items.erase(items.begin(),
                     items.begin() + static_cast<std::ptrdiff_t>(std::min(before_.menuItems, items.size())));
@@ -489,6 +565,106 @@ private:
             }
         }
         CommandCalls();
+        CommandOrder();
+        if (sent_.result != 0) CommandFailure(now);
+    }
+
+    // The top-level object a command's call is about, by its place in the document, or -1.
+    int ObjectOf(const simhost::Call& call) const
+    {
+        static const std::vector<std::string> kArtCalls = {"GetArtType",  "SetArtUserAttr", "GetArtFirstChild",
+                                                           "GetTextPath", "GetTextMatrix",  "SetTextMatrix"};
+        if (std::find(kArtCalls.begin(), kArtCalls.end(), call.operation) == kArtCalls.end()) return -1;
+        std::string id = call.detail;
+        if (call.operation == "SetArtUserAttr") {
+            for (int k = 0; k < 2 && id.rfind(' ') != std::string::npos; ++k) id.resize(id.rfind(' '));
+        }
+        if (id.ends_with("/path")) id.resize(id.size() - 5);
+        const std::vector<simhost::ArtNode*>& objects = host_.document().Objects();
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            if (objects[i]->id == id) return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    static bool IsDeselection(const simhost::Call& call)
+    {
+        return call.operation == "SetArtUserAttr" &&
+               call.detail.ends_with(" " + std::to_string(kArtSelectedAttr) + " 0");
+    }
+
+    // Each selected object is deselected before anything else is called for it, in the selection's
+    // order.
+    void CommandOrder()
+    {
+        std::vector<bool> deselected(before_.objects.size(), false);
+        int latest = -1;
+        for (const simhost::Call& call : calls_) {
+            const int object = ObjectOf(call);
+            if (object < 0 || static_cast<std::size_t>(object) >= deselected.size() ||
+                deselected[static_cast<std::size_t>(object)] ||
+                !before_.objects[static_cast<std::size_t>(object)].selected)
+                continue;
+            const std::string name = "\"" + host_.document().Objects()[static_cast<std::size_t>(object)]->id + "\"";
+            if (!IsDeselection(call)) {
+                Add("command-order",
+                    "called " + CallText(call) + " before deselecting " + name +
+                        ": each selected object is deselected first",
+                    CallText(call));
+                return;
+            }
+            if (object < latest) {
+                Add("command-order",
+                    "deselected " + name + " after \"" +
+                        host_.document().Objects()[static_cast<std::size_t>(latest)]->id +
+                        "\", which comes later in the selection: the objects are taken in the selection's order",
+                    CallText(call));
+                return;
+            }
+            deselected[static_cast<std::size_t>(object)] = true;
+            latest = object;
+        }
+    }
+
+    // After a failure the command ends at once: the object it failed on stays deselected when its
+    // deselection succeeded, and the selected objects after it are untouched.
+    void CommandFailure(const Snapshot& now)
+    {
+        // The objects the command reached before the failure: every selected object is reached by its
+        // deselection first, so one with no call before it had not been reached.
+        std::vector<bool> reached(before_.objects.size(), false);
+        const simhost::Call* cause = nullptr;
+        for (const simhost::Call& call : calls_) {
+            if (call.result != 0 && AnswerOf(call.operation) == Answer::Travels) {
+                cause = &call;
+                break;
+            }
+            const int object = ObjectOf(call);
+            if (object >= 0 && static_cast<std::size_t>(object) < reached.size())
+                reached[static_cast<std::size_t>(object)] = true;
+        }
+        if (cause == nullptr) return;  // result says so
+        const int failed = ObjectOf(*cause);
+        const std::vector<simhost::ArtNode*>& objects = host_.document().Objects();
+        for (std::size_t i = 0; i < before_.objects.size() && i < now.objects.size(); ++i) {
+            const Snapshot::Object& b = before_.objects[i];
+            const Snapshot::Object& a = now.objects[i];
+            if (!b.selected || (reached[i] && static_cast<int>(i) != failed)) continue;
+            const std::string name = "\"" + objects[i]->id + "\"";
+            if (static_cast<int>(i) == failed) {
+                if (!IsDeselection(*cause) && a.selected)
+                    Add("command-failure",
+                        "left " + name + " selected after " + CallText(*cause) + " failed for it with " +
+                            CodeText(cause->result) + ": an object whose deselection succeeded stays deselected",
+                        CallText(*cause), cause->result);
+            } else if (!a.selected || a.matrix != b.matrix) {
+                Add("command-failure",
+                    std::string(!a.selected ? "deselected " : "changed ") + name + " after " + CallText(*cause) +
+                        " failed with " + CodeText(cause->result) +
+                        ": a failure ends the command at once, and the objects after it are untouched, still selected",
+                    CallText(*cause), cause->result);
+            }
+        }
     }
 
     // The node behind a call's detail: a top-level object by its id, or a text path "ID/path".
@@ -547,6 +723,26 @@ private:
 
 }  // namespace
 
+std::optional<std::array<int32_t, 3>> IndexStringArguments(const std::string& detail)
+{
+    std::array<int32_t, 3> out{};
+    const char* at = detail.data();
+    const char* end = detail.data() + detail.size();
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        if (k == 2) {
+            constexpr std::string_view kMax = "max ";
+            if (std::string_view(at, static_cast<std::size_t>(end - at)).substr(0, kMax.size()) != kMax)
+                return std::nullopt;
+            at += kMax.size();
+        }
+        auto [next, error] = std::from_chars(at, end, out[k]);
+        if (error != std::errc{}) return std::nullopt;
+        at = next;
+        if (at != end && *at == ' ') ++at;
+    }
+    return out;
+}
+
 MessageKind KindOf(const std::string& caller, const std::string& selector)
 {
     if (caller == kSPAccessCaller) {
@@ -579,6 +775,7 @@ Snapshot Take(simhost::Host& host)
     }
     out.globals = host.GlobalsWord();
     out.menuItems = ItemsAdded(host).size();
+    out.dialogsShown = host.dialogs().Shown().size();
 
     return out;
 }

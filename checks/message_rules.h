@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ struct Snapshot {
     };
     std::vector<Object> objects;  // the document's top-level objects, in order
     void* globals = nullptr;
-    std::size_t menuItems = 0;  // items the module has added so far
+    std::size_t menuItems = 0;     // items the module has added so far
+    std::size_t dialogsShown = 0;  // dialogs the host has run so far
     // The suites the module holds as the message begins: kept after a release that failed, since it
     // was last loaded (a module loaded again knows of none).
     std::vector<std::string> held;
@@ -43,6 +45,10 @@ struct SentMessage {
 
 // Appends what the message did against the contract to out.
 void CheckMessage(simhost::Host& host, const SentMessage& sent, const Snapshot& before, std::vector<Finding>& out);
+
+// GetIndexString's arguments as the host logs them ("LIST INDEX max MAXLENGTH"): list, index and
+// maxLength.
+std::optional<std::array<int32_t, 3>> IndexStringArguments(const std::string& detail);
 
 // Every item the module added; those that carry out a command (not the ones a submenu hangs from),
 // in the order they were added; and its angle items: those of the group "Slewline" that hangs from

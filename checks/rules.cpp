@@ -22,6 +22,10 @@ const std::vector<Rule>& Rules()
          "gives each successful acquisition back once at its end, before returning"},
         {"acquire-order", "A message acquires every suite of the list, in its order, until one fails.", "suites.h",
          "Every suite the plug-in acquires, in the order it acquires them at the start of a message"},
+        {"release-order", "A message gives its suites back in the order of the list.", "suites.h",
+         "at its end, once for each successful acquisition, in the order of the list"},
+        {"shutdown-blocks", "Shutdown, its suites acquired, acquires the blocks suite once more for itself.",
+         "suites.h", "[Shutdown] once more for kSPBlocksSuite"},
         {"acquire-alert",
          "A failed acquisition after the alerts suite is held is shown by the alert, in the contract's words.",
          "suites.h", "the plug-in shows the failure with ErrorAlert when it already holds kADMBasicSuite"},
@@ -70,6 +74,22 @@ const std::vector<Rule>& Rules()
          "can be read, and no other failure shows it.",
          "messages.h",
          "when it holds the dialog suites, which are kADMBasicSuite, kADMDialogSuite and kADMItemSuite, all three"},
+        {"dialog-modal",
+         "Modal runs the About box in About and the Error dialog for a failure, by the contract's names, with style "
+         "0.",
+         "suites.h", "name is a C string (\"About Dialog\", \"Error Dialog\") and style is 0"},
+        {"dialog-ok",
+         "A dialog's init sets a notify procedure on the OK item, which passes the press on to DefaultNotify, so "
+         "that OK closes the dialog.",
+         "suites.h", "in init, for the OK item"},
+        {"error-lookup",
+         "The Error dialog's message is looked up by the keys in order, until one matches, a read fails, a key reads "
+         "as \"\" or the last key index is passed; then the message after the matching key, or of the last pair read.",
+         "resources.h",
+         "the plug-in reads the keys in order with maxLength kCountedStringMax until one matches the code"},
+        {"error-texts",
+         "The Error dialog shows the message read, byte for byte, and the code's text the contract says.",
+         "resources.h", "the plug-in sets the texts of kMessageItem (the message) and kCodeItem (the code)"},
         {"dialog-template", "Every dialog the module runs is a template its resources hold, and it decodes.",
          "suites.h", "The host must build the dialog from the module's dialog template dialogId"},
         {"host", "The host itself did not fail while it served the module (a fault of the checker, to report).",
@@ -93,6 +113,8 @@ const std::vector<Rule>& Rules()
          "suites.h",
          "once for the \"Slewline\" item in the host's group \"Type Plugins2\", then once per angle item in the "
          "group \"Slewline\": kAngleItemCount of them, in menu order"},
+        {"menu-labels", "Startup adds each angle item right after reading its label, and reads the labels in order.",
+         "suites.h", "each added after its label is read and before the next label is read"},
         {"menu-text", "Each item's text is its name.", "suites.h",
          "an angle item's name is its label and its text the same bytes as a counted string"},
         {"menu-update", "Each angle item is registered for automatic updates with (1, 0, 0, 0x10000, 0, 0, 0).",
@@ -115,6 +137,13 @@ const std::vector<Rule>& Rules()
          "After a command that succeeds, exactly the objects it oriented are selected, and it oriented every selected "
          "text whose path has no child.",
          "suites.h", "So after a command that succeeds, exactly the objects whose orientation it set are selected"},
+        {"command-order",
+         "A command deselects each selected object, in the selection's order, before it calls anything else for it.",
+         "suites.h", "[AI Go] for each selected object in the selection's order: first to deselect it (value 0)"},
+        {"command-failure",
+         "A command that fails ends at once: the failing object stays deselected when its deselection succeeded, and "
+         "those after it are untouched, still selected.",
+         "suites.h", "A failure of any call of the command is its result and ends it at once"},
         {"heap-growth", "The module's memory does not grow with every message.", "messages.h",
          "the plug-in's memory does not grow from one message to the next"},
     };

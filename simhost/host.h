@@ -101,6 +101,7 @@ public:
     DialogManager& dialogs() { return *dialogs_; }
     void UseDialogs(std::unique_ptr<DialogManager> dialogs) { dialogs_ = std::move(dialogs); }
     HostBehaviour& behaviour() { return behaviour_; }
+    const HostBehaviour& behaviour() const { return behaviour_; }
     const std::vector<std::string>& Alerts() const { return alerts_; }
     void ClearAlerts() { alerts_.clear(); }
     // What went wrong inside the host itself while it served the plug-in: an exception a suite

@@ -55,7 +55,10 @@ int32_t HOSTCALL Modal(PluginRef self, const char* name, int32_t dialogId, int32
 {
     Host& host = Host::Active();
     std::string dialogName = name != nullptr ? name : "";
-    return host.Serve("Modal", dialogName + " " + std::to_string(dialogId), [&]() -> HostError {
+    // The style is named only when it is not the 0 every dialog of the contract runs with.
+    std::string detail = dialogName + " " + std::to_string(dialogId);
+    if (style != 0) detail += " style " + std::to_string(style);
+    return host.Serve("Modal", std::move(detail), [&]() -> HostError {
         if (self != host.Self()) return kUnknownReference;
         if (style != 0) return kBadParameter;
         // A template that does not decode fails the run before any window is made.

@@ -104,15 +104,74 @@ static const float kAngleRows[kAngleItemCount][4] = {
 static size_t held;
 #define kDialogRows 12  // the rows up to the dialog suites, all three
 
+// The OK item's notify procedure: the host's own handling, which closes the dialog.
+static void HOSTCALL PassOn(ItemRef item, NotifierRef notifier)
+{
+#if defined(FAULT_OK_NOT_PASSED_ON)
+    (void)item;
+    (void)notifier;  // the fault: the press goes nowhere
+#else
+    items->DefaultNotify(item, notifier);
+#endif
+}
+
 #if !defined(FAULT_NO_ERROR_DIALOG)
+// The Error dialog's texts: its message and its code's text.
+typedef struct ErrorTexts {
+    char message[kIndexStringBufferSize];
+    char code[16];
+} ErrorTexts;
+
 static HostError HOSTCALL ErrorInit(DialogRef dialog)
 {
-    (void)dialog;
+    items->SetNotifyProc(dialogs->GetItem(dialog, kOkItem), PassOn);
+    const ErrorTexts* texts = (const ErrorTexts*)dialogs->GetUserData(dialog);
+    items->SetText(dialogs->GetItem(dialog, kMessageItem), texts->message);
+#if !defined(FAULT_NO_CODE_TEXT)
+    items->SetText(dialogs->GetItem(dialog, kCodeItem), texts->code);
+#endif
     return 0;
+}
+
+// The code a key names: a number through the host's conversion, its low 16 bits signed, or four
+// characters, the first the least significant.
+static HostError KeyCode(const char* key)
+{
+    unsigned char counted[kCountedStringBufferSize];
+    size_t length = strlen(key);
+    if (length > kCountedStringMax) length = kCountedStringMax;
+    counted[0] = (unsigned char)length;
+    memcpy(counted + 1, key, length);
+    if (key[0] == '-' || (key[0] >= '0' && key[0] <= '9')) {
+        float value = 0.0f;
+        if (((const UserSuite*)user)->StringToReal(counted, &value) != 0) value = 0.0f;
+        if (value != value || value < -2147483648.0f || value >= 2147483648.0f) return 0;
+        return (HostError)(int16_t)(uint16_t)(uint32_t)(int32_t)value;
+    }
+    uint32_t code = 0;
+    for (size_t i = 0; i < 4 && i < length; ++i) code |= (uint32_t)(unsigned char)key[i] << (8 * i);
+    return (HostError)code;
+}
+
+// The code's text: the host's decimal text for a code of 16 bits, at most 15 characters; otherwise
+// its four bytes from the least significant up.
+static void CodeText(HostError code, char* text)
+{
+    const uint32_t upper = (uint32_t)code >> 16;
+    memset(text, 0, 16);
+    if (upper == 0 || upper == 0xFFFF) {
+        unsigned char number[kCountedStringBufferSize];
+        memset(number, 0, sizeof number);
+        ((const UserSuite*)user)->RealToString((float)code, 0, number);
+        memcpy(text, number + 1, number[0] < 15 ? number[0] : 15);
+        return;
+    }
+    for (int i = 0; i < 4; ++i) text[i] = (char)((uint32_t)code >> (8 * i));
 }
 #endif
 
-// The Error dialog for a failure, while the dialog suites are held and its message can be read.
+// The Error dialog for a failure, while the dialog suites are held and its message can be read: the
+// message after the key that matches the code, or that of the last pair read.
 static void ShowFailure(PluginRef self, HostError code)
 {
 #if defined(FAULT_NO_ERROR_DIALOG)
@@ -120,20 +179,40 @@ static void ShowFailure(PluginRef self, HostError code)
     (void)code;
 #else
     if (code == 0 || code == kSilentFailure || code == kStopFailure || held < kDialogRows) return;
-    char key[kIndexStringBufferSize];
-    memset(key, 0, sizeof key);
-    const HostError keyRead = adm->GetIndexString(self, kErrorMessageList, 1, key, kCountedStringMax);
-    char text[kIndexStringBufferSize];
-    memset(text, 0, sizeof text);
-    const int32_t index = keyRead == 0 && key[0] != '\0' ? 2 : 0;
-    if (adm->GetIndexString(self, kErrorMessageList, index, text, kErrorMessageMaxLength) != 0) return;
-    dialogs->Modal(self, "Error Dialog", kErrorDialogId, 0, ErrorInit, NULL);
+    int32_t message = 0;
+    for (int32_t index = 1; index <= kLastErrorKeyIndex; index += 2) {
+        char key[kIndexStringBufferSize];
+        memset(key, 0, sizeof key);
+        if (adm->GetIndexString(self, kErrorMessageList, index, key, kCountedStringMax) != 0) break;
+        key[kIndexStringBufferSize - 1] = '\0';
+#if defined(FAULT_MESSAGE_AT_KEY)
+        if (key[0] == '\0') {
+            message = index;  // the fault: the empty key's own index, not the last pair's message
+            break;
+        }
+#else
+        if (key[0] == '\0') break;
+#endif
+        message = index + 1;
+        if (KeyCode(key) == code) break;
+    }
+    ErrorTexts texts;
+    memset(&texts, 0, sizeof texts);
+    if (adm->GetIndexString(self, kErrorMessageList, message, texts.message, kErrorMessageMaxLength) != 0) return;
+    texts.message[kIndexStringBufferSize - 1] = '\0';
+    CodeText(code, texts.code);
+    dialogs->Modal(self, "Error Dialog", kErrorDialogId, 0, ErrorInit, &texts);
 #endif
 }
 
 static void Release(const BasicSuite* basic, size_t count)
 {
-    for (size_t k = 0; k < count; ++k) {
+    for (size_t n = 0; n < count; ++n) {
+#if defined(FAULT_RELEASES_BACKWARDS)
+        const size_t k = count - 1 - n;  // the fault: the last suite acquired goes back first
+#else
+        const size_t k = n;
+#endif
 #if defined(FAULT_KEEPS_SUITE)
         if (kRows[k].table == (const void**)&menu) continue;
 #endif
@@ -297,6 +376,14 @@ static HostError Startup(HostMessage* message)
 #else
     const int32_t count = kAngleItemCount;
 #endif
+#if defined(FAULT_READS_LABELS_FIRST)
+    // The fault: every label is read before the first item is added.
+    char label[kIndexStringBufferSize];
+    for (int32_t i = 1; i <= count; ++i) {
+        result = adm->GetIndexString(message->self, kAngleLabelList, i, label, kCountedStringMax);
+        if (result != 0) return result;
+    }
+#endif
     for (int32_t i = 1; i <= count; ++i) {
         result = AddAngleItem(message->self, i, &globals->angles[i - 1]);
         if (result != 0) return result;
@@ -308,11 +395,18 @@ static HostError Startup(HostMessage* message)
 // the row into the path's matrix and selects it again.
 static HostError Orient(Art object, const float* row)
 {
+    int16_t type = 0;
+#if defined(FAULT_TYPE_BEFORE_DESELECT)
+    HostError result = art->GetArtType(object, &type);  // the fault: asked before the object is deselected
+    if (result != 0) return result;
+    result = art->SetArtUserAttr(object, kArtSelectedAttr, 0);
+    if (result != 0) return result;
+#else
     HostError result = art->SetArtUserAttr(object, kArtSelectedAttr, 0);
     if (result != 0) return result;
-    int16_t type = 0;
     result = art->GetArtType(object, &type);
     if (result != 0) return result;
+#endif
 #if !defined(FAULT_TREATS_ALL_AS_TEXT)
     if (type != kTextArtType) return 0;
 #endif
@@ -366,10 +460,19 @@ static HostError Command(int place)
     Art** disposed = selection;
     if (selection != NULL) memory->DisposeHandle(selection);
 #endif
+#if defined(FAULT_GOES_ON_AFTER_FAILURE)
+    // The fault: a failure is remembered, and the objects after it are oriented all the same.
+    for (int32_t k = 0; selection != NULL && *selection != NULL && k < count; ++k) {
+        Art object = (*selection)[k];
+        HostError each = object != NULL ? Orient(object, kAngleRows[place - 1]) : 0;
+        if (result == 0) result = each;
+    }
+#else
     for (int32_t k = 0; result == 0 && selection != NULL && *selection != NULL && k < count; ++k) {
         Art object = (*selection)[k];
         if (object != NULL) result = Orient(object, kAngleRows[place - 1]);
     }
+#endif
 #if defined(FAULT_READS_AFTER_DISPOSE)
     (void)disposed;
 #elif !defined(FAULT_KEEPS_SELECTION)
@@ -408,7 +511,7 @@ static HostError Go(MenuMessage* message)
 #if !defined(FAULT_NO_ABOUT)
 static HostError HOSTCALL AboutInit(DialogRef dialog)
 {
-    (void)dialog;
+    items->SetNotifyProc(dialogs->GetItem(dialog, kOkItem), PassOn);
 #if defined(FAULT_INIT_FAILS)
     return -1;  // the fault: the init procedure reports a failure
 #else
@@ -421,6 +524,8 @@ static HostError About(HostMessage* message)
 {
 #if defined(FAULT_RUNS_A_MISSING_DIALOG)
     dialogs->Modal(message->self, "About Dialog", kAboutDialogId + 7, 0, AboutInit, NULL);
+#elif defined(FAULT_ABOUT_NAMED_OTHERWISE)
+    dialogs->Modal(message->self, "About Slewline", kAboutDialogId, 0, AboutInit, NULL);
 #elif !defined(FAULT_NO_ABOUT)
     dialogs->Modal(message->self, "About Dialog", kAboutDialogId, 0, AboutInit, NULL);
 #else
@@ -431,6 +536,14 @@ static HostError About(HostMessage* message)
 
 static HostError Shutdown(const BasicSuite* basic, HostMessage* message)
 {
+#if defined(FAULT_SHUTDOWN_BORROWS_BLOCKS)
+    // The fault: the block is freed through the message's own table, with no acquisition of its own.
+    (void)basic;
+    if (globals != NULL) blocks->FreeBlock(globals);
+    globals = NULL;
+    message->globals = NULL;
+    return 0;
+#endif
     const void* table = NULL;
     HostError result = basic->AcquireSuite(kSPBlocksSuite, kSPBlocksSuiteVersion, &table);
     if (result == 0) {

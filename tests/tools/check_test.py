@@ -130,6 +130,28 @@ FAULTS = [
     ("acquires_out_of_order", "1", [], [("start", "acquire-order", "SP Interface/Startup acquired SP Access Suite 3 "
                                                                    "as acquisition 1, where the list has SP Blocks "
                                                                    "Suite")]),
+    ("about_named_otherwise", "1", [], [("about", "dialog-modal",
+                                         'SP Interface/About called Modal (About Slewline 16050): the About box runs '
+                                         'as "About Dialog" 16050')]),
+    ("ok_not_passed_on", "1", [], [("about", "dialog-ok",
+                                    'SP Interface/About ran "About Dialog", but pressing OK did not close it')]),
+    ("message_at_key", "2", [], [("start/fail-once:-108", "error-lookup",
+                                  "SP Interface/Startup read string 1 of list 16050 with maxLength 256 for -108, "
+                                  "where the lookup reads message 0 with maxLength 256")]),
+    ("no_code_text", "2", [], [("start/fail-once:-108", "error-texts",
+                                'SP Interface/Startup showed the code\'s text "" in the Error dialog for -108, where '
+                                'the contract\'s text is "-108"')]),
+    ("releases_backwards", "1", [], [("start", "release-order",
+                                      "SP Interface/Startup released ADM Item Suite 4 after ADM Icon Suite 1")]),
+    ("reads_labels_first", "1", [], [("start", "menu-labels",
+                                      "SP Interface/Startup read label 2 after label 1, whose item it had not added")]),
+    ("type_before_deselect", "1", [], [("every-item", "command-order",
+                                        'AI Go for "Turn 90" called GetArtType text before deselecting "text"')]),
+    ("goes_on_after_failure", "2", [], [("every-item/fail-once:-108", "command-failure",
+                                         'AI Go for "Turn 90" deselected "path" after SetArtUserAttr text 1 0 failed '
+                                         "with -108")]),
+    ("shutdown_borrows_blocks", "1", [], [("start", "shutdown-blocks",
+                                           "SP Interface/Shutdown did not acquire SP Blocks Suite once more for itself")]),
 ]
 if not WINE:
     FAULTS += [

@@ -1,0 +1,251 @@
+#include "checks/dialog_rules.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string_view>
+
+#include "slewline/resources.h"
+
+namespace checks {
+
+namespace {
+
+// The text a buffer holds after GetIndexString with this maxLength, as the module reads it: it
+// clears the buffer first and ends the text at the buffer's last byte itself.
+std::string ReadAs(const simhost::Host& host, int32_t list, int32_t index, int32_t maxLength)
+{
+    std::string text = host.IndexString(list, index).value_or("");
+    text = text.substr(0, text.find('\0'));
+    const auto limit = static_cast<std::size_t>(maxLength);
+    switch (host.behaviour().strings) {
+        case simhost::StringAnswer::Careful:
+            return text.substr(0, limit - 1);
+        case simhost::StringAnswer::Unterminated:
+            return text.substr(0, std::min(limit, std::size_t{kIndexStringBufferSize - 1}));
+        case simhost::StringAnswer::SuccessUnwritten:
+            break;
+    }
+    return {};
+}
+
+// The number the host's conversion gives for text, as the host of this checker converts: a failure
+// (or no number at all) reads as 0.
+float HostNumber(const simhost::Host& host, const std::string& text, bool failed)
+{
+    if (failed || host.behaviour().numberFailureWrites) return 0.0f;
+    float parsed = 0.0f;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (error == std::errc::result_out_of_range) return text.starts_with('-') ? -INFINITY : INFINITY;
+    if (error != std::errc{} || end != text.data() + text.size()) return 0.0f;
+    return parsed;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+class DialogChecker {
+public:
+    DialogChecker(const simhost::Host& host, const SentMessage& sent, const DialogsOfMessage& dialogs,
+                  std::vector<Finding>& out)
+        : host_(host), sent_(sent), dialogs_(dialogs), out_(out)
+    {
+    }
+
+    void Run()
+    {
+        Modals();
+        OkItems();
+        if (dialogs_.errorDialogWanted) ErrorDialog();
+    }
+
+private:
+    void Add(const char* rule, std::string text, std::string call = {})
+    {
+        out_.push_back({rule, sent_.name, std::move(call), {}, sent_.name + " " + std::move(text)});
+    }
+
+    // Modal runs the About box in About and the Error dialog for a failure, by the contract's names,
+    // with style 0.
+    void Modals()
+    {
+        const std::string about = "About Dialog " + std::to_string(kAboutDialogId);
+        const std::string error = "Error Dialog " + std::to_string(kErrorDialogId);
+        for (const simhost::Call& call : dialogs_.calls) {
+            if (call.operation != "Modal") continue;
+            if (call.detail == error || (call.detail == about && sent_.kind == MessageKind::About)) continue;
+            Add("dialog-modal",
+                "called Modal (" + call.detail + "): the About box runs as \"About Dialog\" " +
+                    std::to_string(kAboutDialogId) + " in About, the Error dialog as \"Error Dialog\" " +
+                    std::to_string(kErrorDialogId) + ", both with style 0",
+                "Modal " + call.detail);
+        }
+    }
+
+    // Every dialog's init sets a notify procedure on the OK item, and a press of OK reaches the
+    // host's own handling through it, which closes the dialog.
+    void OkItems()
+    {
+        // A host that failed to set the procedure, or to handle the press, is not the module's fault.
+        for (const simhost::Call& call : dialogs_.calls) {
+            if ((call.operation == "SetNotifyProc" || call.operation == "DefaultNotify") && call.result != 0) return;
+        }
+        for (const simhost::ShownDialog& shown : dialogs_.shown) {
+            bool notified = false;
+            for (const simhost::ShownItem& item : shown.items)
+                notified = notified || (item.id == kOkItem && item.hasNotifyProc);
+            if (!notified) {
+                Add("dialog-ok", "ran \"" + shown.name + "\" without setting a notify procedure on its OK item (" +
+                                     std::to_string(kOkItem) + ") in init");
+            } else if (!shown.closedByOk) {
+                Add("dialog-ok", "ran \"" + shown.name +
+                                     "\", but pressing OK did not close it: the OK item's notify procedure passes "
+                                     "the press on to DefaultNotify");
+            }
+        }
+    }
+
+    // The key's code as the module reads it, or nullopt where the contract does not say.
+    std::optional<HostError> KeyCode(const std::string& key, std::size_t readAt) const
+    {
+        if (key[0] == '-' || (key[0] >= '0' && key[0] <= '9')) {
+            // Without the conversion (its suite not held) the contract does not say what the key is.
+            const simhost::Call* conversion = nullptr;
+            for (std::size_t c = readAt + 1; c < dialogs_.calls.size() && conversion == nullptr; ++c) {
+                const simhost::Call& call = dialogs_.calls[c];
+                if (call.operation == "GetIndexString") break;
+                if (call.operation == "StringToReal") conversion = &call;
+            }
+            if (conversion == nullptr) return std::nullopt;
+            const float value = HostNumber(host_, key, conversion->result != 0);
+            if (std::isnan(value) || value < -2147483648.0f || value >= 2147483648.0f) return std::nullopt;
+            return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(static_cast<int32_t>(value))));
+        }
+        if (key.size() != 4) return std::nullopt;
+        uint32_t code = 0;
+        for (std::size_t i = 0; i < 4; ++i) code |= uint32_t{static_cast<unsigned char>(key[i])} << (8 * i);
+        return static_cast<HostError>(code);
+    }
+
+    // The error message list's reads: the keys in order until one matches, a read fails, a key
+    // reads as "" or the last key index is passed; then the message after the matching key, or of
+    // the last pair read. Returns the message's text as the module reads it, or nullopt when the
+    // reads went otherwise (a finding) or the contract does not say which message it is.
+    std::optional<std::string> LookUp()
+    {
+        std::vector<std::pair<std::size_t, std::array<int32_t, 3>>> reads;
+        for (std::size_t c = 0; c < dialogs_.calls.size(); ++c) {
+            const simhost::Call& call = dialogs_.calls[c];
+            if (call.operation != "GetIndexString") continue;
+            if (std::optional<std::array<int32_t, 3>> arguments = IndexStringArguments(call.detail);
+                arguments && (*arguments)[0] == kErrorMessageList)
+                reads.emplace_back(c, *arguments);
+        }
+        std::size_t next = 0;
+        auto expect = [&](int32_t index, int32_t maxLength, const char* what) -> const simhost::Call* {
+            const std::string wanted = what + std::to_string(index) + " with maxLength " + std::to_string(maxLength);
+            if (next == reads.size()) {
+                Add("error-lookup", "returned " + CodeText(sent_.result) + " without reading " + wanted + " of list " +
+                                        std::to_string(kErrorMessageList));
+                return nullptr;
+            }
+            const auto& [at, arguments] = reads[next++];
+            if (arguments[1] != index || arguments[2] != maxLength) {
+                Add("error-lookup",
+                    "read string " + std::to_string(arguments[1]) + " of list " + std::to_string(kErrorMessageList) +
+                        " with maxLength " + std::to_string(arguments[2]) + " for " + CodeText(sent_.result) +
+                        ", where the lookup reads " + wanted,
+                    "GetIndexString " + dialogs_.calls[at].detail);
+                return nullptr;
+            }
+            return &dialogs_.calls[at];
+        };
+        int32_t index = 1;
+        bool matched = false;
+        for (; index <= kLastErrorKeyIndex; index += 2) {
+            const simhost::Call* read = expect(index, kCountedStringMax, "key ");
+            if (read == nullptr) return std::nullopt;
+            if (read->result != 0) break;
+            const std::string key = ReadAs(host_, kErrorMessageList, index, kCountedStringMax);
+            if (key.empty()) break;
+            const std::optional<HostError> code = KeyCode(key, static_cast<std::size_t>(read - dialogs_.calls.data()));
+            if (!code) return std::nullopt;
+            if (*code == sent_.result) {
+                matched = true;
+                break;
+            }
+        }
+        const int32_t message = matched ? index + 1 : index - 1;
+        if (expect(message, kErrorMessageMaxLength, "message ") == nullptr) return std::nullopt;
+        return ReadAs(host_, kErrorMessageList, message, kErrorMessageMaxLength);
+    }
+
+    // The code's text: RealToString's counted text, at most 15 characters, for a code whose upper
+    // 16 bits are all zero or all one; otherwise its four bytes from the least significant up, up to
+    // a zero byte. Nullopt when the contract does not say.
+    std::optional<std::string> CodeShown() const
+    {
+        const HostError code = sent_.result;
+        const uint32_t upper = static_cast<uint32_t>(code) >> 16;
+        if (upper != 0 && upper != 0xFFFF) {
+            std::string text;
+            for (int i = 0; i < 4; ++i) {
+                const auto byte = static_cast<char>(static_cast<uint32_t>(code) >> (8 * i));
+                if (byte == '\0') break;
+                text += byte;
+            }
+            return text;
+        }
+        // Without the conversion (its suite not held) the contract does not say what the text is.
+        const simhost::Call* conversion = nullptr;
+        for (const simhost::Call& call : dialogs_.calls) {
+            if (call.operation == "RealToString") {
+                conversion = &call;
+                break;
+            }
+        }
+        if (conversion == nullptr) return std::nullopt;
+        // A failed conversion writes nothing into the buffer the module cleared.
+        std::string written = conversion->result == 0 ? host_.behaviour().numberText.value_or(conversion->detail) : "";
+        written = written.substr(0, std::min<std::size_t>(written.size(), kCountedStringMax));
+        written = written.substr(0, 15);
+        return written.substr(0, written.find('\0'));
+    }
+
+    void ErrorDialog()
+    {
+        const std::optional<std::string> message = LookUp();
+        const simhost::ShownDialog* shown = nullptr;
+        for (const simhost::ShownDialog& dialog : dialogs_.shown) {
+            if (dialog.resourceId == kErrorDialogId) shown = &dialog;
+        }
+        if (shown == nullptr) return;  // error-dialog says so
+        auto textOf = [shown](int16_t id) -> std::string {
+            for (const simhost::ShownItem& item : shown->items) {
+                if (item.id == id) return item.text;
+            }
+            return {};
+        };
+        if (message && textOf(kMessageItem) != *message)
+            Add("error-texts", "showed the message " + Quoted(textOf(kMessageItem)) + " in the Error dialog for " +
+                                   CodeText(sent_.result) + ", but the message it read is " + Quoted(*message));
+        const std::optional<std::string> code = CodeShown();
+        if (code && textOf(kCodeItem) != *code)
+            Add("error-texts", "showed the code's text " + Quoted(textOf(kCodeItem)) + " in the Error dialog for " +
+                                   CodeText(sent_.result) + ", where the contract's text is " + Quoted(*code));
+    }
+
+    const simhost::Host& host_;
+    const SentMessage& sent_;
+    const DialogsOfMessage& dialogs_;
+    std::vector<Finding>& out_;
+};
+
+}  // namespace
+
+void CheckDialogs(const simhost::Host& host, const SentMessage& sent, const DialogsOfMessage& dialogs,
+                  std::vector<Finding>& out)
+{
+    DialogChecker(host, sent, dialogs, out).Run();
+}
+
+}  // namespace checks
