@@ -72,6 +72,11 @@ std::string MatrixText(const std::array<uint32_t, 6>& bits)
     return text;
 }
 
+// The calls that show a failure: the alert and the Error dialog.
+const std::vector<std::string> kShowing = {"ErrorAlert",   "GetIndexString", "Modal",         "GetUserData",
+                                           "GetItem",      "SetText",        "SetNotifyProc", "DefaultNotify",
+                                           "RealToString", "StringToReal"};
+
 class Checker {
 public:
     Checker(simhost::Host& host, const SentMessage& sent, const Snapshot& before, std::vector<Finding>& out)
@@ -206,11 +211,43 @@ private:
             }
             if (call.result != 0) {
                 if (alertsHeld) ExpectAlert(c, call);
+                AfterFailedAcquisition(c);
                 return;
             }
-            if (call.nullTable) return;
+            if (call.nullTable) {
+                AfterFailedAcquisition(c);
+                return;
+            }
             alertsHeld = alertsHeld || std::string_view(kSuiteNames[k]) == kADMBasicSuite;
             ++k;
+        }
+    }
+
+    // After a failed acquisition the message acquires nothing further and runs no handler: it shows
+    // the failure and gives back what it holds, a table that came back null first, at once.
+    void AfterFailedAcquisition(std::size_t at)
+    {
+        const simhost::Call& failed = calls_[at];
+        std::size_t c = at + 1;
+        if (failed.nullTable) {
+            if (c < calls_.size() && calls_[c].operation == "ReleaseSuite" && calls_[c].detail == failed.detail) {
+                ++c;
+            } else {
+                Add("null-table",
+                    "did not give " + failed.detail + " back at once, though its acquisition answered a null table",
+                    CallText(failed), kNullSuiteTable);
+            }
+        }
+        for (; c < calls_.size(); ++c) {
+            const std::string& operation = calls_[c].operation;
+            if (operation == "ReleaseSuite" || std::find(kShowing.begin(), kShowing.end(), operation) != kShowing.end())
+                continue;
+            Add("acquire-failure",
+                "called " + CallText(calls_[c]) + " after " + CallText(failed) +
+                    (failed.nullTable ? " answered a null table" : " failed") +
+                    ": the message then acquires nothing further and runs no handler",
+                CallText(calls_[c]));
+            return;
         }
     }
 
@@ -224,11 +261,27 @@ private:
         if (c > 0 && calls_[c - 1].nullTable && c < calls_.size() && calls_[c].operation == "ReleaseSuite" &&
             calls_[c].detail == calls_[c - 1].detail)
             ++c;
+        // Shutdown's own release of the blocks suite comes first, one call whatever its result.
+        bool own = sent_.kind == MessageKind::Shutdown && c > 0 && Acquisitions(c) > kSuiteCount &&
+                   calls_[c - 1].result == 0 && !calls_[c - 1].nullTable;
         std::size_t last = 0;
         const simhost::Call* previous = nullptr;
+        const simhost::Call* failed = nullptr;
         for (; c < calls_.size(); ++c) {
             const simhost::Call& call = calls_[c];
             if (call.operation != "ReleaseSuite") continue;
+            if (own) {
+                own = false;
+                continue;
+            }
+            if (failed != nullptr) {
+                Add("release-stop",
+                    "released " + call.detail + " after the release of " + failed->detail + " failed with " +
+                        CodeText(failed->result) + ": when a release fails, the message stops releasing",
+                    CallText(call));
+                return;
+            }
+            if (call.result != 0) failed = &call;
             std::size_t k = 0;
             while (k < kSuiteCount && !call.detail.starts_with(std::string(kSuiteNames[k]) + " ")) ++k;
             if (k == kSuiteCount) continue;  // suite-unheld says so
@@ -242,6 +295,14 @@ private:
             last = k;
             previous = &call;
         }
+    }
+
+    // The acquisitions among the message's first calls.
+    std::size_t Acquisitions(std::size_t calls) const
+    {
+        return static_cast<std::size_t>(
+            std::count_if(calls_.begin(), calls_.begin() + static_cast<std::ptrdiff_t>(calls),
+                          [](const simhost::Call& call) { return call.operation == "AcquireSuite"; }));
     }
 
     // Shutdown, its suites acquired, acquires the blocks suite once more for itself.
@@ -565,6 +626,9 @@ private:
             }
         }
         CommandCalls();
+        if (std::count_if(calls_.begin(), calls_.end(),
+                          [](const simhost::Call& call) { return call.operation == "GetSelectedArt"; }) > 1)
+            Add("selection-once", "asked for the selection more than once: a command asks for it once");
         CommandOrder();
         if (sent_.result != 0) CommandFailure(now);
     }
@@ -702,9 +766,6 @@ private:
     void NothingDone()
     {
         static const std::vector<std::string> kAlways = {"IsEqual", "AcquireSuite", "ReleaseSuite"};
-        static const std::vector<std::string> kShowing = {
-            "ErrorAlert", "GetIndexString", "Modal",         "GetUserData",  "GetItem",
-            "SetText",    "SetNotifyProc",  "DefaultNotify", "RealToString", "StringToReal"};
         for (const simhost::Call& call : calls_) {
             if (std::find(kAlways.begin(), kAlways.end(), call.operation) != kAlways.end()) continue;
             if (sent_.result != 0 && std::find(kShowing.begin(), kShowing.end(), call.operation) != kShowing.end())

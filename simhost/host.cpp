@@ -195,6 +195,14 @@ HostError Host::Update(const std::string& label)
     return Send(kAIMenuCaller, kMenuUpdateSelector, MenuBar::Handle(&ItemLabelled(label)));
 }
 
+bool Host::IsSelf(PluginRef self, const char* function)
+{
+    if (self == self_) return true;
+    ledger_.Violation("self", std::string("passed ") + function +
+                                  " a plug-in reference other than the one the host passes in every message");
+    return false;
+}
+
 std::optional<std::string> Host::IndexString(int32_t listId, int32_t index) const
 {
     auto replaced = lists_.find(listId);

@@ -85,6 +85,8 @@ public:
 
     PluginModule& module() { return module_; }
     PluginRef Self() const { return self_; }
+    // Whether self is the reference the host passes in every message; any other is a misuse.
+    bool IsSelf(PluginRef self, const char* function);
     void* GlobalsWord() const { return globalsWord_; }
     // Puts another value in the word the host keeps for the plug-in, as a host that loses it would.
     void SetGlobalsWord(void* word) { globalsWord_ = word; }

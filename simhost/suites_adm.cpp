@@ -19,7 +19,7 @@ HostError HOSTCALL GetIndexString(PluginRef self, int32_t listId, int32_t index,
     Host& host = Host::Active();
     std::string detail = std::to_string(listId) + " " + std::to_string(index) + " max " + std::to_string(maxLength);
     return host.Serve("GetIndexString", std::move(detail), [&]() -> HostError {
-        if (self != host.Self()) return kUnknownReference;
+        if (!host.IsSelf(self, "GetIndexString")) return kUnknownReference;
         if (buffer == nullptr || maxLength <= 0) return kBadParameter;
         std::string text = host.IndexString(listId, index).value_or("");
         auto limit = static_cast<std::size_t>(maxLength);
@@ -59,7 +59,7 @@ int32_t HOSTCALL Modal(PluginRef self, const char* name, int32_t dialogId, int32
     std::string detail = dialogName + " " + std::to_string(dialogId);
     if (style != 0) detail += " style " + std::to_string(style);
     return host.Serve("Modal", std::move(detail), [&]() -> HostError {
-        if (self != host.Self()) return kUnknownReference;
+        if (!host.IsSelf(self, "Modal")) return kUnknownReference;
         if (style != 0) return kBadParameter;
         // A template that does not decode fails the run before any window is made.
         if (std::optional<std::vector<uint8_t>> bytes = host.DialogTemplateBytes(dialogId)) {

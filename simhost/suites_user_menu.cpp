@@ -81,7 +81,7 @@ HostError HOSTCALL AddMenuItem(PluginRef self, const char* name, const MenuItemD
     Host& host = Host::Active();
     std::string itemName = name != nullptr ? name : "";
     return host.Serve("AddMenuItem", itemName, [&]() -> HostError {
-        if (self != host.Self()) return kUnknownReference;
+        if (!host.IsSelf(self, "AddMenuItem")) return kUnknownReference;
         if (name == nullptr || data == nullptr || data->groupName == nullptr || data->itemText == nullptr ||
             item == nullptr || options != 0) {
             return kBadParameter;

@@ -100,9 +100,11 @@ static const float kAngleRows[kAngleItemCount][4] = {
     {0.0f, 1.0f, -1.0f, 0.0f},
 };
 
-// The rows acquired in the message being answered.
-static size_t held;
-#define kDialogRows 12  // the rows up to the dialog suites, all three
+// How many times each row's suite is held: acquired and not given back. A failed release keeps the
+// suites not yet given back, so a later message may begin holding some.
+static int holds[kRowCount];
+#define kDialogRow 10  // the first of the dialog suites; the other two follow
+#define kUserRow 6     // the number conversions
 
 // The OK item's notify procedure: the host's own handling, which closes the dialog.
 static void HOSTCALL PassOn(ItemRef item, NotifierRef notifier)
@@ -143,8 +145,9 @@ static HostError KeyCode(const char* key)
     counted[0] = (unsigned char)length;
     memcpy(counted + 1, key, length);
     if (key[0] == '-' || (key[0] >= '0' && key[0] <= '9')) {
+        // Without the number conversions held, the key reads as 0.
         float value = 0.0f;
-        if (((const UserSuite*)user)->StringToReal(counted, &value) != 0) value = 0.0f;
+        if (holds[kUserRow] == 0 || ((const UserSuite*)user)->StringToReal(counted, &value) != 0) value = 0.0f;
         if (value != value || value < -2147483648.0f || value >= 2147483648.0f) return 0;
         return (HostError)(int16_t)(uint16_t)(uint32_t)(int32_t)value;
     }
@@ -162,7 +165,7 @@ static void CodeText(HostError code, char* text)
     if (upper == 0 || upper == 0xFFFF) {
         unsigned char number[kCountedStringBufferSize];
         memset(number, 0, sizeof number);
-        ((const UserSuite*)user)->RealToString((float)code, 0, number);
+        if (holds[kUserRow] > 0) ((const UserSuite*)user)->RealToString((float)code, 0, number);
         memcpy(text, number + 1, number[0] < 15 ? number[0] : 15);
         return;
     }
@@ -178,7 +181,8 @@ static void ShowFailure(PluginRef self, HostError code)
     (void)self;
     (void)code;
 #else
-    if (code == 0 || code == kSilentFailure || code == kStopFailure || held < kDialogRows) return;
+    if (code == 0 || code == kSilentFailure || code == kStopFailure) return;
+    if (holds[kAdmBasicRow] == 0 || holds[kDialogRow] == 0 || holds[kDialogRow + 1] == 0) return;
     int32_t message = 0;
     for (int32_t index = 1; index <= kLastErrorKeyIndex; index += 2) {
         char key[kIndexStringBufferSize];
@@ -216,22 +220,32 @@ static void Release(const BasicSuite* basic, size_t count)
 #if defined(FAULT_KEEPS_SUITE)
         if (kRows[k].table == (const void**)&menu) continue;
 #endif
-        basic->ReleaseSuite(kRows[k].name, kRows[k].version);
+#if defined(FAULT_RELEASES_PAST_FAILURE)
+        basic->ReleaseSuite(kRows[k].name, kRows[k].version);  // the fault: a failed release changes nothing
+#else
+        // A failed release keeps the suites not yet given back; the next message acquires anew.
+        if (basic->ReleaseSuite(kRows[k].name, kRows[k].version) != 0) return;
+#endif
+        if (holds[k] > 0) --holds[k];
     }
 }
 
 static HostError Acquire(const BasicSuite* basic, PluginRef self)
 {
-    held = 0;
     for (size_t k = 0; k < kRowCount; ++k) {
-        HostError result = basic->AcquireSuite(kRows[k].name, kRows[k].version, kRows[k].table);
+        const void* table = NULL;
+        HostError result = basic->AcquireSuite(kRows[k].name, kRows[k].version, &table);
 #if !defined(FAULT_DEREFS_FAILED_TABLE)
-        if (result == 0 && *kRows[k].table == NULL) {
+        if (result == 0 && table == NULL) {
+#if defined(FAULT_NULL_TABLE_KEPT)
+            ++k;  // the fault: the null table goes back with the others, last
+#else
             basic->ReleaseSuite(kRows[k].name, kRows[k].version);
+#endif
             result = kNullSuiteTable;
         }
         if (result != 0) {
-            if (k > kAdmBasicRow && result != kNullSuiteTable) {
+            if (holds[kAdmBasicRow] > 0 && result != kNullSuiteTable) {
                 char text[256];
 #if defined(FAULT_ALERT_TEXT)
                 (void)snprintf(text, sizeof text, "Could not get %s.", kRows[k].name);
@@ -241,12 +255,20 @@ static HostError Acquire(const BasicSuite* basic, PluginRef self)
 #endif
                 adm->ErrorAlert(text);
             }
+#if defined(FAULT_ACQUIRES_AFTER_FAILURE)
+            // The fault: the next suite is acquired all the same, and given back.
+            if (k + 1 < kRowCount &&
+                basic->AcquireSuite(kRows[k + 1].name, kRows[k + 1].version, kRows[k + 1].table) == 0)
+                basic->ReleaseSuite(kRows[k + 1].name, kRows[k + 1].version);
+#endif
             ShowFailure(self, result);
             Release(basic, k);
             return result;
         }
-        held = k + 1;
+        *kRows[k].table = table;
+        ++holds[k];
 #else
+        *kRows[k].table = table;
         (void)result;  // the fault: whatever the answer, the table is used
         (void)self;
 #endif
@@ -453,6 +475,13 @@ static HostError Command(int place)
 #else
     HostError result = matching->GetSelectedArt(&selection, &count);
 #endif
+#if defined(FAULT_ASKS_TWICE)
+    // The fault: the selection is asked for once more, and that handle given back at once.
+    Art** again = NULL;
+    int32_t againCount = 0;
+    (void)matching->GetSelectedArt(&again, &againCount);
+    if (again != NULL) memory->DisposeHandle(again);
+#endif
 #if defined(FAULT_WRITES_PAST_ARRAY)
     if (result == 0 && selection != NULL && *selection != NULL && count > 0) (*selection)[count] = NULL;
 #endif
@@ -524,6 +553,9 @@ static HostError About(HostMessage* message)
 {
 #if defined(FAULT_RUNS_A_MISSING_DIALOG)
     dialogs->Modal(message->self, "About Dialog", kAboutDialogId + 7, 0, AboutInit, NULL);
+#elif defined(FAULT_OTHER_SELF)
+    (void)message;
+    dialogs->Modal(NULL, "About Dialog", kAboutDialogId, 0, AboutInit, NULL);  // the fault: no reference
 #elif defined(FAULT_ABOUT_NAMED_OTHERWISE)
     dialogs->Modal(message->self, "About Slewline", kAboutDialogId, 0, AboutInit, NULL);
 #elif !defined(FAULT_NO_ABOUT)
@@ -573,7 +605,11 @@ FAULTY_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* sele
         if (Acquire(basic, record->self) == 0) Release(basic, kRowCount);
 #endif
         if (basic->IsEqual(selector, kUnloadSelector)) record->globals = globals;
-        if (basic->IsEqual(selector, kReloadSelector)) globals = (Globals*)record->globals;
+        if (basic->IsEqual(selector, kReloadSelector)) {
+            // Loaded anew: the module holds no suite.
+            globals = (Globals*)record->globals;
+            memset(holds, 0, sizeof holds);
+        }
         return 0;
     }
     HostError result = Acquire(basic, record->self);

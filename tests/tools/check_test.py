@@ -152,6 +152,19 @@ FAULTS = [
                                          "with -108")]),
     ("shutdown_borrows_blocks", "1", [], [("start", "shutdown-blocks",
                                            "SP Interface/Shutdown did not acquire SP Blocks Suite once more for itself")]),
+    ("releases_past_failure", "2", [], [("start/fail-once:-108", "release-stop",
+                                         "SP Interface/Startup released SP Access Suite 3 after the release of SP "
+                                         "Blocks Suite 2 failed with -108")]),
+    ("null_table_kept", "3", [], [("sequence/hostile:null-table", "null-table",
+                                   "SP Interface/Startup did not give ADM Icon Suite 1 back at once, though its "
+                                   "acquisition answered a null table")]),
+    ("acquires_after_failure", "2", [], [("start/fail-once:-108", "acquire-failure",
+                                          "SP Interface/Startup called AcquireSuite SP Access Suite 3 after AcquireSuite "
+                                          "SP Blocks Suite 2 failed")]),
+    ("other_self", "1", [], [("about", "self", "SP Interface/About: passed Modal a plug-in reference other than the "
+                                               "one the host passes in every message")]),
+    ("asks_twice", "1", [], [("every-item", "selection-once",
+                              'AI Go for "Turn 90" asked for the selection more than once')]),
 ]
 if not WINE:
     FAULTS += [
