@@ -612,6 +612,10 @@ FAULTY_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* sele
         }
         return 0;
     }
+    // Startup is the first message after a load, when the module holds no suite: what it counted
+    // before belongs to an earlier load (a loader may keep a module's memory from one to the next).
+    if (basic->IsEqual(caller, kSPInterfaceCaller) && basic->IsEqual(selector, kStartupSelector))
+        memset(holds, 0, sizeof holds);
     HostError result = Acquire(basic, record->self);
     if (result != 0) return result;
     if (basic->IsEqual(caller, kSPInterfaceCaller)) {
