@@ -1,7 +1,7 @@
 // A small plug-in of this interface written from the contract alone: it does what the contract says
 // the plug-in does (the "Slewline" item, its submenu and the nine angle items read from the module's
-// label list; the commands; the About box; the life cycle; the Error dialog, whose message it looks
-// up by the first key alone). Built with one
+// label list; the commands; the About box; the life cycle; the Error dialog, its message looked up
+// by the keys of the module's error list and its code's text). Built with one
 // FAULT_... defined it carries that fault; slewline-host check must report each by the rule the
 // tests expect; built with none it passes every level.
 #include <stdio.h>
