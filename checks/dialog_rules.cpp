@@ -1,10 +1,10 @@
 #include "checks/dialog_rules.h"
 
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string_view>
 
+#include "simhost/suites.h"
 #include "slewline/resources.h"
 
 namespace checks {
@@ -29,16 +29,11 @@ std::string ReadAs(const simhost::Host& host, int32_t list, int32_t index, int32
     return {};
 }
 
-// The number the host's conversion gives for text, as the host of this checker converts: a failure
-// (or no number at all) reads as 0.
+// The number the host's conversion gives for text: a failure (or no number at all) reads as 0.
 float HostNumber(const simhost::Host& host, const std::string& text, bool failed)
 {
     if (failed || host.behaviour().numberFailureWrites) return 0.0f;
-    float parsed = 0.0f;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (error == std::errc::result_out_of_range) return text.starts_with('-') ? -INFINITY : INFINITY;
-    if (error != std::errc{} || end != text.data() + text.size()) return 0.0f;
-    return parsed;
+    return simhost::NumberOfText(text).value_or(0.0f);
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }

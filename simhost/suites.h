@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ const void* FindSuite(const std::string& name, int32_t version);
 std::size_t SuiteSize(const std::string& name, int32_t version);
 
 const BasicSuite* BasicSuiteTable();
+// How the user suite's StringToReal reads text: a decimal real, the whole text (a number too large
+// for a real is an infinity of its sign); nullopt for text that is no number, which fails the call.
+std::optional<float> NumberOfText(const std::string& text);
 
 // Frees a selection handle the selection query made: the array, then the handle.
 void FreeSelectionHandle(void* handle);

@@ -63,17 +63,25 @@ HostError HOSTCALL StringToReal(const unsigned char* counted, float* value)
             *value = *host.behaviour().numberFailureWrites;
             return kNotANumber;
         }
-        float parsed = 0;
-        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-        if (error == std::errc::result_out_of_range) {
-            parsed = text.starts_with('-') ? -INFINITY : INFINITY;
-        } else if (error != std::errc{} || end != text.data() + text.size()) {
-            return kNotANumber;
-        }
-        *value = parsed;
+        const std::optional<float> parsed = NumberOfText(text);
+        if (!parsed) return kNotANumber;
+        *value = *parsed;
         return 0;
     });
 }
+
+}  // namespace
+
+std::optional<float> NumberOfText(const std::string& text)
+{
+    float parsed = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (error == std::errc::result_out_of_range) return text.starts_with('-') ? -INFINITY : INFINITY;
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return parsed;
+}
+
+namespace {
 
 HostError HOSTCALL AddMenuItem(PluginRef self, const char* name, const MenuItemData* data, int32_t options,
                                MenuItemHandle* item)
