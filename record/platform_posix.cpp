@@ -1,5 +1,6 @@
 // The proxy's system calls on Linux, where it is built to test it beside Slewline.so.
 #include <dlfcn.h>
+#include <link.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -57,12 +58,34 @@ void KeepLoaded()
     (void)dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
-bool ModuleLoaded(const PathChar* path)
+namespace {
+
+struct Search {
+    const char* fileName;
+    char* where;
+    size_t capacity;
+    bool found;
+};
+
+int LookAt(dl_phdr_info* info, size_t /*size*/, void* data)
 {
-    void* module = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
-    if (module == nullptr) return false;
-    dlclose(module);
-    return true;
+    Search& search = *static_cast<Search*>(data);
+    const char* path = info->dlpi_name;
+    if (path == nullptr) return 0;
+    const char* slash = strrchr(path, '/');
+    if (strcmp(slash != nullptr ? slash + 1 : path, search.fileName) != 0) return 0;
+    search.found = true;
+    (void)snprintf(search.where, search.capacity, "%s", path);
+    return 1;
+}
+
+}  // namespace
+
+bool LoadedByName(const PathChar* fileName, char* where, size_t capacity)
+{
+    Search search{fileName, where, capacity, false};
+    (void)dl_iterate_phdr(&LookAt, &search);
+    return search.found;
 }
 
 void* LoadEntryPoint(const PathChar* path, const char* name, void** entry, char* reason, size_t reasonCapacity)

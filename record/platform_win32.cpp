@@ -48,7 +48,16 @@ void KeepLoaded()
                              reinterpret_cast<LPCWSTR>(&KeepLoaded), &module);
 }
 
-bool ModuleLoaded(const PathChar* path) { return GetModuleHandleW(path) != nullptr; }
+bool LoadedByName(const PathChar* fileName, char* where, size_t capacity)
+{
+    // A name without a folder is compared with the file name of every module loaded.
+    HMODULE module = GetModuleHandleW(fileName);
+    if (module == nullptr) return false;
+    wchar_t path[1024];
+    const DWORD length = GetModuleFileNameW(module, path, 1024);
+    if (length == 0 || length >= 1024 || PathText(path, where, capacity) == 0) lstrcpynA(where, "Slewline.aip", static_cast<int>(capacity));
+    return true;
+}
 
 void* LoadEntryPoint(const PathChar* path, const char* name, void** entry, char* reason, size_t reasonCapacity)
 {

@@ -1,9 +1,11 @@
 // The recording proxy, Slewline-record: the host loads it in place of the plug-in. It loads the
-// plug-in from its own folder, passes every message on, and hands the plug-in tables of its own in
-// place of the host's suites, whose functions write each call and its answer to the session log and
-// pass it on unchanged. The tables and their functions come from the contract's lists of suites and
-// functions; the callbacks the plug-in hands the host (a dialog's init, an item's notify) are
-// passed through the same way.
+// plug-in from its own folder, where it lies set aside under a name the host does not load
+// (Slewline.aip.recording), passes every message on with the host's own record, and hands the
+// plug-in tables of its own in place of the host's suites, whose functions write each call and its
+// answer to the session log and pass it on unchanged. The tables and their functions come from the
+// contract's lists of suites and functions; the callbacks the plug-in hands the host (a dialog's
+// init, an item's notify) are passed through the same way. What the messages are, the proxy learns
+// from the host's own IsEqual as the plug-in asks it: it compares none of the host's strings itself.
 #include <string.h>
 
 #include "record/about_item.h"
@@ -14,12 +16,20 @@
 #include "slewline/resources.h"
 #include "slewline/suites.h"
 
+// The plug-in's own file name, which the host loads when it finds it, and the name it is set aside
+// under while the proxy records, which no host loads as a plug-in.
 #if defined(_WIN32)
 #define RECORD_EXPORT  // proxy.def exports it
 #define RECORD_PLUGIN_FILE L"Slewline.aip"
+#define RECORD_SET_ASIDE_FILE L"Slewline.aip.recording"
+#define RECORD_PLUGIN_TEXT "Slewline.aip"
+#define RECORD_SET_ASIDE_TEXT "Slewline.aip.recording"
 #else
 #define RECORD_EXPORT __attribute__((visibility("default")))
 #define RECORD_PLUGIN_FILE "Slewline.so"
+#define RECORD_SET_ASIDE_FILE "Slewline.so.recording"
+#define RECORD_PLUGIN_TEXT "Slewline.so"
+#define RECORD_SET_ASIDE_TEXT "Slewline.so.recording"
 #endif
 
 namespace record {
@@ -143,6 +153,59 @@ void AfterFailure(Line& line, Art*** matches, int32_t* /*count*/)
     line.Id(*matches, kSelection);
 }
 
+// The message being passed: the host's strings and record, and what the host's IsEqual said of
+// them when the plug-in asked it which of the contract's callers and selectors they are.
+struct Said {
+    bool access;
+    bool spInterface;
+    bool menu;
+    bool unload;
+    bool shutdown;
+};
+const char* gCaller;
+const char* gSelector;
+HostMessage* gRecord;
+Said gSaid;
+
+// Whether the host's string is the plug-in's constant; the constant is the plug-in's, so reading it
+// to its terminator is safe once its first byte can be read.
+bool Is(const char* text, const char* constant)
+{
+    return text != nullptr && Readable(text, 1) && strcmp(text, constant) == 0;
+}
+
+// What a call's answer tells the proxy besides its values: when the host's IsEqual says the
+// message's caller is "AI Menu", the record is a MenuMessage, and its item is written on that line,
+// once a message.
+template <FunctionId F, class Result, class... Values>
+void Answered(Tag<F> /*function*/, Line& /*line*/, Result /*result*/, Values... /*values*/)
+{
+}
+void Answered(Tag<kBasicSuite_IsEqual> /*function*/, Line& line, int32_t equal, const char* a, const char* b)
+{
+    if (equal == 0 || gRecord == nullptr) return;
+    const bool callerFirst = a == gCaller && a != nullptr;
+    const bool callerSecond = b == gCaller && b != nullptr;
+    if (callerFirst || callerSecond) {
+        const char* constant = callerFirst ? b : a;
+        if (Is(constant, kSPAccessCaller)) gSaid.access = true;
+        if (Is(constant, kSPInterfaceCaller)) gSaid.spInterface = true;
+        if (Is(constant, kAIMenuCaller) && !gSaid.menu) {
+            gSaid.menu = true;
+            const MenuMessage* menu = reinterpret_cast<const MenuMessage*>(gRecord);
+            line.Key("menuItem");
+            Readable(&menu->menuItem, sizeof menu->menuItem) ? In(line, menu->menuItem) : line.Null();
+        }
+    }
+    const bool selectorFirst = a == gSelector && a != nullptr;
+    const bool selectorSecond = b == gSelector && b != nullptr;
+    if (selectorFirst || selectorSecond) {
+        const char* constant = selectorFirst ? b : a;
+        if (Is(constant, kUnloadSelector)) gSaid.unload = true;
+        if (Is(constant, kShutdownSelector)) gSaid.shutdown = true;
+    }
+}
+
 // The dialog init procedure the plug-in passed to Modal, called through InitTrampoline, and the
 // dialog it is for.
 DialogInitProc gInit;
@@ -150,7 +213,9 @@ int32_t gDialogId;
 
 // What the About box's recording line says: where the log is, or why there is none.
 void AboutText(char* text, size_t capacity);
-void Note(const char* note);
+// A note of the proxy's own in the log; failed when it says the recording is not what the host and
+// the plug-in did (the replay then does not call it whole).
+void Note(const char* note, bool failed);
 
 // The About box the host builds from the proxy's resources has a line for the log's place; the
 // proxy fills it in once the plug-in's init is done, through the host's own dialog suites.
@@ -161,11 +226,14 @@ void ShowRecordingInAbout(DialogRef dialog)
     if (!gHeld<ADMDialogSuite> || !gHeld<ADMItemSuite>) return;
     if (dialogs == nullptr || dialogs->GetItem == nullptr || items == nullptr || items->SetText == nullptr) return;
     ItemRef item = dialogs->GetItem(dialog, kRecordingItem);
-    if (item == nullptr) return;
+    if (item == nullptr) {
+        Note("the host's GetItem answered no item for the About box's recording line: it stays empty", false);
+        return;
+    }
     char text[600];
     AboutText(text, sizeof text);
     (void)items->SetText(item, text);
-    Note("set the About box's recording line");
+    Note("set the About box's recording line", false);
 }
 
 HostError HOSTCALL InitTrampoline(DialogRef dialog)
@@ -321,6 +389,7 @@ struct Wrap<F, Member> {
         } else {
             AfterFailure(line, values...);
         }
+        Answered(Tag<F>{}, line, result, values...);
         line.End();
         After(Tag<F>{}, result, values...);
         return result;
@@ -336,7 +405,11 @@ void FillTables(){
 
 PluginMainProc gPlugin;
 bool gStarted;
-bool gLoadAlerted;
+// An alert the user is still to see, shown once in the first message that may show one: why
+// nothing is recorded, or what is wrong with the recording.
+char gAlert[600];
+bool gAlertDue;
+// Why the About box's line cannot say where the log is; empty while the recording goes well.
 char gFailure[600];
 
 // Appends addition to the C string in into, cutting what does not fit.
@@ -347,57 +420,101 @@ void Append(char* into, size_t capacity, const char* addition)
     into[length] = '\0';
 }
 
-void Note(const char* note)
+void Note(const char* note, bool failed)
 {
     Line& line = CurrentLine();
     line.Begin("proxy");
     line.Key("note");
     line.Utf8(note);
+    if (failed) {
+        line.Key("failed");
+        line.Boolean(true);
+    }
     line.End();
 }
 
-// The plug-in beside the proxy: its path, as text for messages, and the loaded module.
+// Something the user must know: noted in the log as a failure, said in an alert once, and said by
+// the About box's line.
+void Fail(const char* text)
+{
+    gFailure[0] = '\0';
+    Append(gFailure, sizeof gFailure, text);
+    gAlert[0] = '\0';
+    Append(gAlert, sizeof gAlert, text);
+    gAlertDue = true;
+    Note(text, true);
+}
+
+// The plug-in set aside beside the proxy: its path, as text for messages, and the loaded module.
 PathChar gPluginPath[1024];
 char gPluginText[1024];
 void* gModule;
 
-// Loads the plug-in; on failure gFailure says why, and the log notes it.
-void LoadPlugin(bool logged)
+// Whether the host has loaded the plug-in itself, from anywhere (in its Plug-ins folder, under
+// its own name); where, when it has. Looked at before each message until it is found once.
+bool gHostCopyFound;
+char gHostCopy[1024];
+
+bool HostLoadedPlugin()
 {
-    gFailure[0] = '\0';
-    Append(gFailure, sizeof gFailure, "Slewline-record: ");
-    char reason[400] = "";
+    if (gHostCopyFound) return true;
+    gHostCopyFound = LoadedByName(RECORD_PLUGIN_FILE, gHostCopy, sizeof gHostCopy);
+    return gHostCopyFound;
+}
+
+// Says that the host loaded the plug-in itself. Before the proxy started its own, the proxy runs
+// nothing; after, the host has two, and the log holds only what the proxy's did.
+void FailHostCopy(bool running)
+{
+    char text[sizeof gAlert] = "Slewline-record: the host has loaded ";
+    Append(text, sizeof text, gHostCopy);
+    Append(text, sizeof text, running ? " itself as well, so Slewline's menu is there twice and the log holds only what one of them did"
+                                      : " itself, so the recorder runs nothing and records nothing");
+    Append(text, sizeof text, ". Quit the host and rename that file " RECORD_SET_ASIDE_TEXT
+                              ", as the recorder's INSTALL.txt says.");
+    Fail(text);
+}
+
+bool gLogged;
+
+// Loads the plug-in set aside beside the proxy; on failure says why.
+void LoadPlugin()
+{
+    gPlugin = nullptr;
     void* entry = nullptr;
     if (gPluginText[0] == '\0') {
-        Append(gFailure, sizeof gFailure, "cannot tell its own folder, where the plug-in must be");
-    } else if (ModuleLoaded(gPluginPath)) {
-        Append(gFailure, sizeof gFailure, "the host has loaded ");
-        Append(gFailure, sizeof gFailure, gPluginText);
-        Append(gFailure, sizeof gFailure,
-               " itself as well; the proxy runs only a plug-in the host does not load: nothing is recorded");
-    } else {
-        gModule = LoadEntryPoint(gPluginPath, kPluginEntryName, &entry, reason, sizeof reason);
-        if (gModule == nullptr) {
-            Append(gFailure, sizeof gFailure, "cannot load ");
-            Append(gFailure, sizeof gFailure, gPluginText);
-            Append(gFailure, sizeof gFailure, ": ");
-            Append(gFailure, sizeof gFailure, reason);
-        }
+        Fail("Slewline-record: cannot tell its own folder, where the plug-in must be");
+        return;
+    }
+    // Found while the proxy's plug-in already ran, the host's copy is said once and both go on.
+    if (!gHostCopyFound && HostLoadedPlugin()) {
+        FailHostCopy(false);
+        return;
+    }
+    char reason[400] = "";
+    gModule = LoadEntryPoint(gPluginPath, kPluginEntryName, &entry, reason, sizeof reason);
+    if (gModule == nullptr) {
+        char text[sizeof gAlert] = "Slewline-record: cannot load ";
+        Append(text, sizeof text, gPluginText);
+        Append(text, sizeof text, ": ");
+        Append(text, sizeof text, reason);
+        Append(text, sizeof text, ". Rename Slewline's " RECORD_PLUGIN_TEXT " beside the recorder " RECORD_SET_ASIDE_TEXT
+                                  ", as the recorder's INSTALL.txt says.");
+        Fail(text);
+        return;
     }
     gPlugin = reinterpret_cast<PluginMainProc>(entry);
-    if (gPlugin == nullptr) {
-        Note(gFailure);
-    } else if (!logged) {
+    if (!gLogged) {
+        // Nothing can be noted: there is no log. The plug-in runs, and the user is told once.
         gFailure[0] = '\0';
         Append(gFailure, sizeof gFailure,
                "Slewline-record: cannot create its log beside it or in the temporary folder; the plug-in runs "
                "unrecorded");
-    } else {
-        gFailure[0] = '\0';
+        gAlert[0] = '\0';
+        Append(gAlert, sizeof gAlert, gFailure);
+        gAlertDue = true;
     }
 }
-
-bool gLogged;
 
 void Start()
 {
@@ -405,18 +522,19 @@ void Start()
     FillTables();
     KeepLoaded();
     const size_t folder = OwnFolder(gPluginPath, sizeof gPluginPath / sizeof gPluginPath[0] - 32);
-    const PathChar file[] = RECORD_PLUGIN_FILE;
+    const PathChar file[] = RECORD_SET_ASIDE_FILE;
     if (folder > 0) {
         memcpy(gPluginPath + folder, file, sizeof file);
         if (PathText(gPluginPath, gPluginText, sizeof gPluginText) == 0) gPluginText[0] = '\0';
     }
     gLogged = OpenLog("Slewline-record " RECORD_VERSION, gPluginText);
-    LoadPlugin(gLogged);
+    LoadPlugin();
 }
 
-// After "Unload" the plug-in is given back to the loader, as a host that unloads its module does,
-// and loaded again for the next message: the proxy itself stays (its ids and its log go on), but
-// the plug-in starts again from what the globals word holds.
+// After "Unload" and after "Shutdown", the messages after which a host may unload the module, the
+// plug-in is given back to the loader, and loaded again for the next message: the plug-in starts
+// again from what the globals word holds, as behind a host that unloads it, whether or not the host
+// unloads the proxy (which stays loaded, so that its ids and its log go on).
 bool gReload;
 
 void UnloadPlugin()
@@ -435,12 +553,21 @@ void UnloadPlugin()
 void Alert(const HostMessage* message, const char* text)
 {
     const BasicSuite* basic = message->basic;
-    if (basic == nullptr || basic->AcquireSuite == nullptr || basic->ReleaseSuite == nullptr) return;
+    if (basic->AcquireSuite == nullptr || basic->ReleaseSuite == nullptr) return;
     const void* table = nullptr;
     if (basic->AcquireSuite(kADMBasicSuite, kADMBasicSuiteVersion, &table) != 0) return;
     const ADMBasicSuite* adm = static_cast<const ADMBasicSuite*>(table);
     if (adm != nullptr && adm->ErrorAlert != nullptr) (void)adm->ErrorAlert(text);
     (void)basic->ReleaseSuite(kADMBasicSuite, kADMBasicSuiteVersion);
+}
+
+// Shows the alert that is due in a message that may show one: not an "SP Access" one, in which the
+// plug-in holds no suite. access is what the host's IsEqual said of the caller.
+void AlertIfDue(const HostMessage* record, bool access)
+{
+    if (!gAlertDue || record == nullptr || record->basic == nullptr || access) return;
+    gAlertDue = false;
+    Alert(record, gAlert);
 }
 
 void AboutText(char* text, size_t capacity)
@@ -456,14 +583,9 @@ void AboutText(char* text, size_t capacity)
     Append(text, capacity, LogPath());
 }
 
-// Whether the host's string is the one expected; read no further than the first byte that differs.
-bool Same(const char* text, const char* expected)
-{
-    return text != nullptr && Readable(text, 1) && strcmp(text, expected) == 0;
-}
-
 HostError Pass(const char* caller, const char* selector, HostMessage* message)
 {
+    gSaid = Said{};
     Line& line = CurrentLine();
     if (message == nullptr) {
         line.Begin("message");
@@ -481,16 +603,13 @@ HostError Pass(const char* caller, const char* selector, HostMessage* message)
         line.End();
         return result;
     }
-    // The plug-in gets a copy of the record whose basic suite is the proxy's; the globals word it
-    // leaves there goes back into the host's record.
-    const bool menu = Same(caller, kAIMenuCaller);
-    MenuMessage copy;
-    memset(&copy, 0, sizeof copy);
-    memcpy(&copy, message, menu ? sizeof(MenuMessage) : sizeof(HostMessage));
+    // The plug-in gets the host's own record, whatever its size, with the proxy's basic suite in
+    // place of the host's while it runs; the host gets its own back.
     const BasicSuite* const outer = gHost<BasicSuite>;
-    if (copy.d.basic != nullptr) {
-        gHost<BasicSuite> = copy.d.basic;
-        copy.d.basic = &gProxy<BasicSuite>;
+    const BasicSuite* const basic = message->basic;
+    if (basic != nullptr) {
+        gHost<BasicSuite> = basic;
+        message->basic = &gProxy<BasicSuite>;
     }
     line.Begin("message");
     line.Key("caller");
@@ -498,28 +617,36 @@ HostError Pass(const char* caller, const char* selector, HostMessage* message)
     line.Key("selector");
     In(line, selector);
     line.Key("check");
-    line.Number(copy.d.check);
+    line.Number(message->check);
     line.Key("self");
-    In(line, copy.d.self);
+    In(line, message->self);
     line.Key("globals");
-    In(line, copy.d.globals);
+    In(line, message->globals);
     line.Key("basic");
-    copy.d.basic != nullptr ? line.Word("basic") : line.Null();
-    if (menu) {
-        line.Key("menuItem");
-        In(line, copy.menuItem);
-    }
+    basic != nullptr ? line.Word("basic") : line.Null();
     line.End();
-    const HostError result = gPlugin(caller, selector, &copy);
-    if (message->globals != copy.d.globals) message->globals = copy.d.globals;
+    gCaller = caller;
+    gSelector = selector;
+    gRecord = message;
+    const HostError result = gPlugin(caller, selector, message);
+    gRecord = nullptr;
+    if (message->basic == &gProxy<BasicSuite>) message->basic = basic;
     line.Begin("message end");
     line.Key("result");
     line.Number(result);
     line.Key("globals");
-    In(line, copy.d.globals);
+    In(line, message->globals);
     line.End();
     gHost<BasicSuite> = outer;
     return result;
+}
+
+// Whether the host's IsEqual says the caller is "SP Access": the proxy's own question, asked only
+// when the plug-in did not run to ask it and an alert is due.
+bool HostSaysAccess(const char* caller, const HostMessage* record)
+{
+    if (record == nullptr || record->basic == nullptr || record->basic->IsEqual == nullptr) return false;
+    return record->basic->IsEqual(caller, kSPAccessCaller) != 0;
 }
 
 }  // namespace
@@ -532,25 +659,17 @@ extern "C" RECORD_EXPORT HostError HOSTCALL PluginMain(const char* caller, const
     if (!gStarted) Start();
     if (gReload) {
         gReload = false;
-        LoadPlugin(gLogged);
-        if (gPlugin == nullptr) gLoadAlerted = false;
+        LoadPlugin();
     }
     HostMessage* record = static_cast<HostMessage*>(message);
-    const bool access = Same(caller, kSPAccessCaller);
     if (gPlugin == nullptr) {
-        // Said once, in the first message that may show an alert; nothing else happens.
-        if (!gLoadAlerted && record != nullptr && !access) {
-            gLoadAlerted = true;
-            Alert(record, gFailure);
-        }
+        if (gAlertDue) AlertIfDue(record, HostSaysAccess(caller, record));
         return 0;
     }
+    if (!gHostCopyFound && HostLoadedPlugin()) FailHostCopy(true);
     const HostError result = Pass(caller, selector, record);
-    if (access && Same(selector, kUnloadSelector)) UnloadPlugin();
-    if (!gLoadAlerted && gFailure[0] != '\0' && record != nullptr && !access) {
-        // No log: the plug-in runs, and the user is told once.
-        gLoadAlerted = true;
-        Alert(record, gFailure);
-    }
+    const Said said = gSaid;
+    if ((said.access && said.unload) || (said.spInterface && said.shutdown)) UnloadPlugin();
+    AlertIfDue(record, said.access);
     return result;
 }

@@ -230,6 +230,12 @@ void Line::Utf8(const char* text)
     Raw("\"", 1);
 }
 
+void Line::Boolean(bool value)
+{
+    Separate();
+    value ? Raw("true", 4) : Raw("false", 5);
+}
+
 void Line::Word(const char* word)
 {
     Separate();

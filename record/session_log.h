@@ -35,6 +35,8 @@ public:
     void CString(const char* text);
     static constexpr size_t kLongestString = 65536;
     void Word(const char* word);
+    // The log's own flags (a note that says the recording failed).
+    void Boolean(bool value);
     void Id(const void* pointer, Kind kind);
     void BeginArray();
     void EndArray();

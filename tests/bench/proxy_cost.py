@@ -30,6 +30,8 @@ def main():
         folder = pathlib.Path(folder)
         for name in ["Slewline.so", "Slewline.res", "Slewline-record.so", "Slewline-record.res"]:
             shutil.copy(BUILD / name, folder / name)
+        # The proxy loads the plug-in set aside beside it.
+        shutil.copy(BUILD / "Slewline.so", folder / "Slewline.so.recording")
         document = folder / "texts.json"
         objects = [{"id": f"text-{i}", "kind": "text", "selected": True, "text": f"Text {i}",
                     "textPath": {"matrix": [1, 0, 0, 1, i % 1000, i // 1000], "hasChild": False}} for i in range(COUNT)]

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Records the sessions kept in tests/record/sessions/: slewline-host loads the recording proxy in
-place of the plug-in, with the plug-in beside it, each session in a folder of its own, and the log
+place of the plug-in, with the plug-in set aside beside it (Slewline.aip.recording), each session
+in a folder of its own, and the log
 the proxy writes there is kept with the paths in its first line cut to their file names (the times
 are kept as recorded).
 
@@ -42,11 +43,11 @@ def record(host, proxy, plugin, examples, name, words):
     """Runs one session; returns the log the proxy wrote, as kept."""
     with tempfile.TemporaryDirectory() as folder:
         folder = pathlib.Path(folder)
-        for module in (proxy, plugin):
-            shutil.copy(module, folder / module.name)
-            resources = module.with_suffix(".res")
-            if resources.exists():
-                shutil.copy(resources, folder / resources.name)
+        # The plug-in set aside beside the proxy, under the name the proxy loads it by.
+        shutil.copy(proxy, folder / proxy.name)
+        if proxy.with_suffix(".res").exists():
+            shutil.copy(proxy.with_suffix(".res"), folder / proxy.with_suffix(".res").name)
+        shutil.copy(plugin, folder / (plugin.name + ".recording"))
         args = [w.replace("PLUGIN", str(folder / proxy.name)).replace("EXAMPLES", str(examples))
                 .replace("FOLDER", str(folder)) for w in words]
         result = subprocess.run([*host, *args], capture_output=True, timeout=300)

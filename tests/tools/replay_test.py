@@ -234,11 +234,14 @@ class EditedLogs(ReplayCase):
 
 @unittest.skipIf(WINE, "natively")
 class RecordingHere(ReplayCase):
-    """The proxy built natively, Slewline-record.so, with Slewline.so beside it in a folder of its own."""
+    """The proxy built natively, Slewline-record.so, with Slewline.so set aside beside it as
+    Slewline.so.recording, in a folder of its own."""
 
     def install(self, plugin=True):
-        for name in ["Slewline-record.so", "Slewline-record.res"] + (["Slewline.so", "Slewline.res"] if plugin else []):
+        for name in ["Slewline-record.so", "Slewline-record.res"]:
             shutil.copy(BUILD / name, self.dir / name)
+        if plugin:
+            shutil.copy(BUILD / "Slewline.so", self.dir / "Slewline.so.recording")
         return self.dir / "Slewline-record.so"
 
     def logs(self):
@@ -272,7 +275,7 @@ class RecordingHere(ReplayCase):
         self.assertIn(f'item 5  Static  "Recording this session: the log is beside the proxy, {log}"', result.stdout)
         header = json.loads(lines_of(log)[0])
         self.assertEqual((header["place"], header["file"], header["plugin"], header["pointerBytes"]),
-                         ("beside the proxy", str(log), str(self.dir / "Slewline.so"), 8))
+                         ("beside the proxy", str(log), str(self.dir / "Slewline.so.recording"), 8))
         self.assertReplays(run("replay", log), "about")
 
     @unittest.skipIf(os.geteuid() == 0, "a folder no one may write to is writable by root")
@@ -294,10 +297,12 @@ class RecordingHere(ReplayCase):
         proxy = self.install(plugin=False)
         result = run("menu", "--plugin", proxy)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn(f"Alert: Slewline-record: cannot load {self.dir / 'Slewline.so'}: ", result.stdout)
+        self.assertIn(f"Alert: Slewline-record: cannot load {self.dir / 'Slewline.so.recording'}: ", result.stdout)
+        self.assertIn("Rename Slewline's Slewline.so beside the recorder Slewline.so.recording", result.stdout)
         self.assertNotIn("Slewline 90", result.stdout)
         [log] = self.logs()
         self.assertEqual([json.loads(line)["at"] for line in lines_of(log)], ["log", "proxy"])
+        self.assertTrue(json.loads(lines_of(log)[1])["failed"])
 
     def test_modules_of_this_interface_behind_it_are_checked_as_without_it(self):
         # Each module wrong on purpose, behind the proxy under the plug-in's name: the checker's
@@ -318,7 +323,7 @@ class RecordingHere(ReplayCase):
                 module = BUILD / "faulty" / f"{name}.so"
                 shutil.copy(BUILD / "Slewline-record.so", self.dir / "Slewline-record.so")
                 shutil.copy(BUILD / "Slewline-record.res", self.dir / "Slewline-record.res")
-                shutil.copy(module, self.dir / "Slewline.so")
+                shutil.copy(module, self.dir / "Slewline.so.recording")
                 alone = run("check", "--level", level, "--plugin", module)
                 behind = run("check", "--level", level, "--plugin", self.dir / "Slewline-record.so")
                 self.assertEqual(behind.returncode, alone.returncode, behind.stdout)
@@ -366,8 +371,8 @@ class RecordedUnderWine(ReplayCase):
 
 
     def test_under_a_host_that_answers_with_faults_check_passes_through_the_dll_and_every_session_replays(self):
-        for name in ["Slewline-record.aip", "Slewline.aip"]:
-            shutil.copy(BUILD / name, self.dir / name)
+        shutil.copy(BUILD / "Slewline-record.aip", self.dir / "Slewline-record.aip")
+        shutil.copy(BUILD / "Slewline.aip", self.dir / "Slewline.aip.recording")
         result = run("check", "--level", "2", "--plugin", self.dir / "Slewline-record.aip", "--jobs", "4")
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         logs = sorted(self.dir.glob("Slewline-record-*.jsonl"))
@@ -379,7 +384,7 @@ class RecordedUnderWine(ReplayCase):
                 if native_host.exists():
                     self.assertReplays(run("replay", log, host=[str(native_host)]), log.name)
                 else:
-                    self.assertReplays(run("replay", log, "--plugin", self.dir / "Slewline.aip"), log.name)
+                    self.assertReplays(run("replay", log, "--plugin", BUILD / "Slewline.aip"), log.name)
 
 
 if __name__ == "__main__":
