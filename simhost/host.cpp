@@ -1,6 +1,9 @@
 #include "simhost/host.h"
 
 #include <atomic>
+#include <cctype>
+#include <cstddef>
+#include <cstring>
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
@@ -29,7 +32,6 @@ struct PluginRecordData {
 
 Host::Host(const std::filesystem::path& module) : module_(module), dialogs_(std::make_unique<SimulatedDialogs>())
 {
-    if (gActive != nullptr) throw std::logic_error("one simulated host at a time");
     // A function of the contract with no server would end the first call to it in the
     // placeholder's abort; say which at once instead.
     if (std::vector<std::string> unserved = UnservedFunctions(); !unserved.empty()) {
@@ -41,6 +43,9 @@ Host::Host(const std::filesystem::path& module) : module_(module), dialogs_(std:
     self_ = reinterpret_cast<PluginRef>(new PluginRecordData);
     gHostThread.store(std::this_thread::get_id());
     gForeignCalls.store(0);
+    // Several hosts may hold a module each, as a host holds each of its plug-ins; the newest is the
+    // one that serves suite calls, and each serves those of the messages it sends.
+    previous_ = gActive;
     gActive = this;
 }
 
@@ -53,7 +58,7 @@ Host::~Host()
     for (void* handle : ledger_.TakeHandles()) FreeSelectionHandle(handle);
     for (void* handle : ledger_.TakeDisposed()) FreeSelectionHandle(handle);
     delete reinterpret_cast<PluginRecordData*>(self_);
-    gActive = nullptr;
+    gActive = previous_;
 }
 
 void NoteEscapedException() noexcept
@@ -125,26 +130,44 @@ void Host::CheckGuards(const std::string& where)
     }
 }
 
-HostError Host::Send(const std::string& caller, const std::string& selector, MenuItemHandle item)
+HostError Host::Send(const std::string& callerText, const std::string& selectorText, MenuItemHandle item)
 {
     if (!module_.Loaded())
-        throw std::logic_error("message " + caller + "/" + selector + " sent to an unloaded plug-in");
-    MenuMessage message{};
-    message.d.check = 0;
-    message.d.self = self_;
-    message.d.globals = globalsWord_;
-    message.d.basic = BasicSuiteTable();
-    message.menuItem = item;
-    sent_.push_back({caller, selector, 0});
+        throw std::logic_error("message " + callerText + "/" + selectorText + " sent to an unloaded plug-in");
+    const bool menu = callerText == kAIMenuCaller;
+    std::string caller = callerText;
+    std::string selector = selectorText;
+    if (behaviour_.caseBlindStrings) {
+        for (std::string* text : {&caller, &selector}) {
+            for (char& c : *text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    // The record as this host builds it: the contract's fields, a MenuMessage's or, when the host
+    // says so, a HostMessage's alone, then any words of its own.
+    const std::size_t size = behaviour_.shortRecords && !menu
+                                 ? sizeof(HostMessage)
+                                 : sizeof(MenuMessage) + behaviour_.recordExtraWords * sizeof(void*);
+    std::vector<std::byte> storage(size, std::byte{0xA5});
+    HostMessage common{};
+    common.check = 0;
+    common.self = self_;
+    common.globals = globalsWord_;
+    common.basic = BasicSuiteTable();
+    std::memcpy(storage.data(), &common, sizeof common);
+    if (size >= sizeof(MenuMessage)) std::memcpy(storage.data() + offsetof(MenuMessage, menuItem), &item, sizeof item);
+    sent_.push_back({callerText, selectorText, 0});
     std::size_t index = sent_.size() - 1;
     inMessage_ = true;
     sentCaller_ = caller.c_str();
     sentSelector_ = selector.c_str();
-    HostError result = module_.Entry()(caller.c_str(), selector.c_str(), &message);
+    Host* const serving = gActive;
+    gActive = this;
+    HostError result = module_.Entry()(caller.c_str(), selector.c_str(), storage.data());
+    gActive = serving;
     sentCaller_ = sentSelector_ = nullptr;
     inMessage_ = false;
     sent_[index].result = result;
-    globalsWord_ = message.d.globals;
+    std::memcpy(&globalsWord_, storage.data() + offsetof(HostMessage, globals), sizeof globalsWord_);
     return result;
 }
 
@@ -159,7 +182,10 @@ HostError Host::SendBroken(const std::string& caller, const std::string& selecto
     sent_.push_back({caller, selector, 0});
     const std::size_t index = sent_.size() - 1;
     inMessage_ = true;
+    Host* const serving = gActive;
+    gActive = this;
     const HostError result = module_.Entry()(caller.c_str(), selector.c_str(), nullRecord ? nullptr : &message);
+    gActive = serving;
     inMessage_ = false;
     sent_[index].result = result;
     return result;

@@ -53,6 +53,15 @@ struct HostBehaviour {
     std::optional<std::string> nullSuite;      // acquiring this suite succeeds with a null table,
     int nullSuiteSkip = 0;                     // once this many acquisitions of it were answered as usual
     std::optional<float> numberFailureWrites;  // every text-to-number conversion writes this, then fails
+    // What the contract leaves to the host, answered otherwise than the usual way:
+    // the host's strings are its callers and selectors in lower case, and its IsEqual ignores case;
+    bool caseBlindStrings = false;
+    // the record carries this many words of the host's own after the contract's fields;
+    std::size_t recordExtraWords = 0;
+    // a message of any caller but "AI Menu" gets a record of HostMessage's size alone;
+    bool shortRecords = false;
+    // GetItem answers only the items of these ids, and null for the others.
+    std::optional<std::vector<int32_t>> itemsAnswered;
 };
 
 class Host {
@@ -63,7 +72,8 @@ public:
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    // The host serving the suite calls now: there is one at a time.
+    // The host serving the suite calls now: the one sending a message, else the newest. Hosts are
+    // destroyed in the reverse order of their making.
     static Host& Active();
 
     // Sends one message the way the host does: a fresh record with the plug-in's globals word,
@@ -188,6 +198,7 @@ private:
     bool inMessage_ = false;
     const char* sentCaller_ = nullptr;
     const char* sentSelector_ = nullptr;
+    Host* previous_ = nullptr;  // the host that served before this one was made
 };
 
 }  // namespace simhost

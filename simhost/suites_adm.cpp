@@ -88,6 +88,8 @@ ItemRef HOSTCALL GetItem(DialogRef dialog, int32_t itemId)
 {
     Host& host = Host::Active();
     host.Note("GetItem", std::to_string(itemId));
+    const std::optional<std::vector<int32_t>>& answered = host.behaviour().itemsAnswered;
+    if (answered && std::ranges::find(*answered, itemId) == answered->end()) return nullptr;
     return host.dialogs().GetItem(dialog, itemId);
 }
 

@@ -2,6 +2,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <cctype>
 #include <new>
 
 #include "simhost/guard.h"
@@ -67,6 +68,15 @@ HostError HOSTCALL ReleaseSuite(const char* name, int32_t version)
     });
 }
 
+// Whether the strings are the same but for the case of ASCII letters.
+bool SameButCase(const char* a, const char* b)
+{
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+    }
+    return *a == *b;
+}
+
 int32_t HOSTCALL IsEqual(const char* a, const char* b)
 {
     Host& host = Host::Active();
@@ -76,6 +86,7 @@ int32_t HOSTCALL IsEqual(const char* a, const char* b)
                                 "passed IsEqual a first string that is not the caller or the selector the host passed "
                                 "to PluginMain");
     if (a == nullptr || b == nullptr) return 0;
+    if (host.behaviour().caseBlindStrings) return SameButCase(a, b) ? 1 : 0;
     return std::strcmp(a, b) == 0 ? 1 : 0;
 }
 
