@@ -1,4 +1,4 @@
-// The proxy's system calls on Linux, where it is built to test it beside Slewline.so.
+// The proxy's system calls on Linux, where it is built to test it with Slewline.so.
 #include <dlfcn.h>
 #include <link.h>
 #include <fcntl.h>
