@@ -1,7 +1,7 @@
 // The proxy's system calls on Linux, where it is built to test it with Slewline.so.
 #include <dlfcn.h>
-#include <link.h>
 #include <fcntl.h>
+#include <link.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>

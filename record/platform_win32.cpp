@@ -55,7 +55,8 @@ bool LoadedByName(const PathChar* fileName, char* where, size_t capacity)
     if (module == nullptr) return false;
     wchar_t path[1024];
     const DWORD length = GetModuleFileNameW(module, path, 1024);
-    if (length == 0 || length >= 1024 || PathText(path, where, capacity) == 0) lstrcpynA(where, "Slewline.aip", static_cast<int>(capacity));
+    if (length == 0 || length >= 1024 || PathText(path, where, capacity) == 0)
+        lstrcpynA(where, "Slewline.aip", static_cast<int>(capacity));
     return true;
 }
 

@@ -194,7 +194,7 @@ void Answered(Tag<kBasicSuite_IsEqual> /*function*/, Line& line, int32_t equal, 
             gSaid.menu = true;
             const MenuMessage* menu = reinterpret_cast<const MenuMessage*>(gRecord);
             line.Key("menuItem");
-            Readable(&menu->menuItem, sizeof menu->menuItem) ? In(line, menu->menuItem) : line.Null();
+            Readable(&menu->menuItem, sizeof(MenuItemHandle)) ? In(line, menu->menuItem) : line.Null();
         }
     }
     const bool selectorFirst = a == gSelector && a != nullptr;
@@ -468,10 +468,11 @@ void FailHostCopy(bool running)
 {
     char text[sizeof gAlert] = "Slewline-record: the host has loaded ";
     Append(text, sizeof text, gHostCopy);
-    Append(text, sizeof text, running ? " itself as well, so Slewline's menu is there twice and the log holds only what one of them did"
-                                      : " itself, so the recorder runs nothing and records nothing");
-    Append(text, sizeof text, ". Quit the host and rename that file " RECORD_SET_ASIDE_TEXT
-                              ", as the recorder's INSTALL.txt says.");
+    Append(text, sizeof text,
+           running ? " itself as well, so Slewline's menu is there twice and the log holds only what one of them did"
+                   : " itself, so the recorder runs nothing and records nothing");
+    Append(text, sizeof text,
+           ". Quit the host and rename that file " RECORD_SET_ASIDE_TEXT ", as the recorder's INSTALL.txt says.");
     Fail(text);
 }
 
@@ -498,8 +499,9 @@ void LoadPlugin()
         Append(text, sizeof text, gPluginText);
         Append(text, sizeof text, ": ");
         Append(text, sizeof text, reason);
-        Append(text, sizeof text, ". Rename Slewline's " RECORD_PLUGIN_TEXT " beside the recorder " RECORD_SET_ASIDE_TEXT
-                                  ", as the recorder's INSTALL.txt says.");
+        Append(text, sizeof text,
+               ". Rename Slewline's " RECORD_PLUGIN_TEXT " beside the recorder " RECORD_SET_ASIDE_TEXT
+               ", as the recorder's INSTALL.txt says.");
         Fail(text);
         return;
     }

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <cctype>
 #include <cstddef>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <thread>
@@ -154,7 +154,8 @@ HostError Host::Send(const std::string& callerText, const std::string& selectorT
     common.globals = globalsWord_;
     common.basic = BasicSuiteTable();
     std::memcpy(storage.data(), &common, sizeof common);
-    if (size >= sizeof(MenuMessage)) std::memcpy(storage.data() + offsetof(MenuMessage, menuItem), &item, sizeof item);
+    if (size >= sizeof(MenuMessage))
+        std::memcpy(storage.data() + offsetof(MenuMessage, menuItem), &item, sizeof(MenuItemHandle));
     sent_.push_back({callerText, selectorText, 0});
     std::size_t index = sent_.size() - 1;
     inMessage_ = true;

@@ -1,8 +1,8 @@
 // The basic suite, the blocks suite and the memory suite.
 #include <bit>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <cctype>
 #include <new>
 
 #include "simhost/guard.h"

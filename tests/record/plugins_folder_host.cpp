@@ -46,7 +46,8 @@ void Start(simhost::Host& host, const std::string& name)
     std::cout << "start " << name << ": " << host.Startup() << "\n";
     for (const simhost::MenuItem* top : host.menus().ItemsIn(simhost::MenuBar::kHostGroup)) {
         std::cout << "  menu " << top->label << ":";
-        for (const simhost::MenuItem* item : host.menus().ItemsIn(top->submenu)) std::cout << " \"" << item->label << "\"";
+        for (const simhost::MenuItem* item : host.menus().ItemsIn(top->submenu))
+            std::cout << " \"" << item->label << "\"";
         std::cout << "\n";
     }
 }

@@ -91,7 +91,8 @@ void Print(Host& host, const checks::Session& session)
         std::cout << "misuse [" << violation.rule << "] " << violation.what << "\n";
     for (std::size_t k = 0; k < host.Problems().size(); ++k)
         std::cout << "problem [" << host.ProblemRule(k) << "] " << host.Problems()[k] << "\n";
-    for (const checks::Finding& finding : session.Findings()) std::cout << "finding [" << finding.rule << "] " << finding.text << "\n";
+    for (const checks::Finding& finding : session.Findings())
+        std::cout << "finding [" << finding.rule << "] " << finding.text << "\n";
     for (const simhost::ArtNode* node : host.document().Objects()) {
         const TextMatrix& m = node->textPath != nullptr ? node->textPath->matrix : node->matrix;
         std::cout << "object " << node->id << (node->selected ? " selected " : " ") << m.a << " " << m.b << " " << m.c
@@ -106,10 +107,12 @@ int main(int argc, char** argv)
 {
     try {
         if (argc == 2 && std::string(argv[1]) == "--list") {
-            for (const checks::Scenario& scenario : checks::Scenarios()) std::cout << "scenario " << scenario.id << "\n";
+            for (const checks::Scenario& scenario : checks::Scenarios())
+                std::cout << "scenario " << scenario.id << "\n";
             std::cout << "scenario host-reload\n";
             for (const auto& [id, set] : UnusualAnswers()) std::cout << "hosting " << id << "\n";
-            for (const checks::HostileAnswer& answer : checks::HostileAnswers()) std::cout << "hosting " << answer.id << "\n";
+            for (const checks::HostileAnswer& answer : checks::HostileAnswers())
+                std::cout << "hosting " << answer.id << "\n";
             return 0;
         }
         if (argc < 4 || argc > 5) {
