@@ -19,6 +19,7 @@
 
 #include "checks/scenarios.h"
 #include "checks/session.h"
+#include "simhost/guarded_memory.h"
 #include "simhost/host.h"
 #include "slewline/suites.h"
 
@@ -58,7 +59,10 @@ std::function<void(checks::Session&)> ScenarioRun(const std::string& id)
             checks::AddSmallDocument(session.host());
             session.Startup();
             session.Shutdown();
-            session.host().module().Unload();
+            // The host frees what the module left and forgets its menu, then loads it anew.
+            session.UnloadForGood();
+            for (void* block : session.host().ledger().TakeBlocks()) simhost::FreeBlockMemory(block);
+            session.host().menus().Reset();
             session.host().module().Load();
             session.Startup();
             std::vector<simhost::MenuItem*> items = session.CommandItems();

@@ -96,6 +96,11 @@ class Recorder(unittest.TestCase):
             words = " ".join(args)
             if alone.returncode != 0:
                 return f"{words}: the host failed alone: {alone.stderr}"
+            # The plug-in keeps the contract under each of these answers: the checker's rules,
+            # looked at after every message, find nothing.
+            findings = [line for line in alone.stdout.splitlines() if line.startswith(("finding ", "misuse ", "problem "))]
+            if findings:
+                return f"{words}: the plug-in alone breaks the checker's rules:\n" + "\n".join(findings[:10])
             if (alone.returncode, seen(alone.stdout)) != (behind.returncode, seen(behind.stdout)):
                 return f"{words}: the host saw otherwise through the proxy:\n" + "\n".join(
                     list(difflib.unified_diff(seen(alone.stdout).splitlines(), seen(behind.stdout).splitlines(),

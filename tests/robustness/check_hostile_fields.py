@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Every hostile answer the simulated host can give is given and tried: each field of HostBehaviour
 (simhost/host.h) is read by some source of simhost/ beyond its declaration, so that a suite honours
-it, and set by a behaviour or robustness test or by the checker's hostile answers
-(checks/scenarios.cpp, which CheckerHostileAnswerTest runs), so that Slewline's answer to it is
-pinned. A field missing either is named. Usage: check_hostile_fields.py SOURCE_DIR"""
+it, and set by a behaviour or robustness test, by the checker's hostile answers
+(checks/scenarios.cpp, which CheckerHostileAnswerTest runs) or by the recorder's transparency host
+(tests/record/transparency_host.cpp, whose test holds Slewline to the checker's rules under each),
+so that Slewline's answer to it is pinned. A field missing either is named. Usage: check_hostile_fields.py SOURCE_DIR"""
 import pathlib
 import re
 import sys
@@ -29,6 +30,7 @@ def main():
     simhost = [re.sub(r"struct HostBehaviour \{.*?\n\};", "", text, flags=re.S) for text in simhost]
     tried = [p.read_text(encoding="utf-8") for p in sorted((SOURCE / "tests").glob("*/*_test.cpp"))]
     tried.append((SOURCE / "checks" / "scenarios.cpp").read_text(encoding="utf-8"))
+    tried.append((SOURCE / "tests" / "record" / "transparency_host.cpp").read_text(encoding="utf-8"))
     problems = []
     for name in names:
         if not any(re.search(rf"\.{name}\b", text) for text in simhost):
