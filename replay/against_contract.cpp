@@ -238,6 +238,8 @@ private:
         }
         if (state_ == State::Unloaded && !reload) {
             Say(event.line, "life-reload", "after \"Unload\" the host sent " + name + " before \"Reload\"");
+            // Said once: the messages after it are read as if the host had sent "Reload".
+            state_ = unloadedFrom_;
         } else if (state_ == State::Loaded && !startup && !unload) {
             Say(event.line, "life-first", "the host sent " + name + " before \"Startup\"");
         } else if (state_ == State::ShutDown && !startup) {
