@@ -319,8 +319,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
                          "read the log's host answers against the contract instead of replaying it");
     replay
         ->add_flag("--list-rules", options.listRules,
-                   "with --against-contract: print every rule it reads by, whether it is a breach or a note, what "
-                   "it reads, and the contract's words for it; then exit")
+                   "print every rule the contract reading has: its id, breach or note, what it reads and the "
+                   "contract's words for it; then exit")
         ->needs(againstContract);
     replay
         ->add_option("--plugin", options.plugin,
