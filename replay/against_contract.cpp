@@ -1,6 +1,7 @@
 #include "replay/against_contract.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -118,8 +119,8 @@ struct OpenMessage {
     const Event* event = nullptr;
     std::string caller;
     std::string selector;
-    bool asked = false;                                   // the plug-in called IsEqual in it
-    std::set<std::pair<std::string, std::string>> equal;  // the pairs IsEqual answered nonzero
+    // IsEqual's answers in it: whether the host counted the two strings equal.
+    std::map<std::pair<std::string, std::string>, bool> equal;
     bool itemRead = false;  // the item the record names, from the message line or an IsEqual return
     json item;
     std::size_t itemLine = 0;
@@ -178,17 +179,19 @@ private:
         calls_.clear();
     }
 
-    // The contract's message the plug-in took this one for: by the host's IsEqual answers when
-    // the plug-in asked, by its bytes when it could not.
+    // Whether the plug-in took the text for its name: by the host's IsEqual answer when the plug-in
+    // asked, by the bytes when it did not get that far (a null basic suite, a failed acquisition).
+    bool Equal(const std::string& text, const std::string& name) const
+    {
+        const auto answer = open_->equal.find({text, name});
+        return answer == open_->equal.end() ? text == name : answer->second;
+    }
+
+    // The contract's message the plug-in took this one for.
     std::optional<Message> Identity() const
     {
-        for (const Message& message : ContractMessages()) {
-            if (open_->asked ? open_->equal.contains(std::make_pair(open_->caller, message.caller)) &&
-                                   open_->equal.contains(std::make_pair(open_->selector, message.selector))
-                             : open_->caller == message.caller && open_->selector == message.selector) {
-                return message;
-            }
-        }
+        for (const Message& message : ContractMessages())
+            if (Equal(open_->caller, message.caller) && Equal(open_->selector, message.selector)) return message;
         return std::nullopt;
     }
 
@@ -265,8 +268,7 @@ private:
         if (args.size() != 2 || !args[0].is_string() || !args[1].is_string() || !result.is_number_integer()) return;
         const bool answered = result != 0;
         if (open_) {
-            open_->asked = true;
-            if (answered) open_->equal.insert(std::make_pair(Bytes(args[0], event.line), Bytes(args[1], event.line)));
+            open_->equal.emplace(std::make_pair(Bytes(args[0], event.line), Bytes(args[1], event.line)), answered);
             if (!open_->itemRead && event.value.contains("menuItem")) {
                 open_->itemRead = true;
                 open_->item = event.value["menuItem"];

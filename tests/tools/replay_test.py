@@ -291,6 +291,10 @@ class ContractReading(ReplayCase):
         no_record = ['{"at":"message","caller":"SP Interface","selector":"About","record":null}\n',
                      '{"at":"message end","result":1297303359}\n']
         unload_reload = [line.replace('"block#1"', "null") for block in messages[1:3] for line in block]
+        startup = message_with(about, '"selector":"Startup"')
+        served = next(k for k, line in enumerate(startup) if '"function":"BasicSuite.AcquireSuite","result":0' in line)
+        failed_startup = startup[:served] + [startup[served].replace('"result":0,"out":[null,null,"table"]', '"result":-108'),
+                                             '{"at":"message end","result":-108,"globals":null}\n']
         about_init = next(k for k, line in enumerate(about) if '"at":"callback","function":"DialogInitProc"' in line)
         about_modal = next(k for k, line in enumerate(about) if '"at":"return","function":"ADMDialogSuite.Modal"' in line)
         # Each case: its name, the log, and the rules of the notes it gives (none: no line but the last).
@@ -305,6 +309,8 @@ class ContractReading(ReplayCase):
             ("a suite acquisition failing after it was served",
              edit_after(life, '"selector":"AI Go"', '"result":0,"out":[null,null,"table"]',
                         lambda l: l.replace('"result":0,"out":[null,null,"table"]', '"result":-108')), ["acquire-served"]),
+            ("a Startup whose suites' acquisition failed, then the other messages",
+             about[:1] + failed_startup + [l for l in about[1:] if l not in startup], ["acquire-served"]),
             ("Modal failing without calling init",
              edit_line(about[:about_init] + about[about_modal:], '"at":"return","function":"ADMDialogSuite.Modal"',
                        lambda l: l.replace('"result":1', '"result":-108')), ["modal-failed"]),
