@@ -1,6 +1,5 @@
 #include "replay/against_contract.h"
 
-#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -154,15 +153,15 @@ public:
             }
         }
         if (open_) Finish(nullptr);
-        std::stable_sort(findings_.begin(), findings_.end(),
-                         [](const ContractFinding& a, const ContractFinding& b) { return a.line < b.line; });
-        return std::move(findings_);
+        std::vector<ContractFinding> findings;
+        for (auto& [line, finding] : findings_) findings.push_back(std::move(finding));
+        return findings;
     }
 
 private:
     void Say(std::size_t line, const char* rule, const std::string& text)
     {
-        findings_.push_back({line, &RuleOf(rule), text});
+        findings_.emplace(line, ContractFinding{line, &RuleOf(rule), text});
     }
 
     void Begin(const Event& event)
@@ -355,7 +354,8 @@ private:
     enum class State { Loaded, Running, Unloaded, ShutDown };
 
     const SessionLog& log_;
-    std::vector<ContractFinding> findings_;
+    // By line; those of one line in the order they were found.
+    std::multimap<std::size_t, ContractFinding> findings_;
     std::optional<OpenMessage> open_;
     std::vector<const Event*> calls_;
     json self_;
