@@ -1,7 +1,10 @@
 #include "replay/against_contract.h"
 
 #include <map>
+#include <optional>
 #include <set>
+#include <stdexcept>
+#include <utility>
 
 #include "record/call_values.h"
 #include "slewline/messages.h"
@@ -10,9 +13,74 @@
 
 namespace replay {
 
+const std::vector<ContractRule>& ContractRules()
+{
+    // Each rule's words are quoted from its header as they stand there (tests/tools/replay_test.py
+    // checks them).
+    static const std::vector<ContractRule> rules = {
+        // The messages.
+        {"message-known", true, "A message outside the contract's list is answered with 0 and does nothing.",
+         "messages.h",
+         "Any other caller, or any other selector of these callers, is answered with 0 (or the failure of the "
+         "suites' acquisition) and nothing is done."},
+        {"message-record", true,
+         "A message with no record or no basic suite is answered with kNoMessageRecord and does nothing.", "messages.h",
+         "The plug-in answers a null basic (or a null message) with kNoMessageRecord and does nothing else."},
+        {"is-equal", true, "IsEqual's answers are the host's own: it decides which strings are equal.", "messages.h",
+         "The plug-in recognises them only through BasicSuite.IsEqual, so a host may pass any pointers to equal text."},
+        {"message-self", false,
+         "Every message passes the plug-in reference the first message of its life cycle passed.", "messages.h",
+         "the host must pass the same value in every message."},
+        {"message-globals", false,
+         "Every message passes the globals word the last message left, null before the first.", "messages.h",
+         "A word the host must keep for the plug-in from one message to the next and pass in every message (null "
+         "before the first)."},
+        // The life cycle.
+        {"life-first", false, "After loading the module the first message is Startup (or an Unload, then a Reload).",
+         "messages.h",
+         "The life cycle, which the host must follow: 1. After loading the module, the first message is \"SP "
+         "Interface\"/\"Startup\"."},
+        {"life-reload", false, "After Unload the next message is Reload.", "messages.h",
+         "load the module again and send \"Reload\" with that word before any other message."},
+        {"life-startup", false, "After Shutdown the next message is a new Startup.", "messages.h",
+         "After \"Shutdown\" the host must send nothing but a new \"Startup\"."},
+        {"menu-item", false, "An \"AI Menu\" message names an item AddMenuItem handed out.", "messages.h",
+         "Then, in any order and number: \"AI Menu\" messages for the items the plug-in added"},
+        // The answers.
+        {"acquire-table", false, "A suite acquisition that succeeds hands out a table, not null.", "suites.h",
+         "On success the host must set *suite to a non-null table, valid until the matching ReleaseSuite."},
+        {"acquire-served", true, "A failed suite acquisition, even of a suite served before, is the message's result.",
+         "suites.h", "A failure is the message's result: *suite is not read"},
+        {"block", false, "AllocateBlock's success hands out a block, not null.", "suites.h",
+         "On success *block must be at least size bytes of host memory"},
+        {"selection", false, "GetSelectedArt's array holds at least its count of entries.", "suites.h",
+         "the array must hold at least *count entries."},
+        {"menu-item-null", false, "AddMenuItem's success hands out an item, not null.", "suites.h",
+         "On success *item must be the new item, valid until the module is unloaded for good"},
+        {"index-string", false, "GetIndexString writes at most maxLength bytes.", "suites.h",
+         "at most maxLength bytes and a terminator when it fits within them"},
+        {"real-to-string", false, "RealToString's success writes a decimal number.", "suites.h",
+         "the host must write value as decimal text, a counted string."},
+        {"modal-init", false, "A Modal that does not fail calls its dialog's init once.", "suites.h",
+         "call init once with it before showing it"},
+        {"modal-failed", true, "A Modal that fails without calling its dialog's init is answered as any failure.",
+         "suites.h", "Returns the dialog's result or a host code; the result is not used."},
+        {"user-data", false, "GetUserData answers the user data given to Modal.", "suites.h",
+         "userData stays the caller's and is what GetUserData returns while the dialog runs."},
+    };
+    return rules;
+}
+
 namespace {
 
 using nlohmann::json;
+
+const ContractRule& RuleOf(std::string_view id)
+{
+    for (const ContractRule& rule : ContractRules())
+        if (rule.id == id) return rule;
+    throw std::logic_error("no contract rule " + std::string(id));
+}
 
 struct Message {
     std::string caller;
@@ -27,18 +95,35 @@ const std::vector<Message>& ContractMessages()
     return messages;
 }
 
-struct Suite {
-    std::string name;
-    int32_t version;
-};
-
-const std::vector<Suite>& ContractSuites()
+bool IsDecimal(const std::string& text)
 {
-#define CONTRACT_SUITE(row, name, version) {name, version},
-    static const std::vector<Suite> suites = {SLEWLINE_SUITES(CONTRACT_SUITE)};
-#undef CONTRACT_SUITE
-    return suites;
+    std::size_t k = text.starts_with('-') || text.starts_with('+') ? 1 : 0;
+    std::size_t digits = 0;
+    while (k < text.size() && text[k] >= '0' && text[k] <= '9') ++k, ++digits;
+    if (k < text.size() && text[k] == '.') {
+        ++k;
+        while (k < text.size() && text[k] >= '0' && text[k] <= '9') ++k, ++digits;
+    }
+    return digits > 0 && k == text.size();
 }
+
+std::string Text(const json& value, std::size_t line)
+{
+    return value.is_string() ? Bytes(value, line) : std::string("(null)");
+}
+
+// A message from its line to its end: which of the contract's messages the plug-in took it for is
+// known only from the host's IsEqual answers inside it.
+struct OpenMessage {
+    const Event* event = nullptr;
+    std::string caller;
+    std::string selector;
+    // IsEqual's answers in it: whether the host counted the two strings equal.
+    std::map<std::pair<std::string, std::string>, bool> equal;
+    bool itemRead = false;  // the item the record names, from the message line or an IsEqual return
+    json item;
+    std::size_t itemLine = 0;
+};
 
 class Reader {
 public:
@@ -48,9 +133,10 @@ public:
     {
         for (const Event& event : log_.events) {
             if (event.at == "message") {
-                Message(event);
+                if (open_) Finish(nullptr);
+                Begin(event);
             } else if (event.at == "message end") {
-                MessageEnd(event);
+                if (open_) Finish(&event);
             } else if (event.at == "call") {
                 calls_.push_back(&event);
                 if (event.value["function"] == "ADMDialogSuite.Modal" && event.value["args"].size() == 6) {
@@ -66,80 +152,133 @@ public:
                 }
             }
         }
-        return std::move(findings_);
+        if (open_) Finish(nullptr);
+        std::vector<ContractFinding> findings;
+        for (auto& [line, finding] : findings_) findings.push_back(std::move(finding));
+        return findings;
     }
 
 private:
-    void Say(const Event& event, const char* rule, const std::string& text)
+    void Say(std::size_t line, const char* rule, const std::string& text)
     {
-        findings_.push_back({event.line, rule, text});
+        findings_.emplace(line, ContractFinding{line, &RuleOf(rule), text});
     }
 
-    static std::string Text(const json& value, std::size_t line)
+    void Begin(const Event& event)
     {
-        return value.is_string() ? Bytes(value, line) : std::string("(null)");
-    }
-
-    void Message(const Event& event)
-    {
-        const json& value = event.value;
-        const std::string caller = Text(value["caller"], event.line);
-        const std::string selector = Text(value["selector"], event.line);
-        const std::string name = caller + "/" + selector;
-        bool known = false;
-        for (const auto& message : ContractMessages())
-            known = known || (message.caller == caller && message.selector == selector);
-        if (!known) {
-            Say(event, "message-known",
-                "the host sent " + name + ", which the contract does not list (the plug-in answers it with 0)");
+        open_.emplace();
+        open_->event = &event;
+        open_->caller = Text(event.value["caller"], event.line);
+        open_->selector = Text(event.value["selector"], event.line);
+        if (event.value.contains("menuItem")) {
+            open_->itemRead = true;
+            open_->item = event.value["menuItem"];
+            open_->itemLine = event.line;
         }
+        calls_.clear();
+    }
+
+    // Whether the plug-in took the text for its name: by the host's IsEqual answer when the plug-in
+    // asked, by the bytes when it did not get that far (a null basic suite, a failed acquisition).
+    bool Equal(const std::string& text, const std::string& name) const
+    {
+        const auto answer = open_->equal.find({text, name});
+        return answer == open_->equal.end() ? text == name : answer->second;
+    }
+
+    // The contract's message the plug-in took this one for.
+    std::optional<Message> Identity() const
+    {
+        for (const Message& message : ContractMessages())
+            if (Equal(open_->caller, message.caller) && Equal(open_->selector, message.selector)) return message;
+        return std::nullopt;
+    }
+
+    void Finish(const Event* end)
+    {
+        const Event& event = *open_->event;
+        const json& value = event.value;
+        const std::string name = open_->caller + "/" + open_->selector;
+        const std::optional<Message> identity = Identity();
+        const json lastWord = word_;
+        if (end != nullptr && end->value.contains("globals")) word_ = end->value["globals"];
         if (value.contains("record") && value["record"].is_null()) {
-            Say(event, "message-record", "the host sent " + name + " with no message record");
+            Say(event.line, "message-record", "the host sent " + name + " with no message record");
+            open_.reset();
             return;
         }
-        if (value.value("basic", json()).is_null()) Say(event, "message-basic", name + " came with no basic suite");
-        const json self = value.value("self", json());
+        if (value.value("basic", json()).is_null()) {
+            Say(event.line, "message-record", name + " came with no basic suite");
+            open_.reset();
+            return;
+        }
+        if (!identity) {
+            Say(event.line, "message-known",
+                "the host sent " + name + ", none of the contract's messages (the plug-in answers it with 0)");
+        }
+        auto is = [&identity](const char* caller, const char* selector) {
+            return identity && identity->caller == caller && identity->selector == selector;
+        };
+        const bool startup = is(kSPInterfaceCaller, kStartupSelector);
+        const bool unload = is(kSPAccessCaller, kUnloadSelector);
+        const bool reload = is(kSPAccessCaller, kReloadSelector);
         // A new life cycle may come from a new host: its reference is its own.
-        if (caller == kSPInterfaceCaller && selector == kStartupSelector && state_ != State::Running) self_ = json();
-        if (self_.is_null()) {
+        const bool newCycle = startup && state_ != State::Running;
+        const json self = value.value("self", json());
+        if (newCycle || self_.is_null()) {
             self_ = self;
         } else if (self != self_) {
-            Say(event, "message-self",
+            Say(event.line, "message-self",
                 name + " passed the plug-in reference " + self.dump() + " where the first message passed " +
                     self_.dump());
         }
         const json globals = value.value("globals", json());
-        const bool newCycle = caller == kSPInterfaceCaller && selector == kStartupSelector && state_ != State::Running;
-        if (globals != word_ && !(newCycle && globals.is_null())) {
-            Say(event, "message-globals",
-                name + " passed the globals word " + globals.dump() + " where the last message left " + word_.dump());
+        if (globals != lastWord && !(newCycle && globals.is_null())) {
+            Say(event.line, "message-globals",
+                name + " passed the globals word " + globals.dump() + " where the last message left " +
+                    lastWord.dump());
         }
-        // The life cycle.
-        const bool access = caller == kSPAccessCaller;
-        if (state_ == State::Unloaded && !(access && selector == kReloadSelector)) {
-            Say(event, "life-reload", "after \"Unload\" the host sent " + name + " before \"Reload\"");
+        if (state_ == State::Unloaded && !reload) {
+            Say(event.line, "life-reload", "after \"Unload\" the host sent " + name + " before \"Reload\"");
+            // Said once: the messages after it are read as if the host had sent "Reload".
+            state_ = unloadedFrom_;
+        } else if (state_ == State::Loaded && !startup && !unload) {
+            Say(event.line, "life-first", "the host sent " + name + " before \"Startup\"");
+        } else if (state_ == State::ShutDown && !startup) {
+            Say(event.line, "life-startup", "the host sent " + name + " after \"Shutdown\"");
         }
-        const bool startup = caller == kSPInterfaceCaller && selector == kStartupSelector;
-        if ((state_ == State::Loaded && !startup && !(access && selector == kUnloadSelector)) ||
-            (state_ == State::ShutDown && !startup)) {
-            Say(event, "life-startup",
-                "the host sent " + name + (state_ == State::Loaded ? " before \"Startup\"" : " after \"Shutdown\""));
+        if (identity && identity->caller == kAIMenuCaller && open_->itemRead && !open_->item.is_null() &&
+            !items_.contains(open_->item.dump())) {
+            Say(open_->itemLine, "menu-item",
+                name + " names the item " + open_->item.dump() + ", which AddMenuItem never handed out");
         }
-        if (caller == kAIMenuCaller && value.contains("menuItem") && !value["menuItem"].is_null() &&
-            !items_.contains(value["menuItem"].dump())) {
-            Say(event, "menu-item",
-                name + " names the item " + value["menuItem"].dump() + ", which AddMenuItem never handed out");
+        if (startup) state_ = State::Running;
+        if (is(kSPInterfaceCaller, kShutdownSelector)) state_ = State::ShutDown;
+        if (unload && state_ != State::Unloaded) {
+            unloadedFrom_ = state_;
+            state_ = State::Unloaded;
         }
-        if (caller == kSPInterfaceCaller && selector == kStartupSelector) state_ = State::Running;
-        if (caller == kSPInterfaceCaller && selector == kShutdownSelector) state_ = State::ShutDown;
-        if (access && selector == kUnloadSelector) state_ = State::Unloaded;
-        if (access && selector == kReloadSelector && state_ == State::Unloaded) state_ = State::Running;
-        calls_.clear();
+        if (reload && state_ == State::Unloaded) state_ = unloadedFrom_;
+        open_.reset();
     }
 
-    void MessageEnd(const Event& event)
+    void IsEqual(const Event& event, const json& args, const json& result)
     {
-        if (event.value.contains("globals")) word_ = event.value["globals"];
+        if (args.size() != 2 || !args[0].is_string() || !args[1].is_string() || !result.is_number_integer()) return;
+        const bool answered = result != 0;
+        if (open_) {
+            open_->equal.emplace(std::make_pair(Bytes(args[0], event.line), Bytes(args[1], event.line)), answered);
+            if (!open_->itemRead && event.value.contains("menuItem")) {
+                open_->itemRead = true;
+                open_->item = event.value["menuItem"];
+                open_->itemLine = event.line;
+            }
+        }
+        if (answered != (args[0] == args[1])) {
+            Say(event.line, "is-equal",
+                "IsEqual(" + args[0].dump() + ", " + args[1].dump() + ") answered " + result.dump() +
+                    ": the host counts these strings " + (answered ? "equal" : "unequal"));
+        }
     }
 
     void Return(const Event& event)
@@ -147,76 +286,84 @@ private:
         if (calls_.empty()) return;
         const Event& call = *calls_.back();
         calls_.pop_back();
-        const std::string function = event.value["function"].get<std::string>();
+        const json& function = event.value["function"];
+        if (call.value["function"] != function) return;
         const json& args = call.value["args"];
         const json result = event.value.value("result", json());
         const json out = event.value.value("out", json());
         const bool success = result == 0;
-        if (function == "BasicSuite.AcquireSuite" && args.size() == 3 && args[0].is_string()) {
-            const std::string suite = Bytes(args[0], call.line);
+        if (function == "BasicSuite.IsEqual") {
+            IsEqual(event, args, result);
+        } else if (function == "BasicSuite.AcquireSuite" && args.size() == 3) {
+            const std::string suite = Text(args[0], call.line) + " version " + args[1].dump();
             if (success && (out.size() != 3 || out[2].is_null())) {
-                Say(event, "acquire-table", "AcquireSuite(" + suite + ") succeeded with a null table");
-            }
-            bool listed = false;
-            for (const Suite& row : ContractSuites()) listed = listed || (row.name == suite && args[1] == row.version);
-            if (listed && !success) {
-                Say(event, "acquire-served",
-                    "the host does not serve " + suite + " version " + args[1].dump() + " (" + result.dump() + ")");
-            }
-        } else if (function == "BasicSuite.IsEqual" && args.size() == 2 && args[0].is_string() && args[1].is_string()) {
-            const bool equal = args[0] == args[1];
-            if (result.is_number_integer() && (result != 0) != equal) {
-                Say(event, "is-equal",
-                    "IsEqual(" + args[0].dump() + ", " + args[1].dump() + ") answered " + result.dump() +
-                        (equal ? ", not equal" : ", equal") + ": the host compares otherwise than byte for byte");
+                Say(event.line, "acquire-table", "AcquireSuite(" + suite + ") succeeded with a null table");
+            } else if (success) {
+                served_.insert(suite);
+            } else {
+                Say(event.line, "acquire-served",
+                    "AcquireSuite(" + suite + ") failed with " + result.dump() +
+                        (served_.contains(suite) ? ", a suite the host served before" : ""));
             }
         } else if (function == "BlocksSuite.AllocateBlock" && success && (out.size() != 3 || out[2].is_null())) {
-            Say(event, "block", "AllocateBlock succeeded with a null block");
+            Say(event.line, "block", "AllocateBlock succeeded with a null block");
         } else if (function == "MatchingArtSuite.GetSelectedArt" && success && out.size() == 2) {
             const json array = event.value.value("array", json());
-            const json cutAt = event.value.value("arrayCut", json(0));
-            const int64_t cut = cutAt.is_number_integer() ? cutAt.get<int64_t>() : 0;
-            if (out[1].is_number_integer() && out[1].get<int64_t>() > 0 && !out[0].is_null() &&
-                (!array.is_array() || static_cast<int64_t>(array.size()) + cut < out[1].get<int64_t>())) {
-                if (!event.value.contains("arrayCut"))
-                    Say(event, "selection",
-                        "GetSelectedArt's array holds fewer entries than its count " + out[1].dump());
+            // A null array is an empty selection; an array the proxy cut held its count.
+            if (out[1].is_number_integer() && !out[0].is_null() && array.is_array() &&
+                !event.value.contains("arrayCut") && static_cast<int64_t>(array.size()) < out[1].get<int64_t>()) {
+                Say(event.line, "selection",
+                    "GetSelectedArt's array holds " + std::to_string(array.size()) + " entries, fewer than its count " +
+                        out[1].dump());
             }
         } else if (function == "MenuSuite.AddMenuItem" && success && out.size() == 5) {
-            if (out[4].is_null()) Say(event, "menu-item", "AddMenuItem succeeded with a null item");
+            if (out[4].is_null()) Say(event.line, "menu-item-null", "AddMenuItem succeeded with a null item");
             items_.insert(out[4].dump());
         } else if (function == "ADMBasicSuite.GetIndexString" && success && out.size() == 5 && out[3].is_string() &&
                    args.size() == 5 && args[4].is_number_integer()) {
-            if (static_cast<int64_t>(Bytes(out[3], event.line).size()) > args[4].get<int64_t>()) {
-                Say(event, "index-string", "GetIndexString wrote more than its maxLength " + args[4].dump() + " bytes");
+            const std::size_t written = Bytes(out[3], event.line).size();
+            if (static_cast<int64_t>(written) > args[4].get<int64_t>()) {
+                Say(event.line, "index-string",
+                    "GetIndexString wrote " + std::to_string(written) + " bytes, more than its maxLength " +
+                        args[4].dump());
             }
         } else if (function == "UserSuite.RealToString" && success && out.size() == 3 && out[2].is_string()) {
-            const std::string text = Bytes(out[2], event.line);
-            if (text.empty() || text.find_first_not_of("-0123456789") != std::string::npos) {
-                Say(event, "real-to-string", "RealToString wrote " + out[2].dump() + ", not a decimal number");
+            if (!IsDecimal(Bytes(out[2], event.line))) {
+                Say(event.line, "real-to-string", "RealToString wrote " + out[2].dump() + ", not a decimal number");
             }
         } else if (function == "ADMDialogSuite.Modal") {
-            if (inits_ != 1) {
-                Say(event, "modal-init",
+            if (inits_ > 1) {
+                Say(event.line, "modal-init",
                     "Modal called the dialog's init " + std::to_string(inits_) + " times, not once");
+            } else if (inits_ == 0 && success) {
+                Say(event.line, "modal-init", "Modal returned 0 without calling the dialog's init");
+            } else if (inits_ == 0) {
+                Say(event.line, "modal-failed",
+                    "Modal returned " + result.dump() + " without calling the dialog's init");
             }
             inits_ = 0;
+            dataOfModal_ = json();
         } else if (function == "ADMDialogSuite.GetUserData" && args.size() == 1 && !dataOfModal_.is_null() &&
                    result != dataOfModal_) {
-            Say(event, "user-data", "GetUserData answered " + result.dump() + ", not the user data Modal was given");
+            Say(event.line, "user-data",
+                "GetUserData answered " + result.dump() + ", not the user data " + dataOfModal_.dump() +
+                    " Modal was given");
         }
-        if (function == "ADMDialogSuite.Modal") dataOfModal_ = json();
     }
 
     enum class State { Loaded, Running, Unloaded, ShutDown };
 
     const SessionLog& log_;
-    std::vector<ContractFinding> findings_;
+    // By line; those of one line in the order they were found.
+    std::multimap<std::size_t, ContractFinding> findings_;
+    std::optional<OpenMessage> open_;
     std::vector<const Event*> calls_;
     json self_;
-    json word_;
+    json word_;  // the word the last message left, which the next must pass
     State state_ = State::Loaded;
+    State unloadedFrom_ = State::Loaded;
     std::set<std::string> items_;
+    std::set<std::string> served_;
     int inits_ = 0;
     json dataOfModal_;
 };

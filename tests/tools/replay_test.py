@@ -211,25 +211,215 @@ class EditedLogs(ReplayCase):
                 self.assertEqual(result.returncode, 2)
                 self.assertIn(words, result.stderr)
 
-    def test_against_the_contract_names_each_answer_a_host_must_not_give(self):
-        log = lines_of(SESSIONS / "error_dialog.jsonl")
-        edits = [
-            ("is-equal", '"function":"BasicSuite.IsEqual","result":0', lambda l: l.replace('"result":0', '"result":1')),
-            ("acquire-table", '"out":[null,null,"table"]', lambda l: l.replace('"table"', "null")),
-            ("real-to-string", '"out":[null,null,"-108"]', lambda l: l.replace('"-108"', '"minus"')),
-        ]
-        for rule, find, change in edits:
+
+def edit_after(lines, after, find, change):
+    """The log with the first line holding find after the first line holding after changed."""
+    k = next(k for k, line in enumerate(lines) if after in line)
+    return lines[:k] + edit_line(lines[k:], find, change)
+
+
+def edit_lines(lines, find, change):
+    """The log with every line holding find changed by change(line)."""
+    return [change(line) if find in line else line for line in lines]
+
+
+def messages_of(lines):
+    """A log's first line, and its messages: each its lines from its "message" line to the next."""
+    blocks = []
+    for line in lines[1:]:
+        if '"at":"message",' in line:
+            blocks.append([])
+        blocks[-1].append(line)
+    return lines[:1], blocks
+
+
+def message_with(lines, words):
+    """The lines of the first message whose "message" line holds words."""
+    return next(block for block in messages_of(lines)[1] if words in block[0])
+
+
+def header_words(name):
+    """The text of a header of abi/slewline/, comment marks and line breaks aside."""
+    text = (SOURCE / "abi" / "slewline" / name).read_text(encoding="utf-8")
+    return " ".join(re.sub(r"^\s*//\s?|^#define \S+ \S+\s*//", "", text, flags=re.M).split())
+
+
+@unittest.skipIf(WINE, "natively")
+class ContractReading(ReplayCase):
+    """replay --against-contract: the host's side of a log read against the contract, a breach
+    where the host did what the contract says it must not, a note where it did something unusual
+    that the contract allows."""
+
+    def write(self, content):
+        path = self.dir / "log.jsonl"
+        path.write_text("".join(content), encoding="utf-8")
+        return path
+
+    def rules(self):
+        result = run("replay", "--against-contract", "--list-rules")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return {fields[0]: fields[1:] for fields in (line.split("\t") for line in result.stdout.splitlines())}
+
+    def test_each_rule_quotes_words_that_stand_in_its_header(self):
+        result = run("replay", "--against-contract", "--list-rules")
+        ids = [line.split("\t")[0] for line in result.stdout.splitlines()]
+        self.assertEqual(len(ids), len(set(ids)), "a rule listed twice")
+        for rule, (kind, says, source) in self.rules().items():
             with self.subTest(rule):
-                path = self.write("log.jsonl", edit_line(log, find, change))
-                result = run("replay", "--against-contract", path)
-                self.assertEqual(result.returncode, 1, result.stdout)
-                self.assertIn(f"[{rule}]", result.stdout)
-        # The life cycle: a message after Shutdown other than Startup.
+                self.assertIn(kind, ("breach", "note"))
+                header, quoted = source.split(": ", 1)
+                self.assertIn(" ".join(quoted.strip('"').split()), header_words(header))
+
+    def test_list_rules_is_of_the_contract_reading_and_a_log_is_needed_otherwise(self):
+        for args, words in [(["--list-rules"], "--list-rules requires --against-contract"),
+                            (["--against-contract"], "LOG is required")]:
+            with self.subTest(args):
+                result = run("replay", *args)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn(words, result.stderr)
+                self.assertEqual(result.stdout, "")
+
+    def test_what_the_contract_allows_is_no_finding(self):
         life = lines_of(SESSIONS / "life_cycle.jsonl")
-        path = self.write("log.jsonl", life + [l for l in life if '"selector":"Unload"' in l][:1])
-        result = run("replay", "--against-contract", path)
-        self.assertEqual(result.returncode, 1, result.stdout)
-        self.assertIn("[life-startup]: the host sent SP Access/Unload after \"Shutdown\"", result.stdout)
+        error = lines_of(SESSIONS / "error_dialog.jsonl")
+        about = lines_of(SESSIONS / "about.jsonl")
+        header, messages = messages_of(life)
+        shutdown = next(k for k, line in enumerate(life) if '"selector":"Shutdown"' in line)
+        unknown = [json.dumps({"at": "message", "caller": "AI Notifier", "selector": "AI Art Selection Changed",
+                               "check": 0, "self": "plugin#1", "globals": "block#1", "basic": "basic"}) + "\n",
+                   '{"at":"message end","result":0,"globals":"block#1"}\n']
+        no_record = ['{"at":"message","caller":"SP Interface","selector":"About","record":null}\n',
+                     '{"at":"message end","result":1297303359}\n']
+        unload_reload = [line.replace('"block#1"', "null") for block in messages[1:3] for line in block]
+        startup = message_with(about, '"selector":"Startup"')
+        served = next(k for k, line in enumerate(startup) if '"function":"BasicSuite.AcquireSuite","result":0' in line)
+        failed_startup = startup[:served] + [startup[served].replace('"result":0,"out":[null,null,"table"]', '"result":-108'),
+                                             '{"at":"message end","result":-108,"globals":null}\n']
+        about_init = next(k for k, line in enumerate(about) if '"at":"callback","function":"DialogInitProc"' in line)
+        about_modal = next(k for k, line in enumerate(about) if '"at":"return","function":"ADMDialogSuite.Modal"' in line)
+        # Each case: its name, the log, and the rules of the notes it gives (none: no line but the last).
+        cases = [
+            ("an IsEqual that is not byte equality: \"ai menu\"/\"ai go\" is \"AI Menu\"/\"AI Go\"",
+             edit_lines(error, '"AI ', lambda l: l.replace('"caller":"AI Menu","selector":"AI Go"',
+                                                           '"caller":"ai menu","selector":"ai go"')
+                        .replace('"args":["AI Menu"', '"args":["ai menu"').replace('"args":["AI Go"', '"args":["ai go"')),
+             ["is-equal", "is-equal"]),
+            ("a message outside the contract's list", life[:shutdown] + unknown + life[shutdown:], ["message-known"]),
+            ("a message with no record", life[:shutdown] + no_record + life[shutdown:], ["message-record"]),
+            ("a suite acquisition failing after it was served",
+             edit_after(life, '"selector":"AI Go"', '"result":0,"out":[null,null,"table"]',
+                        lambda l: l.replace('"result":0,"out":[null,null,"table"]', '"result":-108')), ["acquire-served"]),
+            ("a Startup whose suites' acquisition failed, then the other messages",
+             about[:1] + failed_startup + [l for l in about[1:] if l not in startup], ["acquire-served"]),
+            ("Modal failing without calling init",
+             edit_line(about[:about_init] + about[about_modal:], '"at":"return","function":"ADMDialogSuite.Modal"',
+                       lambda l: l.replace('"result":1', '"result":-108')), ["modal-failed"]),
+            ("a new Startup after Shutdown", life + messages[0], []),
+            ("Unload and Reload before Startup", header + unload_reload + [l for block in messages for l in block], []),
+            ("an empty selection: a handle with a null array",
+             edit_line(error, '"array":["art#1"', lambda l: re.sub(r'"array":\[[^]]*\]', '"array":null', l)), []),
+            ("RealToString's number with a decimal point",
+             edit_line(error, '"out":[null,null,"-108"]', lambda l: l.replace('"-108"', '"-108.0"')), []),
+            ("the item in the IsEqual return, as the proxy writes it now",
+             edit_after(edit_line(life, '"menuItem":"item#2"', lambda l: l.replace(',"menuItem":"item#2"', "")),
+                        '"selector":"AI Go"', '"function":"BasicSuite.IsEqual","result":1',
+                        lambda l: l.replace('"result":1', '"result":1,"menuItem":"item#2"')), []),
+            ("the proxy's failed note and its unload after Shutdown",
+             life[:shutdown] + ['{"at":"proxy","note":"could not set the About box\'s recording line","failed":true}\n']
+             + life[shutdown:] + ['{"at":"unload"}\n'], []),
+        ]
+        rules = self.rules()
+        for name, content, notes in cases:
+            with self.subTest(name):
+                result = run("replay", "--against-contract", self.write(content))
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                *lines, last = result.stdout.splitlines()
+                self.assertEqual([re.sub(r"^line \d+ note \[([a-z-]+)\]: .*", r"\1", line) for line in lines], notes)
+                self.assertTrue(all(rules[rule][0] == "note" for rule in notes), notes)
+                self.assertRegex(last, r"^the host's side of \d+ messages agrees with the contract" +
+                                 (f": 0 findings, {len(notes)} notes?$" if notes else "$"))
+
+    def test_against_the_contract_names_each_answer_a_host_must_not_give(self):
+        life = lines_of(SESSIONS / "life_cycle.jsonl")
+        error = lines_of(SESSIONS / "error_dialog.jsonl")
+        about = lines_of(SESSIONS / "about.jsonl")
+        header, messages = messages_of(about)
+        shutdown = message_with(life, '"selector":"Shutdown"')
+        init = [line for line in about if '"function":"DialogInitProc"' in line]
+        ai_go = '"selector":"AI Go"'
+        # Each case: the rule of its one finding, the log, and words of the finding.
+        cases = [
+            ("acquire-table", edit_line(error, '"out":[null,null,"table"]', lambda l: l.replace('"table"', "null")),
+             "AcquireSuite(SP Blocks Suite version 2) succeeded with a null table"),
+            ("real-to-string", edit_line(error, '"out":[null,null,"-108"]', lambda l: l.replace('"-108"', '"minus"')),
+             "RealToString wrote \"minus\", not a decimal number"),
+            ("life-startup", life + [l for l in life if '"selector":"Unload"' in l][:1],
+             "the host sent SP Access/Unload after \"Shutdown\""),
+            ("life-startup", life + [l.replace('"globals":"block#1"', '"globals":null') for l in shutdown],
+             "the host sent SP Interface/Shutdown after \"Shutdown\""),
+            ("life-first", header + messages[1] + messages[0] + messages[2],
+             "the host sent SP Interface/About before \"Startup\""),
+            ("life-first", header + [l.replace('"block#1"', "null") for l in message_with(life, '"selector":"Unload"')
+                                     + message_with(life, '"selector":"Reload"')] + messages[1] + messages[0] + messages[2],
+             "the host sent SP Interface/About before \"Startup\""),
+            ("life-reload", [l for l in life if l not in message_with(life, '"selector":"Reload"')],
+             "after \"Unload\" the host sent AI Menu/AI Go before \"Reload\""),
+            ("message-globals", edit_line(life, ai_go, lambda l: l.replace('"globals":"block#1"', '"globals":"block#7"')),
+             'passed the globals word "block#7" where the last message left "block#1"'),
+            ("message-self", edit_line(life, ai_go, lambda l: l.replace('"self":"plugin#1"', '"self":"plugin#2"')),
+             'passed the plug-in reference "plugin#2" where the first message passed "plugin#1"'),
+            ("menu-item", edit_line(life, ai_go, lambda l: l.replace('"item#2"', '"item#99"')),
+             'AI Menu/AI Go names the item "item#99", which AddMenuItem never handed out'),
+            ("menu-item", edit_after(edit_line(life, ai_go, lambda l: l.replace(',"menuItem":"item#2"', "")),
+                                     ai_go, '"function":"BasicSuite.IsEqual","result":1',
+                                     lambda l: l.replace('"result":1', '"result":1,"menuItem":"item#99"')),
+             'AI Menu/AI Go names the item "item#99", which AddMenuItem never handed out'),
+            ("menu-item-null",
+             edit_line(life, '"out":[null,null,null,null,"item#1"]', lambda l: l.replace('"item#1"', "null")),
+             "AddMenuItem succeeded with a null item"),
+            ("block", edit_line(life, '"out":[null,null,"block#1"]', lambda l: l.replace('"block#1"', "null")),
+             "AllocateBlock succeeded with a null block"),
+            ("selection",
+             edit_line(error, '"array":["art#1"', lambda l: re.sub(r'"array":\[[^]]*\]', '"array":["art#1"]', l)),
+             "GetSelectedArt's array holds 1 entries, fewer than its count 4"),
+            ("index-string",
+             edit_line(error, '"args":["plugin#1",17000,1,"out",255]', lambda l: l.replace("255]", "5]")),
+             "GetIndexString wrote 11 bytes, more than its maxLength 5"),
+            ("modal-init",
+             edit_after(about, '"at":"callback end","function":"DialogInitProc"', "", lambda l: l + "".join(init)),
+             "Modal called the dialog's init 2 times, not once"),
+            ("user-data", edit_line(error, '"function":"ADMDialogSuite.GetUserData","result":"data#1"',
+                                    lambda l: l.replace('"data#1"', '"data#2"')),
+             'GetUserData answered "data#2", not the user data "data#1" Modal was given'),
+        ]
+        rules = self.rules()
+        for rule, content, words in cases:
+            with self.subTest(f"{rule}: {words}"):
+                result = run("replay", "--against-contract", self.write(content))
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                found = [line for line in result.stdout.splitlines() if re.match(r"line \d+ \[", line)]
+                self.assertEqual(len(found), 1, result.stdout)
+                self.assertRegex(found[0], rf"^line \d+ \[{rule}\]: ")
+                self.assertIn(words, found[0])
+                self.assertEqual(rules[rule][0], "breach")
+                self.assertRegex(result.stdout,
+                                 r"the host's side of \d+ messages differs from the contract: 1 finding, \d+ notes?\n$")
+
+    def test_what_replay_refuses_it_refuses(self):
+        every = lines_of(SESSIONS / "every_angle.jsonl")
+        cases = [
+            ("a line that is no JSON", every[:10] + ["{\"n\":11,\"at\":\n"] + every[11:]),
+            ("a matrix of seven reals", edit_line(every, '"at":"return","function":"TextPathSuite.GetTextMatrix"',
+                                                   lambda l: l.replace('["3f800000",', '["3f800000","3f800000",', 1))),
+            ("a result \"zero\"", edit_line(every, '"at":"return","function":"BasicSuite.AcquireSuite","result":0',
+                                             lambda l: l.replace('"result":0', '"result":"zero"'))),
+        ]
+        for name, content in cases:
+            with self.subTest(name):
+                result = run("replay", "--against-contract", self.write(content))
+                self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
+                self.assertEqual(result.stdout, "")
+                self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
 
 
 @unittest.skipIf(WINE, "natively")

@@ -14,7 +14,7 @@ int RunAbout(const Options& options, const std::filesystem::path& plugin);
 int RunDemo(const Options& options, const std::filesystem::path& plugin);
 // 0 every scenario passed, 1 one failed.
 int RunCheck(const Options& options, const std::filesystem::path& plugin);
-// 0 no difference, 1 a difference (or, against the contract, a finding).
+// 0 no difference, 1 a difference (or, against the contract, a breach; notes alone are 0).
 int RunReplay(const Options& options, const std::filesystem::path& plugin);
 
 }  // namespace slewline_host

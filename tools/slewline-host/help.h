@@ -39,13 +39,15 @@ inline constexpr const char* kReplayDescription =
     "log against the plug-in module (the one beside this program, or --plugin), answering each\n"
     "call with the log's answer, and reports the first place where the module's calls differ from\n"
     "the log's: the message, the call, what the log has and what the module did. With\n"
-    "--against-contract, reads the log's host answers against what the contract says a host does\n"
-    "instead, and names every place where they differ.\n";
+    "--against-contract, reads the log's host answers against what the contract says a host must do\n"
+    "instead: a line for every breach, and a note for what is unusual but allowed (--list-rules\n"
+    "prints the rules, each with the contract's words for it).\n";
 
 inline constexpr const char* kReplayExitStatus =
-    "Exit status: 0 no difference (up to the log's end, when it is cut short: said so); 1 a\n"
-    "difference; 2 a mistake on the command line, a file that is no session log, or a module that\n"
-    "does not load (one line on standard error).\n";
+    "Exit status: 0 no difference (up to the log's end, when it is cut short: said so), or against\n"
+    "the contract no breach (notes alone leave it 0); 1 a difference, or a breach; 2 a mistake on\n"
+    "the command line, a file that is no session log, or a module that does not load (one line on\n"
+    "standard error).\n";
 
 inline constexpr const char* kCheckDescription =
     "Checks a plug-in module of this host's interface (the one beside this program, or --plugin)\n"

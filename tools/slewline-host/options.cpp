@@ -312,9 +312,16 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
     check->footer(kCheckExitStatus);
 
     CLI::App* replay = app.add_subcommand("replay", kReplayDescription);
-    replay->add_option("LOG", options.log, "the session log the recording proxy wrote")->required();
-    replay->add_flag("--against-contract", options.againstContract,
-                     "read the log's host answers against the contract instead of replaying it");
+    CLI::Option* log = replay->add_option("LOG", options.log,
+                                          "the session log the recording proxy wrote (needed but for --list-rules)");
+    CLI::Option* againstContract =
+        replay->add_flag("--against-contract", options.againstContract,
+                         "read the log's host answers against the contract instead of replaying it");
+    replay
+        ->add_flag("--list-rules", options.listRules,
+                   "print every rule the contract reading has: its id, breach or note, what it reads and the "
+                   "contract's words for it; then exit")
+        ->needs(againstContract);
     replay
         ->add_option("--plugin", options.plugin,
                      "the plug-in module (default: the one beside this program); a relative path is taken from the "
@@ -351,6 +358,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
             throw UsageError(std::string("--fail: ") + error.what() + HelpHint(options.command));
         }
     }
+    if (options.command == "replay" && log->count() == 0 && !options.listRules)
+        throw UsageError("LOG is required" + HelpHint(options.command));
     if (options.plugin && options.plugin->empty())
         throw UsageError(
             "--plugin: the path is empty; name the module, or leave --plugin out for the one beside "

@@ -32,27 +32,45 @@ replay::SessionLog ReadLog(const std::string& path)
     }
 }
 
+// "1 finding", "2 notes".
+std::string Counted(std::size_t count, const char* what)
+{
+    return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+int ReadAgainstContract(const Options& options)
+{
+    if (options.listRules) {
+        for (const replay::ContractRule& rule : replay::ContractRules()) {
+            std::cout << rule.id << "\t" << (rule.note ? "note" : "breach") << "\t" << rule.says << "\t" << rule.header
+                      << ": \"" << rule.words << "\"\n";
+        }
+        return 0;
+    }
+    const replay::SessionLog log = ReadLog(options.log);
+    std::size_t messages = 0;
+    for (const replay::Event& event : log.events) messages += event.at == "message" ? 1 : 0;
+    std::size_t findings = 0;
+    std::size_t notes = 0;
+    for (const replay::ContractFinding& finding : replay::CompareWithContract(log)) {
+        (finding.rule->note ? notes : findings) += 1;
+        std::cout << "line " << finding.line << (finding.rule->note ? " note" : "") << " [" << finding.rule->id
+                  << "]: " << Printable(finding.text) << "\n";
+    }
+    if (!log.cut.empty()) std::cout << "read up to its end: " << log.cut << "\n";
+    const std::string counts = ": " + Counted(findings, "finding") + ", " + Counted(notes, "note");
+    std::cout << "the host's side of " << messages << " messages "
+              << (findings == 0 ? "agrees with the contract" : "differs from the contract")
+              << (findings + notes == 0 ? "" : counts) << "\n";
+    return findings == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int RunReplay(const Options& options, const std::filesystem::path& plugin)
 {
+    if (options.againstContract) return ReadAgainstContract(options);
     const replay::SessionLog log = ReadLog(options.log);
-    if (options.againstContract) {
-        const std::vector<replay::ContractFinding> findings = replay::CompareWithContract(log);
-        std::size_t messages = 0;
-        for (const replay::Event& event : log.events) messages += event.at == "message" ? 1 : 0;
-        for (const replay::ContractFinding& finding : findings) {
-            std::cout << "line " << finding.line << " [" << finding.rule << "]: " << Printable(finding.text) << "\n";
-        }
-        if (!log.cut.empty()) std::cout << "read up to its end: " << log.cut << "\n";
-        if (findings.empty()) {
-            std::cout << "the host's side of " << messages << " messages agrees with the contract\n";
-            return 0;
-        }
-        std::cout << findings.size() << " place(s) where the host differs from the contract, in " << messages
-                  << " messages\n";
-        return 1;
-    }
     simhost::PluginModule module(plugin);
     module.Load();
     replay::ReplayResult result;
