@@ -52,6 +52,10 @@ def listed(kind):
     return [line.split(" ", 1)[1] for line in run(HOST, "--list").stdout.splitlines() if line.startswith(kind + " ")]
 
 
+# The ways of answering that break the contract, each with the rule the contract reading must name:
+# success with a null table. Every other is one the contract allows, which reads with no finding.
+BREACHES = {"null-table": "acquire-table"}
+
 # What the proxy adds by design: in its About box, the item of its recording line and the text it
 # sets there (where the log is, or why there is none).
 PROXY_LINE = re.compile(r"  GetItem\(5\) -> 0\n(  SetText\((Recording this session|Slewline-record)[^\n]*\n)?")
@@ -111,8 +115,11 @@ class Recorder(unittest.TestCase):
             if replay.returncode != 0 or "no difference" not in replay.stdout:
                 return f"{words}: its log does not replay:\n{replay.stdout}{replay.stderr}"
             contract = run(SLEWLINE_HOST, "replay", "--against-contract", logs[0])
-            if contract.returncode != 0:
-                return f"{words}: its log reads otherwise than the contract:\n{contract.stdout}{contract.stderr}"
+            breach = BREACHES.get(args[1])
+            rules = set(re.findall(r"^line \d+ \[([a-z-]+)\]", contract.stdout, re.M))
+            if (contract.returncode, rules) != ((1, {breach}) if breach else (0, set())):
+                return (f"{words}: its log reads against the contract otherwise than "
+                        f"{'as a breach of ' + breach if breach else 'with no finding'}:\n{contract.stdout}{contract.stderr}")
             return None
         with concurrent.futures.ThreadPoolExecutor(JOBS) as pool:
             failures = [f for f in pool.map(one, cases) if f is not None]
