@@ -43,9 +43,12 @@ inline constexpr const char* kReplayDescription =
     "instead, and names every place where they differ.\n";
 
 inline constexpr const char* kReplayExitStatus =
-    "Exit status: 0 no difference (up to the log's end, when it is cut short: said so); 1 a\n"
-    "difference; 2 a mistake on the command line, a file that is no session log, or a module that\n"
-    "does not load (one line on standard error).\n";
+    "Exit status: 0 no difference in the log's messages (up to the log's end, when it is cut\n"
+    "short: said so); 1 a difference (with --against-contract: a place where the host differs\n"
+    "from the contract); 2 a mistake on the command line, a file that is no session log, a line\n"
+    "that breaks the format or holds a value outside its type, or a module that does not load (one\n"
+    "line on standard error); 3 nothing to conclude: the log holds no message, or the proxy noted\n"
+    "that the recording is not whole (its notes are printed, each with its line).\n";
 
 inline constexpr const char* kCheckDescription =
     "Checks a plug-in module of this host's interface (the one beside this program, or --plugin)\n"
