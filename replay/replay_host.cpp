@@ -299,7 +299,8 @@ private:
         if (value.is_array()) {
             std::string items;
             for (const json& item : value)
-                items += (items.empty() ? "" : ", ") + Show(item, type != nullptr && *type == ValueType::kMatrix ? &kRealType : nullptr);
+                items += (items.empty() ? "" : ", ") +
+                         Show(item, type != nullptr && *type == ValueType::kMatrix ? &kRealType : nullptr);
             return "[" + items + "]";
         }
         return text;
@@ -342,7 +343,8 @@ private:
         if (!args.is_array() || args.size() < 3 || out.size() < 5 || !out[4].is_string()) return;
         const json& data = args[2];
         const json label = data.is_object() && data.value("itemText", json()).is_string() ? data["itemText"] : args[1];
-        if (label.is_string()) labels_[out[4].get<std::string>()] = label.dump(-1, ' ', false, json::error_handler_t::replace);
+        if (label.is_string())
+            labels_[out[4].get<std::string>()] = label.dump(-1, ' ', false, json::error_handler_t::replace);
     }
 
     // The item of a menu message: on its message line in older logs, else on the first answer of
@@ -354,7 +356,8 @@ private:
         for (std::size_t k = cursor_; k < log_.events.size(); ++k) {
             const Event& event = log_.events[k];
             if (event.at == "message end" || event.at == "message") break;
-            if (event.at == "return" && event.value["function"] == record::kFunctionNames[record::kBasicSuite_IsEqual] &&
+            if (event.at == "return" &&
+                event.value["function"] == record::kFunctionNames[record::kBasicSuite_IsEqual] &&
                 event.value.contains("menuItem")) {
                 return &event.value["menuItem"];
             }

@@ -33,23 +33,47 @@ public:
     void operator()(const json& value, ValueType type, const std::string& what) const
     {
         switch (type) {
-        case ValueType::kInt16: Integer(value, type, what, INT16_MIN, INT16_MAX); break;
-        case ValueType::kInt32:
-        case ValueType::kCode: Integer(value, type, what, INT32_MIN, INT32_MAX); break;
-        case ValueType::kSize: Integer(value, type, what, 0, pointerBytes_ == 4 ? UINT32_MAX : UINT64_MAX); break;
-        case ValueType::kReal:
-            if (!IsReal(value)) Refuse(what, " is " + Shown(value) + ", not " + Words(type));
-            break;
-        case ValueType::kText:
-        case ValueType::kId: Expect(value.is_string() || value.is_null(), value, type, what); break;
-        case ValueType::kCounted: Text(value, type, what, 255); break;
-        case ValueType::kBuffer: Text(value, type, what, 256); break;
-        case ValueType::kMatrix: Matrix(value, what); break;
-        case ValueType::kMenuItemData: ItemData(value, what); break;
-        case ValueType::kProc: Expect(value.is_null() || value == "proc", value, type, what); break;
-        case ValueType::kOut: Expect(value.is_null() || value == "out", value, type, what); break;
-        case ValueType::kTable: Expect(value.is_null() || value == "table", value, type, what); break;
-        case ValueType::kNothing: Expect(value.is_null(), value, type, what); break;
+            case ValueType::kInt16:
+                Integer(value, type, what, INT16_MIN, INT16_MAX);
+                break;
+            case ValueType::kInt32:
+            case ValueType::kCode:
+                Integer(value, type, what, INT32_MIN, INT32_MAX);
+                break;
+            case ValueType::kSize:
+                Integer(value, type, what, 0, pointerBytes_ == 4 ? UINT32_MAX : UINT64_MAX);
+                break;
+            case ValueType::kReal:
+                if (!IsReal(value)) Refuse(what, " is " + Shown(value) + ", not " + Words(type));
+                break;
+            case ValueType::kText:
+            case ValueType::kId:
+                Expect(value.is_string() || value.is_null(), value, type, what);
+                break;
+            case ValueType::kCounted:
+                Text(value, type, what, 255);
+                break;
+            case ValueType::kBuffer:
+                Text(value, type, what, 256);
+                break;
+            case ValueType::kMatrix:
+                Matrix(value, what);
+                break;
+            case ValueType::kMenuItemData:
+                ItemData(value, what);
+                break;
+            case ValueType::kProc:
+                Expect(value.is_null() || value == "proc", value, type, what);
+                break;
+            case ValueType::kOut:
+                Expect(value.is_null() || value == "out", value, type, what);
+                break;
+            case ValueType::kTable:
+                Expect(value.is_null() || value == "table", value, type, what);
+                break;
+            case ValueType::kNothing:
+                Expect(value.is_null(), value, type, what);
+                break;
         }
     }
 
@@ -80,9 +104,9 @@ private:
     void Integer(const json& value, ValueType type, const std::string& what, int64_t low, uint64_t high) const
     {
         if (!value.is_number_integer()) Refuse(what, " is " + Shown(value) + ", not an integer: it is " + Words(type));
-        const bool tooLarge = value.is_number_unsigned() ? value.get<uint64_t>() > high
-                                                         : value.get<int64_t>() >= 0 &&
-                                                               static_cast<uint64_t>(value.get<int64_t>()) > high;
+        const bool tooLarge = value.is_number_unsigned()
+                                  ? value.get<uint64_t>() > high
+                                  : value.get<int64_t>() >= 0 && static_cast<uint64_t>(value.get<int64_t>()) > high;
         const bool tooSmall = !value.is_number_unsigned() && value.get<int64_t>() < low;
         if (tooLarge) Refuse(what, " is " + value.dump() + ", too large for " + Words(type));
         if (tooSmall) Refuse(what, " is " + value.dump() + ", too small for " + Words(type));
@@ -91,10 +115,8 @@ private:
     void Text(const json& value, ValueType type, const std::string& what, std::size_t longest) const
     {
         Expect(value.is_string() || value.is_null(), value, type, what);
-        if (value.is_string() && Bytes(value, event_.line).size() > longest) {
-            Refuse(what, " is a text of " + std::to_string(Bytes(value, event_.line).size()) + " bytes, not " +
-                             Words(type));
-        }
+        const std::size_t size = value.is_string() ? Bytes(value, event_.line).size() : 0;
+        if (size > longest) Refuse(what, " is a text of " + std::to_string(size) + " bytes, not " + Words(type));
     }
 
     static bool IsReal(const json& value)
@@ -117,8 +139,8 @@ private:
     void ItemData(const json& value, const std::string& what) const
     {
         if (value.is_null()) return;
-        const bool fits = value.is_object() && value.size() == 2 && value.contains("groupName") &&
-                          value.contains("itemText");
+        const bool fits =
+            value.is_object() && value.size() == 2 && value.contains("groupName") && value.contains("itemText");
         Expect(fits, value, ValueType::kMenuItemData, what);
         (*this)(value["groupName"], ValueType::kText, "the group name of " + what);
         (*this)(value["itemText"], ValueType::kCounted, "the item text of " + what);
@@ -210,7 +232,8 @@ void Check(const Event& event, int pointerBytes)
                 if (!entries.is_array() && !entries.is_null())
                     check.Refuse("the selection of " + name, " is " + Shown(entries) + ", not an array of ids or null");
                 for (std::size_t k = 0; entries.is_array() && k < entries.size(); ++k)
-                    check(entries[k], ValueType::kId, "entry " + std::to_string(k + 1) + " of the selection of " + name);
+                    check(entries[k], ValueType::kId,
+                          "entry " + std::to_string(k + 1) + " of the selection of " + name);
             }
             optional("arrayCut", ValueType::kInt32, "the entries written of the selection of " + name);
             optional("handle", ValueType::kId, "the handle a failing " + name + " left");

@@ -94,7 +94,7 @@ struct Describe<Result(HOSTCALL*)(Values...)> {
 const std::vector<FunctionTypes>& Functions()
 {
     static const std::vector<FunctionTypes> functions = {
-#define VALUE_TYPES(table, member, position, result)                              \
+#define VALUE_TYPES(table, member, position, result)                                              \
     Describe<decltype(table::member)>::Types(record::kFunctionNames[record::k##table##_##member], \
                                              record::kAnswersWithCode[record::k##table##_##member]),
         SLEWLINE_SUITE_FUNCTIONS(VALUE_TYPES)
@@ -128,23 +128,37 @@ const FunctionTypes* FindCallback(std::string_view name) { return Find(Callbacks
 std::string TypeWords(ValueType type, int pointerBytes)
 {
     switch (type) {
-    case ValueType::kInt16: return "a signed 16-bit integer (-32768 to 32767)";
-    case ValueType::kInt32: return "a signed 32-bit integer (-2147483648 to 2147483647)";
-    case ValueType::kCode: return "a host's error code, a signed 32-bit integer (-2147483648 to 2147483647)";
-    case ValueType::kSize:
-        return pointerBytes == 4 ? "a size of a host of 4-byte pointers (0 to 4294967295)"
-                                 : "a size of a host of 8-byte pointers (0 to 18446744073709551615)";
-    case ValueType::kReal: return "a real (its 32 bits in 8 hex digits)";
-    case ValueType::kText: return "a text or null";
-    case ValueType::kCounted: return "a counted string, a text of at most 255 bytes, or null";
-    case ValueType::kBuffer: return "a text of at most 256 bytes, or null";
-    case ValueType::kId: return "an id (such as \"art#3\") or null";
-    case ValueType::kMatrix: return "a matrix, six reals, or null";
-    case ValueType::kMenuItemData: return "an item's data, {\"groupName\": text, \"itemText\": text}, or null";
-    case ValueType::kProc: return "\"proc\" or null";
-    case ValueType::kOut: return "\"out\" or null";
-    case ValueType::kTable: return "\"table\" or null";
-    case ValueType::kNothing: return "null (it is no out-parameter)";
+        case ValueType::kInt16:
+            return "a signed 16-bit integer (-32768 to 32767)";
+        case ValueType::kInt32:
+            return "a signed 32-bit integer (-2147483648 to 2147483647)";
+        case ValueType::kCode:
+            return "a host's error code, a signed 32-bit integer (-2147483648 to 2147483647)";
+        case ValueType::kSize:
+            return pointerBytes == 4 ? "a size of a host of 4-byte pointers (0 to 4294967295)"
+                                     : "a size of a host of 8-byte pointers (0 to 18446744073709551615)";
+        case ValueType::kReal:
+            return "a real (its 32 bits in 8 hex digits)";
+        case ValueType::kText:
+            return "a text or null";
+        case ValueType::kCounted:
+            return "a counted string, a text of at most 255 bytes, or null";
+        case ValueType::kBuffer:
+            return "a text of at most 256 bytes, or null";
+        case ValueType::kId:
+            return "an id (such as \"art#3\") or null";
+        case ValueType::kMatrix:
+            return "a matrix, six reals, or null";
+        case ValueType::kMenuItemData:
+            return "an item's data, {\"groupName\": text, \"itemText\": text}, or null";
+        case ValueType::kProc:
+            return "\"proc\" or null";
+        case ValueType::kOut:
+            return "\"out\" or null";
+        case ValueType::kTable:
+            return "\"table\" or null";
+        case ValueType::kNothing:
+            return "null (it is no out-parameter)";
     }
     return "";
 }

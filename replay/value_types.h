@@ -30,10 +30,10 @@ enum class ValueType {
 };
 
 struct FunctionTypes {
-    std::string name;              // "Table.Member", as in a log
-    std::vector<ValueType> args;   // the call line's "args"
-    std::vector<ValueType> outs;   // the return line's "out", one per argument
-    ValueType result;              // the return line's "result"
+    std::string name;             // "Table.Member", as in a log
+    std::vector<ValueType> args;  // the call line's "args"
+    std::vector<ValueType> outs;  // the return line's "out", one per argument
+    ValueType result;             // the return line's "result"
 };
 
 // The function a log names, or null for a name the contract does not list.

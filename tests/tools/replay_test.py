@@ -240,6 +240,9 @@ class EditedLogs(ReplayCase):
              log[:1] + [proxy_note(loaded_twice, True)] +
              edit_line(log, '"out":[null,null,null,"Slewline 45"', lambda l: l.replace("Slewline 45", "Slewline 46"))[1:],
              1, ["the proxy noted on line 2 that the recording is not whole", "first difference in message 1"]),
+            ("a note that the recording is not whole, and a line no host writes",
+             log[:1] + [proxy_note(loaded_twice, True)] + log[2:], 2,
+             ["line 3: the log has a \"call\" line outside any message (no host answers so"]),
             ("a plain note", log[:1] + [proxy_note("set the About box's recording line", False)] + log[1:], 0,
              ["replayed 11 messages, 543 calls, no difference"]),
             ("a note whose failed is no boolean", log[:1] + [proxy_note("x", False).replace('"note"', '"failed": 1, "note"')] + log[1:],

@@ -41,27 +41,33 @@ replay::SessionLog ReadLog(const std::string& path)
 }
 
 // Why the log cannot show that nothing differs, or "": the proxy noted that the recording is not
-// whole, or the log holds no message. The proxy's notes are printed first, each with its line.
+// whole, or the log holds no message.
 std::string NothingToConclude(const replay::SessionLog& log, std::size_t messages)
 {
     std::string failed;
     for (const replay::ProxyNote& note : log.notes)
         if (note.failed) failed += (failed.empty() ? "" : ", ") + std::to_string(note.line);
     if (failed.empty() && messages > 0) return "";
+    if (failed.empty()) return "nothing was compared: the log holds no message";
+    const std::string notWhole = "the recording is not whole (the proxy says so on line" +
+                                 std::string(failed.find(',') == std::string::npos ? " " : "s ") + failed + ")";
+    return messages == 0 ? notWhole + ": nothing was compared, the log holds no message" : notWhole;
+}
+
+// The proxy's notes, each with its line, printed before a report that concludes nothing or that
+// comes from a recording that is not whole.
+void PrintNotes(const replay::SessionLog& log)
+{
     for (const replay::ProxyNote& note : log.notes) {
         std::cout << "the proxy noted on line " << note.line << (note.failed ? " that the recording is not whole" : "")
                   << ": " << Printable(note.text) << "\n";
     }
-    if (failed.empty()) return "nothing was compared: the log holds no message";
-    const std::string notWhole =
-        "the recording is not whole (the proxy says so on line" + std::string(failed.find(',') == std::string::npos ? " " : "s ") +
-        failed + ")";
-    return messages == 0 ? notWhole + ": nothing was compared, the log holds no message" : notWhole;
 }
 
 int RunAgainstContract(const replay::SessionLog& log, std::size_t messages, const std::string& unknowable)
 {
     const std::vector<replay::ContractFinding> findings = replay::CompareWithContract(log);
+    if (!unknowable.empty()) PrintNotes(log);
     for (const replay::ContractFinding& finding : findings) {
         std::cout << "line " << finding.line << " [" << finding.rule << "]: " << Printable(finding.text) << "\n";
     }
@@ -73,8 +79,9 @@ int RunAgainstContract(const replay::SessionLog& log, std::size_t messages, cons
     }
     if (!unknowable.empty()) {
         std::cout << unknowable
-                  << (messages == 0 ? "" : ": the host's side of its " + std::to_string(messages) +
-                                               " messages agrees with the contract, but what it lacks was not read")
+                  << (messages == 0 ? ""
+                                    : ": the host's side of its " + std::to_string(messages) +
+                                          " messages agrees with the contract, but what it lacks was not read")
                   << "\n";
         return kNothingToConclude;
     }
@@ -105,6 +112,7 @@ int RunReplay(const Options& options, const std::filesystem::path& plugin)
     const std::string unknowable = NothingToConclude(log, messages);
     if (options.againstContract) return RunAgainstContract(log, messages, unknowable);
     if (messages == 0) {
+        PrintNotes(log);
         std::cout << unknowable << "\n";
         return kNothingToConclude;
     }
@@ -126,6 +134,7 @@ int RunReplay(const Options& options, const std::filesystem::path& plugin)
                                  " (no host answers so; replayed " + std::to_string(result.messages) + " messages, " +
                                  std::to_string(result.calls) + " calls before it)");
     }
+    if (!unknowable.empty()) PrintNotes(log);
     if (!result.difference.empty()) {
         PrintLines(result.difference);
         std::cout << "replayed " << result.messages << " messages, " << result.calls
