@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <type_traits>
 #include <vector>
 
 #include "record/call_values.h"
+#include "replay/value_types.h"
 #include "slewline/resources.h"
 #include "slewline/suites.h"
 
@@ -21,6 +25,9 @@ namespace {
 using nlohmann::json;
 using record::FunctionId;
 using record::Kind;
+// A value's type where the report knows it, or null.
+using Type = const ValueType*;
+constexpr ValueType kRealType = ValueType::kReal;
 
 // The answer to every call once the replay has stopped ("RPL!"): the module is run to the end of
 // its message, and nothing it does is compared.
@@ -155,36 +162,25 @@ private:
     std::string key_;
 };
 
-std::string Show(const json& value)
+// A real's bits as a decimal: the shortest that reads back to the same float.
+std::string Decimal(uint32_t bits)
 {
-    if (value.is_object() && value.contains("pointer")) return "a pointer the host never handed out";
-    if (value.is_array()) {
-        std::string text;
-        for (const json& item : value) text += (text.empty() ? "" : ", ") + Show(item);
-        return "[" + text + "]";
-    }
-    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+    float real = 0;
+    std::memcpy(&real, &bits, sizeof real);
+    if (std::isnan(real)) return "NaN";
+    if (std::isinf(real)) return real > 0 ? "infinity" : "-infinity";
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, real);
+    return error == std::errc{} ? std::string(text, end) : std::string("?");
 }
 
-std::string ShowCall(const std::string& function, const json& args)
+// The bits of a real of the log, "3f800000", when the text is one.
+std::optional<uint32_t> HexBits(const json& value)
 {
-    std::string text = Show(args);
-    return function + "(" + text.substr(1, text.size() - 2) + ")";
-}
-
-std::string ShowEvent(const Event& event)
-{
-    const json& value = event.value;
-    const std::string where = "line " + std::to_string(event.line) + ": ";
-    if (event.at == "call" || event.at == "callback") {
-        return where + (event.at == "callback" ? "the host calls back " : "") +
-               ShowCall(value["function"].get<std::string>(), value["args"]);
-    }
-    if (event.at == "message end") return where + "the message returns " + value["result"].dump();
-    if (event.at == "message")
-        return where + "the next message, " + Show(value.value("caller", json())) + "/" +
-               Show(value.value("selector", json()));
-    return where + "a \"" + event.at + "\" line";
+    if (!value.is_string()) return std::nullopt;
+    const std::string& text = value.get_ref<const std::string&>();
+    if (text.size() != 8 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return std::nullopt;
+    return static_cast<uint32_t>(std::stoul(text, nullptr, 16));
 }
 
 template <FunctionId F>
@@ -268,6 +264,7 @@ public:
             }
             std::size_t position = 0;
             (Apply(out[position++], values), ...);
+            if constexpr (F == record::kMenuSuite_AddMenuItem) Label(next->value["args"], out);
         }
         return ResultOf<Result>(answer->value.contains("result") ? answer->value["result"] : json(), *answer);
     }
@@ -286,6 +283,88 @@ public:
     void Fault(const std::string& what) { Differ("  the replaying host failed: " + what); }
 
 private:
+    // A value of the report as its type reads: an item with the label the log's AddMenuItem gave
+    // it, a real with its decimal.
+    std::string Show(const json& value, Type type) const
+    {
+        if (value.is_object() && value.contains("pointer")) return "a pointer the host never handed out";
+        const std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
+        if (type != nullptr && *type == ValueType::kReal) {
+            if (const std::optional<uint32_t> bits = HexBits(value)) return text + " (" + Decimal(*bits) + ")";
+        }
+        if (type != nullptr && *type == ValueType::kId && value.is_string()) {
+            auto label = labels_.find(value.get<std::string>());
+            if (label != labels_.end()) return text + " (" + label->second + ")";
+        }
+        if (value.is_array()) {
+            std::string items;
+            for (const json& item : value)
+                items += (items.empty() ? "" : ", ") +
+                         Show(item, type != nullptr && *type == ValueType::kMatrix ? &kRealType : nullptr);
+            return "[" + items + "]";
+        }
+        return text;
+    }
+
+    std::string ShowCall(const std::string& function, const json& args, const FunctionTypes* types) const
+    {
+        if (!args.is_array()) return function + "(" + Show(args, nullptr) + ")";
+        std::string text;
+        for (std::size_t k = 0; k < args.size(); ++k) {
+            const Type type = types != nullptr && k < types->args.size() ? &types->args[k] : nullptr;
+            text += (k == 0 ? "" : ", ") + Show(args[k], type);
+        }
+        return function + "(" + text + ")";
+    }
+    std::string ShowCall(const std::string& function, const json& args) const
+    {
+        return ShowCall(function, args, FindFunction(function));
+    }
+
+    std::string ShowEvent(const Event& event) const
+    {
+        const json& value = event.value;
+        const std::string where = "line " + std::to_string(event.line) + ": ";
+        if (event.at == "call") return where + ShowCall(value["function"].get<std::string>(), value["args"]);
+        if (event.at == "callback") {
+            const std::string function = value["function"].get<std::string>();
+            return where + "the host calls back " + ShowCall(function, value["args"], FindCallback(function));
+        }
+        if (event.at == "message end") return where + "the message returns " + value["result"].dump();
+        if (event.at == "message")
+            return where + "the next message, " + Show(value.value("caller", json()), nullptr) + "/" +
+                   Show(value.value("selector", json()), nullptr);
+        return where + "a \"" + event.at + "\" line";
+    }
+
+    // The label the log's AddMenuItem gave the item it answered with.
+    void Label(const json& args, const json& out)
+    {
+        if (!args.is_array() || args.size() < 3 || out.size() < 5 || !out[4].is_string()) return;
+        const json& data = args[2];
+        const json label = data.is_object() && data.value("itemText", json()).is_string() ? data["itemText"] : args[1];
+        if (label.is_string())
+            labels_[out[4].get<std::string>()] = label.dump(-1, ' ', false, json::error_handler_t::replace);
+    }
+
+    // The item of a menu message: on its message line in older logs, else on the first answer of
+    // BasicSuite.IsEqual inside the message that carries it (where the host said the caller is
+    // "AI Menu").
+    const json* MenuItemOf(const Event& message) const
+    {
+        if (message.value.contains("menuItem")) return &message.value["menuItem"];
+        for (std::size_t k = cursor_; k < log_.events.size(); ++k) {
+            const Event& event = log_.events[k];
+            if (event.at == "message end" || event.at == "message") break;
+            if (event.at == "return" &&
+                event.value["function"] == record::kFunctionNames[record::kBasicSuite_IsEqual] &&
+                event.value.contains("menuItem")) {
+                return &event.value["menuItem"];
+            }
+        }
+        return nullptr;
+    }
+
     bool Stopped() const
     {
         return !result_.difference.empty() || !result_.logEnded.empty() || !result_.logFault.empty();
@@ -406,7 +485,7 @@ private:
             record.d.self = static_cast<PluginRef>(Token(value.value("self", json())));
             record.d.globals = Token(value.value("globals", json()));
             record.d.basic = value.value("basic", json()).is_null() ? nullptr : &gTable<BasicSuite>;
-            if (value.contains("menuItem")) record.menuItem = static_cast<MenuItemHandle>(Token(value["menuItem"]));
+            if (const json* item = MenuItemOf(event)) record.menuItem = static_cast<MenuItemHandle>(Token(*item));
         }
         result = entry_(callerText, selectorText, withRecord ? &record : nullptr);
         if (Stopped()) return;
@@ -538,11 +617,9 @@ private:
 
     static uint32_t BitsOf(const json& value)
     {
-        const std::string text = value.is_string() ? value.get<std::string>() : std::string();
-        if (text.size() != 8 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-            throw LogError("a real that is not 8 hex digits: " + value.dump());
-        }
-        return static_cast<uint32_t>(std::stoul(text, nullptr, 16));
+        const std::optional<uint32_t> bits = HexBits(value);
+        if (!bits) throw LogError("a real that is not 8 hex digits: " + value.dump());
+        return *bits;
     }
     static float RealOf(const json& value)
     {
@@ -692,6 +769,7 @@ private:
     int32_t suiteVersion_ = 0;
     DialogInitProc init_ = nullptr;
     std::map<ItemRef, NotifyProc> notify_;
+    std::map<std::string, std::string> labels_;  // item id: its label, as the report quotes it
 };
 
 template <FunctionId F, auto Member>

@@ -1,7 +1,8 @@
 // A session log as the recording proxy writes it, read as untrusted input: one JSON object per
-// line, the first saying what the file is. A file that is no session log is refused; a log that
-// ends in the middle of a line (the host stopped while it was written) is read up to its last whole
-// line, and says so.
+// line, the first saying what the file is. A file that is no session log is refused, and so is a
+// line that breaks the format or holds a value outside the C type it stands for (a result that no
+// host error code is, a matrix of five reals); a log that ends in the middle of a line (the host
+// stopped while it was written) is read up to its last whole line, and says so.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -28,17 +29,26 @@ struct Event {
     nlohmann::json value;  // the whole object
 };
 
+// A note of the proxy's own ("proxy" lines): where it failed, or what it did besides passing calls.
+struct ProxyNote {
+    std::size_t line = 0;
+    std::string text;     // UTF-8, as the proxy wrote it
+    bool failed = false;  // the recording is not whole: the plug-in did not load, the log has gaps
+};
+
 struct SessionLog {
     std::filesystem::path path;
     nlohmann::json header;
     int pointerBytes = 4;
     // Every event but the proxy's own notes, in order.
     std::vector<Event> events;
+    std::vector<ProxyNote> notes;
     // Empty, or how the file ended early: "the last line is cut short (line N)".
     std::string cut;
 };
 
-// Throws LogError when the file cannot be read, is larger than the limit, or is not a session log.
+// Throws LogError when the file cannot be read, is larger than the limit, is not a session log, or
+// holds a line that breaks the format or a value outside its type.
 SessionLog ReadSessionLog(const std::filesystem::path& path);
 // The same for a log's bytes; name is the file's name, for the messages.
 SessionLog ParseSessionLog(std::span<const uint8_t> bytes, const std::string& name);

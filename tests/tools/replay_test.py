@@ -107,8 +107,8 @@ class ChangedModules(ReplayCase):
     CHANGES = [
         ("matrix", "every_angle", [
             "first difference in message 2 (AI Menu/AI Go, log line 122), call 24 of that message:",
-            "  the log has (line 169: TextPathSuite.SetTextMatrix(\"art#6\", [\"00000000\",",
-            "  the module called TextPathSuite.SetTextMatrix(\"art#6\", [\"00000001\",",
+            "  the log has (line 169: TextPathSuite.SetTextMatrix(\"art#6\", [\"00000000\" (0), \"bf800000\" (-1),",
+            "  the module called TextPathSuite.SetTextMatrix(\"art#6\", [\"00000001\" (1e-45), \"bf800000\" (-1),",
             "replayed 2 messages, 82 calls before the first difference"]),
         ("dispose_left_out", "every_angle", [
             "first difference in message 2 (AI Menu/AI Go, log line 122), call 37 of that message:",
@@ -139,6 +139,27 @@ def edit_line(lines, find, change):
     raise AssertionError(f"no line holds {find}")
 
 
+def menu_items_on_is_equal(lines):
+    """The log as the proxy writes it now: each menu message's item not on its message line but on
+    the answer of the first IsEqual in which the host said its caller is "AI Menu"."""
+    out, item, call = [], None, None
+    for line in lines:
+        value = json.loads(line)
+        if value["at"] == "message":
+            item = value.pop("menuItem", None)
+        elif value["at"] == "call":
+            call = value
+        elif (value["at"] == "return" and value["function"] == "BasicSuite.IsEqual" and item is not None
+              and value["result"] != 0 and call["args"][1] == "AI Menu"):
+            value["menuItem"], item = item, None
+        out.append(json.dumps(value, separators=(",", ":")) + "\n")
+    return out
+
+
+def proxy_note(text, failed):
+    return json.dumps({"n": 0, "t": 0, "at": "proxy", "note": text, **({"failed": True} if failed else {})}) + "\n"
+
+
 @unittest.skipIf(WINE, "natively")
 class EditedLogs(ReplayCase):
     def write(self, name, content):
@@ -151,13 +172,107 @@ class EditedLogs(ReplayCase):
         header = json.loads(log[0])
         text = "".join(log)
         half = text.index("\n", len(text) // 2) + 1
+        new_format = menu_items_on_is_equal(log)
+        life = lines_of(SESSIONS / "life_cycle.jsonl")
+        # Line 11 with a byte that is not UTF-8, and with a byte where JSON has none; the byte of
+        # each, counted from 1 as the report counts.
+        not_utf8 = log[10].encode().replace(b"AI Art Suite", b"AI Art\xff Suite")
+        stray = log[10].encode().replace(b'"at":"call"', b'"at":"call"x')
+        bad_byte = not_utf8.index(b"\xff") + 1
+        stray_byte = stray.index(b'"call"x') + 7
+        loaded_twice = "Slewline-record: the host has loaded Slewline.aip itself as well; nothing is recorded"
+        answer = '"function":"MenuSuite.AddMenuItem","result":0'
         # Each case: its name, the file's content, the exit status and words of the report.
         cases = [
+            # A value outside the C type it stands for, refused where the log is read.
+            *[(f"a result of {value}", edit_line(log, answer, lambda l, v=value: l.replace('"result":0', f'"result":{v}')),
+               2, [f"log.jsonl, line 38: the result of MenuSuite.AddMenuItem is {value}, {words} a host's error code, "
+                   "a signed 32-bit integer (-2147483648 to 2147483647)"])
+              for value, words in [(4294967296, "too large for"), (4294967297, "too large for"),
+                                   (-2147483649, "too small for"), ('"zero"', "not an integer: it is")]],
+            ("a message's result beyond 32 bits",
+             edit_line(log, '"at":"message end","result":0', lambda l: l.replace('"result":0', '"result":2147483648')), 2,
+             ["line 121: the message's result is 2147483648, too large for a host's error code"]),
+            ("a count beyond 32 bits", edit_line(log, '"out":["selection#1",5]', lambda l: l.replace(",5]", ",4294967301]")),
+             2, ["line 158: out-parameter 2 of MatchingArtSuite.GetSelectedArt is 4294967301, too large for a signed "
+                 "32-bit integer"]),
+            ("a type beyond 16 bits", edit_line(log, '"function":"ArtSuite.GetArtType","result":0',
+                                                lambda l: l.replace("[null,4]", "[null,32768]")),
+             2, ["line 162: out-parameter 2 of ArtSuite.GetArtType is 32768, too large for a signed 16-bit integer"]),
+            ("a size beyond a 4-byte host's", edit_line(log, '"args":[44,"globals","out"]', lambda l: l.replace("44,", "4294967296,")),
+             2, ["line 35: argument 1 of BlocksSuite.AllocateBlock is 4294967296, too large for a size of a host of "
+                 "4-byte pointers"]),
+            ("a call with an argument missing", edit_line(log, '"args":["AI Art Suite",9,"out"]', lambda l: l.replace(',"out"]', "]")),
+             2, ["line 11: a call of BasicSuite.AcquireSuite with 2 arguments, where it takes 3"]),
+            *[(f"a matrix of {count} reals", edit_line(log, '"at":"return","function":"TextPathSuite.GetTextMatrix"', change), 2,
+               [f"line 168: out-parameter 2 of TextPathSuite.GetTextMatrix is a matrix of {count} values, where a matrix "
+                "has six reals"])
+              for count, change in [(5, lambda l: l.replace('"00000000","00000000",', '"00000000",', 1)),
+                                    (7, lambda l: l.replace('["3f800000",', '["3f800000","3f800000",', 1))]],
+            ("a real that is no hex", edit_line(log, '"out":[null,["3f800000"', lambda l: l.replace('["3f800000"', '["3f80000g"', 1)),
+             2, ['real 1 of out-parameter 2 of TextPathSuite.GetTextMatrix is "3f80000g", not a real (its 32 bits in 8 '
+                 'hex digits)']),
+            # Lines that are not JSON, each said what is wrong with it.
+            ("a line that is no JSON", log[:10] + ["{\"n\":11,\"at\":\n"] + log[11:], 2,
+             ["log.jsonl, line 11 is not valid JSON: the line ends before its value does"]),
+            ("a byte that is not UTF-8", "".join(log[:10]).encode() + not_utf8 + "".join(log[11:]).encode(), 2,
+             [f"line 11 is not valid JSON: byte {bad_byte} is not UTF-8"]),
+            ("a byte where none can be", "".join(log[:10]).encode() + stray + "".join(log[11:]).encode(), 2,
+             [f"line 11 is not valid JSON: byte {stray_byte} ('x') cannot come there"]),
+            ("a number too large for a real", log[:10] + [log[10].replace('"n":11,', '"n":1e400,')] + log[11:], 2,
+             ["line 11 is not valid JSON: the number 1e400 is too large for a real"]),
+            ("an empty line", log[:10] + ["\n"] + log[11:], 2, ["line 11 is not valid JSON: the line is empty"]),
+            ("JSON that is no object", log[:10] + ["[11]\n"] + log[11:], 2, ["line 11 is not a JSON object"]),
+            # Where the log cannot show that nothing differs.
+            ("its first line and a note that the plug-in did not load",
+             log[:1] + [proxy_note("Slewline-record: cannot load Slewline.aip: gone", True)], 3,
+             ["the proxy noted on line 2 that the recording is not whole: Slewline-record: cannot load Slewline.aip: gone",
+              "the recording is not whole (the proxy says so on line 2): nothing was compared, the log holds no message"]),
+            ("a note that the recording is not whole", log[:1] + [proxy_note(loaded_twice, True)] + log[1:], 3,
+             [f"the proxy noted on line 2 that the recording is not whole: {loaded_twice}",
+              "the recording is not whole (the proxy says so on line 2): its 11 messages (543 calls) replay as recorded, "
+              "but what it lacks was not compared"]),
+            ("two such notes and a plain one", log[:1] + [proxy_note("one", True), proxy_note("about", False)] + log[1:]
+             + [proxy_note("two", True)], 3,
+             ["line 2 that the recording is not whole: one\n", "the proxy noted on line 3: about\n",
+              "the recording is not whole (the proxy says so on lines 2, 1112)"]),
+            ("a note that the recording is not whole, and a difference",
+             log[:1] + [proxy_note(loaded_twice, True)] +
+             edit_line(log, '"out":[null,null,null,"Slewline 45"', lambda l: l.replace("Slewline 45", "Slewline 46"))[1:],
+             1, ["the proxy noted on line 2 that the recording is not whole", "first difference in message 1"]),
+            ("a note that the recording is not whole, and a line no host writes",
+             log[:1] + [proxy_note(loaded_twice, True)] + log[2:], 2,
+             ["line 3: the log has a \"call\" line outside any message (no host answers so"]),
+            ("a plain note", log[:1] + [proxy_note("set the About box's recording line", False)] + log[1:], 0,
+             ["replayed 11 messages, 543 calls, no difference"]),
+            ("a note whose failed is no boolean", log[:1] + [proxy_note("x", False).replace('"note"', '"failed": 1, "note"')] + log[1:],
+             2, ["line 2 (a \"proxy\" line) has a \"failed\" that is neither true nor false"]),
+            ("a note with no text", log[:1] + ['{"at":"proxy"}\n'] + log[1:], 2, ["line 2 (a \"proxy\" line) lacks the text \"note\""]),
+            # The menu item on the answer of IsEqual, where the proxy writes it now.
+            ("the menu items on IsEqual's answers", new_format, 0, ["replayed 11 messages, 543 calls, no difference"]),
+            ("no menu item anywhere", [re.sub(r',"menuItem":"item#\d+"', "", l) for l in log], 1,
+             ["first difference in message 2 (AI Menu/AI Go, log line 122), call 18 of that message"]),
+            ("another item on IsEqual's answer",
+             edit_line(new_format, '"menuItem":"item#2"', lambda l: l.replace("item#2", "item#4")), 1,
+             ["the module called TextPathSuite.SetTextMatrix(\"art#6\", [\"3f350481\" (0.7071), "]),
+            ("a menu item that is no id", edit_line(new_format, '"menuItem":"item#2"', lambda l: l.replace('"item#2"', "2")), 2,
+             ["line 154: the message's menu item, on the answer of BasicSuite.IsEqual, is 2, not an id"]),
+            ("an unload after Shutdown, and the life cycle again", life + ['{"at":"unload"}\n'] + life[1:], 0,
+             ["replayed 10 messages, 296 calls, no difference"]),
+            # The report names items by their labels and reals by their decimals.
+            ("an item argument edited", edit_line(log, '"args":["item#3",1,', lambda l: l.replace("item#3", "item#2")), 1,
+             ['the log has (line 51: MenuSuite.UpdateMenuItemAutomatically("item#2" ("Slewline 90"), 1,',
+              'the module called MenuSuite.UpdateMenuItemAutomatically("item#3" ("Slewline 60"), 1,']),
+            *[(f"a real of {words} in the log", edit_line(log, '"function":"TextPathSuite.SetTextMatrix","args":["art#6",["00000000"',
+                                                           lambda l, b=bits: l.replace('["00000000"', f'["{b}"', 1)), 1,
+               [f'the log has (line 169: TextPathSuite.SetTextMatrix("art#6", ["{bits}" ({words}), "bf800000" (-1),'])
+              for bits, words in [("7fc00000", "NaN"), ("7f800000", "infinity"), ("ff800000", "-infinity"),
+                                  ("3dcccccd", "0.1"), ("80000000", "-0")]],
             ("cut in the middle of a line", text[:half + 40].encode(), 0,
              ["replayed up to the log's end: the log ends in the middle of line"]),
             ("cut after a whole line inside a message", "".join(log[:150]).encode(), 0,
              ["replayed up to the log's end: the log ends in message 2 (AI Menu/AI Go)"]),
-            ("its first line alone", log[:1], 0, ["replayed 0 messages, 0 calls, no difference"]),
+            ("its first line alone", log[:1], 3, ["nothing was compared: the log holds no message"]),
             ("an argument edited", edit_line(log, '"args":["plugin#1","Slewline 45"', lambda l: l.replace("Slewline 45", "Slewline 46")),
              1, ["first difference in message 1 (SP Interface/Startup", "Slewline 46", "the module called MenuSuite.AddMenuItem(\"plugin#1\", \"Slewline 45\""]),
             ("an answer edited", edit_line(log, '"out":[null,null,null,"Slewline 45"', lambda l: l.replace("Slewline 45", "Slewline 46")),
@@ -167,7 +282,6 @@ class EditedLogs(ReplayCase):
              1, ["the message returns 7", "the module returned 0"]),
             ("a call's answer taken out", [l for k, l in enumerate(log) if k != 35], 1,
              ["call 17 of that message"]),
-            ("a line that is no JSON", log[:10] + ["{\"n\":11,\"at\":\n"] + log[11:], 2, ["line 11 is not a JSON object"]),
             ("a line of an unknown kind", log[:10] + ['{"at":"dance"}\n'] + log[11:], 2,
              ["line 11 is a \"dance\" line, which no session log has"]),
             ("a call with no function", log[:10] + ['{"at":"call","args":[]}\n'] + log[11:], 2,
@@ -180,18 +294,14 @@ class EditedLogs(ReplayCase):
              ["is a session log of format \"1\"; this program reads format 1"]),
             ("a first line whose name is no text", [json.dumps({**header, "log": 7}) + "\n"] + log[1:], 2,
              ["is not a session log: its first line does not say"]),
-            ("a real that is no hex", edit_line(log, '"out":[null,["3f800000"', lambda l: l.replace('["3f800000"', '["3f80000g"', 1)),
-             2, ["a real that is not 8 hex digits: \"3f80000g\""]),
             ("no pointer width", [json.dumps({k: v for k, v in header.items() if k != "pointerBytes"}) + "\n"] + log[1:], 2,
              ["does not say whether pointers were 4 or 8 bytes"]),
             ("a JSON file that is no log", b'{"objects": []}\n', 2, ["is not a session log: its first line does not say"]),
-            ("bytes that are no text", bytes(range(256)) * 4, 2, ["is not a session log: its first line is not a JSON object"]),
+            ("bytes that are no text", bytes(range(256)) * 4, 2,
+             ["is not a session log: its first line is not valid JSON: byte 1 (0x00) cannot come there"]),
             ("an empty file", b"", 2, ["is empty: no session log"]),
             ("a call outside any message", log[:1] + log[2:], 2,
              ["line 2: the log has a \"call\" line outside any message (no host answers so"]),
-            ("a matrix of five reals", edit_line(log, '"at":"return","function":"TextPathSuite.GetTextMatrix"',
-                                                  lambda l: l.replace('"00000000","00000000",', '"00000000",', 1)), 2,
-             ["no host answers so"]),
         ]
         for name, content, status, words in cases:
             with self.subTest(name):
@@ -203,11 +313,23 @@ class EditedLogs(ReplayCase):
                 if status == 2:
                     self.assertEqual(result.stdout, "")
                     self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+                if status != 0:
+                    self.assertNotIn("no difference", result.stdout)
+                if status == 3:
+                    # Read against the contract, the same log concludes nothing either.
+                    against = run("replay", "--against-contract", path)
+                    self.assertEqual(against.returncode, 3, against.stdout + against.stderr)
+                    self.assertNotIn("agrees with the contract\n", against.stdout)
 
     def test_what_is_not_a_file_is_refused(self):
-        for path, words in [(self.dir, "cannot read"), (self.dir / "missing.jsonl", "cannot read")]:
-            with self.subTest(str(path)):
-                result = run("replay", path)
+        # A module copied without the .res file beside it, which a native module reads its strings from.
+        shutil.copy(BUILD / "Slewline.so", self.dir / "Other.so")
+        for args, words in [([self.dir], "cannot read"), ([self.dir / "missing.jsonl"], "cannot read"),
+                            ([KEPT[0], "--plugin", self.dir / "Other.so"],
+                             f"{self.dir / 'Other.so'} needs its resources beside it, {self.dir / 'Other.res'}, "
+                             "which is not there")]:
+            with self.subTest(str(args)):
+                result = run("replay", *args)
                 self.assertEqual(result.returncode, 2)
                 self.assertIn(words, result.stderr)
 
@@ -493,6 +615,12 @@ class RecordingHere(ReplayCase):
         [log] = self.logs()
         self.assertEqual([json.loads(line)["at"] for line in lines_of(log)], ["log", "proxy"])
         self.assertTrue(json.loads(lines_of(log)[1])["failed"])
+        # Its replay compares nothing, and says why in the proxy's words.
+        replayed = run("replay", log)
+        self.assertEqual(replayed.returncode, 3, replayed.stdout + replayed.stderr)
+        self.assertIn("the proxy noted on line 2 that the recording is not whole: Slewline-record: ", replayed.stdout)
+        self.assertIn(f"Slewline-record: cannot load {self.dir / 'Slewline.so.recording'}: ", replayed.stdout)
+        self.assertNotIn("no difference", replayed.stdout)
 
     def test_modules_of_this_interface_behind_it_are_checked_as_without_it(self):
         # Each module wrong on purpose, behind the proxy under the plug-in's name: the checker's

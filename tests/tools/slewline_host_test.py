@@ -210,6 +210,7 @@ class Mistakes(HostTest):
     """A newcomer's mistakes on the command line: each answered on one line that names what was
     typed and what to type instead, exit status 2, nothing written."""
     DOC = str(EXAMPLES / "poster.json")
+    LOG = str(pathlib.Path(__file__).resolve().parents[1] / "record" / "sessions" / "about.jsonl")
     CASES = [
         ("misspelt option", ["run", DOC, "--chose", "Slewline 45"], ['"--chose"', "did you mean --choose?"]),
         ("misspelt option after others", ["run", DOC, "--choose", "Slewline 45", "--selct", "headline"],
@@ -274,6 +275,17 @@ class Mistakes(HostTest):
          ['"Slewline" is the item the submenu hangs from, which runs no command', '"Slewline 90"']),
         ("a label with a no-break space", ["run", DOC, "--choose", "Slewline\u00a045"],
          ['did you mean "Slewline 45"?', "U+00A0 (a no-break space) at byte 9: the two look alike"]),
+        # replay's mistakes after its log, named as before it.
+        ("another command's option after the log", ["replay", LOG, "--json", "r.json"],
+         ["--json is an option of check, not of replay"]),
+        ("a misspelt option after the log", ["replay", LOG, "--pluginn", "x.so"],
+         ['unknown option "--pluginn" for replay; did you mean --plugin?']),
+        ("an option without its value after the log", ["replay", LOG, "--plugin"], ["--plugin needs a value: --plugin PATH"]),
+        ("a second log", ["replay", LOG, LOG], [f'unexpected word "{LOG}": replay takes one session log, LOG']),
+        ("no log", ["replay", "--against-contract"], ["replay needs a session log: slewline-host replay LOG"]),
+        ("the log from standard input", ["replay", "-"],
+         ['replay: "-" names no file: give the path of a session log (standard input is not read)']),
+        ("an empty log path", ["replay", ""], ["replay: an empty path names no log"]),
     ]
 
     def test_each_mistake_is_answered_on_one_line_with_the_fix(self):

@@ -44,10 +44,12 @@ inline constexpr const char* kReplayDescription =
     "prints the rules, each with the contract's words for it).\n";
 
 inline constexpr const char* kReplayExitStatus =
-    "Exit status: 0 no difference (up to the log's end, when it is cut short: said so), or against\n"
-    "the contract no breach (notes alone leave it 0); 1 a difference, or a breach; 2 a mistake on\n"
-    "the command line, a file that is no session log, or a module that does not load (one line on\n"
-    "standard error).\n";
+    "Exit status: 0 no difference in the log's messages (up to the log's end, when it is cut\n"
+    "short: said so), or against the contract no breach (notes alone leave it 0); 1 a difference,\n"
+    "or a breach of the contract; 2 a mistake on the command line, a file that is no session log, a\n"
+    "line that breaks the format or holds a value outside its type, or a module that does not load\n"
+    "(one line on standard error); 3 nothing to conclude: the log holds no message, or the proxy\n"
+    "noted that the recording is not whole (its notes are printed, each with its line).\n";
 
 inline constexpr const char* kCheckDescription =
     "Checks a plug-in module of this host's interface (the one beside this program, or --plugin)\n"

@@ -117,6 +117,7 @@ std::string UnexpectedWord(const CLI::App& command, const std::string& word)
     if (command.get_name().empty())
         return "unexpected word \"" + word + "\": the first word is the command, one of menu, run, about and demo";
     if (command.get_name() == "run") return "unexpected word \"" + word + "\": run takes one document, DOC";
+    if (command.get_name() == "replay") return "unexpected word \"" + word + "\": replay takes one session log, LOG";
     return "unexpected word \"" + word + "\": " + command.get_name() + " takes no words, only options";
 }
 
@@ -283,7 +284,8 @@ std::optional<std::string> DiagnoseMistake(const CLI::App& app, const std::vecto
         }
     }
     if (command == &app && !words.empty() && !words[0].starts_with('-')) return UnknownCommand(app, words[0]);
-    const std::size_t wordsTaken = command->get_name() == "run" ? 1 : 0;
+    // run takes its document, replay its log; the other commands take options alone.
+    const std::size_t wordsTaken = command->get_name() == "run" || command->get_name() == "replay" ? 1 : 0;
     std::size_t positional = 0;
     bool optionsEnded = false;
     std::vector<const CLI::Option*> given;
@@ -340,7 +342,9 @@ std::optional<std::string> DiagnoseMistake(const CLI::App& app, const std::vecto
         if (++positional > wordsTaken) return UnexpectedWord(*command, word);
     }
     if (command == &app) return "no command: slewline-host COMMAND, one of " + CommandList(app);
-    if (positional < wordsTaken) return "run needs a document: slewline-host run DOC --choose LABEL";
+    if (positional < wordsTaken && command->get_name() == "run")
+        return "run needs a document: slewline-host run DOC --choose LABEL";
+    if (positional < wordsTaken) return "replay needs a session log: slewline-host replay LOG";
     for (const CLI::Option* option : command->get_options()) {
         if (option->get_required() && option->nonpositional() &&
             std::find(given.begin(), given.end(), option) == given.end()) {

@@ -322,11 +322,16 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
                    "print every rule the contract reading has: its id, breach or note, what it reads and the "
                    "contract's words for it; then exit")
         ->needs(againstContract);
-    replay
-        ->add_option("--plugin", options.plugin,
-                     "the plug-in module (default: the one beside this program); a relative path is taken from the "
-                     "working folder")
-        ->type_name("PATH");
+#if defined(_WIN32)
+    const char* replayPluginHelp =
+        "the plug-in module (default: Slewline.aip beside this program); a relative path is taken from the "
+        "working folder";
+#else
+    const char* replayPluginHelp =
+        "the plug-in module (default: Slewline.so beside this program); X.so needs its resources, X.res, "
+        "beside it; a relative path is taken from the working folder";
+#endif
+    replay->add_option("--plugin", options.plugin, replayPluginHelp)->type_name("PATH");
     replay->footer(kReplayExitStatus);
 
     const std::vector<std::string> words(argv + 1, argv + argc);
