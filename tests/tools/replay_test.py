@@ -235,7 +235,7 @@ class EditedLogs(ReplayCase):
             ("two such notes and a plain one", log[:1] + [proxy_note("one", True), proxy_note("about", False)] + log[1:]
              + [proxy_note("two", True)], 3,
              ["line 2 that the recording is not whole: one\n", "the proxy noted on line 3: about\n",
-              "the recording is not whole (the proxy says so on lines 2, 1112)"]),
+              f"the recording is not whole (the proxy says so on lines 2, {len(log) + 3})"]),
             ("a note that the recording is not whole, and a difference",
              log[:1] + [proxy_note(loaded_twice, True)] +
              edit_line(log, '"out":[null,null,null,"Slewline 45"', lambda l: l.replace("Slewline 45", "Slewline 46"))[1:],
@@ -394,7 +394,7 @@ class ContractReading(ReplayCase):
 
     def test_list_rules_is_of_the_contract_reading_and_a_log_is_needed_otherwise(self):
         for args, words in [(["--list-rules"], "--list-rules requires --against-contract"),
-                            (["--against-contract"], "LOG is required")]:
+                            (["--against-contract"], "replay needs a session log: slewline-host replay LOG")]:
             with self.subTest(args):
                 result = run("replay", *args)
                 self.assertEqual(result.returncode, 2)
@@ -442,12 +442,11 @@ class ContractReading(ReplayCase):
              edit_line(error, '"array":["art#1"', lambda l: re.sub(r'"array":\[[^]]*\]', '"array":null', l)), []),
             ("RealToString's number with a decimal point",
              edit_line(error, '"out":[null,null,"-108"]', lambda l: l.replace('"-108"', '"-108.0"')), []),
-            ("the item in the IsEqual return, as the proxy writes it now",
-             edit_after(edit_line(life, '"menuItem":"item#2"', lambda l: l.replace(',"menuItem":"item#2"', "")),
-                        '"selector":"AI Go"', '"function":"BasicSuite.IsEqual","result":1',
-                        lambda l: l.replace('"result":1', '"result":1,"menuItem":"item#2"')), []),
-            ("the proxy's failed note and its unload after Shutdown",
-             life[:shutdown] + ['{"at":"proxy","note":"could not set the About box\'s recording line","failed":true}\n']
+            ("the item on the message line, as older logs have it",
+             edit_line(edit_line(life, '"selector":"AI Go"', lambda l: l.replace('"basic":"basic"', '"basic":"basic","menuItem":"item#2"')),
+                       ',"menuItem":"item#2"}', lambda l: l.replace(',"menuItem":"item#2"}', "}")), []),
+            ("the proxy's plain note and its unload after Shutdown",
+             life[:shutdown] + ['{"at":"proxy","note":"set the About box\'s recording line"}\n']
              + life[shutdown:] + ['{"at":"unload"}\n'], []),
         ]
         rules = self.rules()
@@ -490,11 +489,10 @@ class ContractReading(ReplayCase):
              'passed the globals word "block#7" where the last message left "block#1"'),
             ("message-self", edit_line(life, ai_go, lambda l: l.replace('"self":"plugin#1"', '"self":"plugin#2"')),
              'passed the plug-in reference "plugin#2" where the first message passed "plugin#1"'),
-            ("menu-item", edit_line(life, ai_go, lambda l: l.replace('"item#2"', '"item#99"')),
+            ("menu-item", edit_line(edit_line(life, ai_go, lambda l: l.replace('"basic":"basic"', '"basic":"basic","menuItem":"item#99"')),
+                                    ',"menuItem":"item#2"}', lambda l: l.replace(',"menuItem":"item#2"}', "}")),
              'AI Menu/AI Go names the item "item#99", which AddMenuItem never handed out'),
-            ("menu-item", edit_after(edit_line(life, ai_go, lambda l: l.replace(',"menuItem":"item#2"', "")),
-                                     ai_go, '"function":"BasicSuite.IsEqual","result":1',
-                                     lambda l: l.replace('"result":1', '"result":1,"menuItem":"item#99"')),
+            ("menu-item", edit_line(life, ',"menuItem":"item#2"}', lambda l: l.replace('"item#2"', '"item#99"')),
              'AI Menu/AI Go names the item "item#99", which AddMenuItem never handed out'),
             ("menu-item-null",
              edit_line(life, '"out":[null,null,null,null,"item#1"]', lambda l: l.replace('"item#1"', "null")),

@@ -342,9 +342,19 @@ std::optional<std::string> DiagnoseMistake(const CLI::App& app, const std::vecto
         if (++positional > wordsTaken) return UnexpectedWord(*command, word);
     }
     if (command == &app) return "no command: slewline-host COMMAND, one of " + CommandList(app);
+    // An option that works only beside another (--list-rules of replay beside --against-contract).
+    for (const CLI::Option* option : given) {
+        for (const CLI::Option* needed : option->get_needs()) {
+            if (std::find(given.begin(), given.end(), needed) == given.end())
+                return "--" + option->get_lnames().front() + " requires --" + needed->get_lnames().front();
+        }
+    }
     if (positional < wordsTaken && command->get_name() == "run")
         return "run needs a document: slewline-host run DOC --choose LABEL";
-    if (positional < wordsTaken) return "replay needs a session log: slewline-host replay LOG";
+    const bool listsRules = std::any_of(given.begin(), given.end(), [](const CLI::Option* option) {
+        return option->get_lnames().front() == "list-rules";
+    });
+    if (positional < wordsTaken && !listsRules) return "replay needs a session log: slewline-host replay LOG";
     for (const CLI::Option* option : command->get_options()) {
         if (option->get_required() && option->nonpositional() &&
             std::find(given.begin(), given.end(), option) == given.end()) {

@@ -364,7 +364,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
         }
     }
     if (options.command == "replay" && log->count() == 0 && !options.listRules)
-        throw UsageError("LOG is required" + HelpHint(options.command));
+        throw UsageError("replay needs a session log: slewline-host replay LOG" + HelpHint(options.command));
     if (options.plugin && options.plugin->empty())
         throw UsageError(
             "--plugin: the path is empty; name the module, or leave --plugin out for the one beside "
