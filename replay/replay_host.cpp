@@ -288,7 +288,7 @@ private:
     std::string Show(const json& value, Type type) const
     {
         if (value.is_object() && value.contains("pointer")) return "a pointer the host never handed out";
-        const std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
+        std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
         if (type != nullptr && *type == ValueType::kReal) {
             if (const std::optional<uint32_t> bits = HexBits(value)) return text + " (" + Decimal(*bits) + ")";
         }

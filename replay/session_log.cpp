@@ -17,7 +17,7 @@ using nlohmann::json;
 std::string Shown(const json& value)
 {
     constexpr std::size_t kShown = 60;
-    const std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
     if (text.size() <= kShown) return text;
     std::size_t cut = kShown - 20;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
@@ -361,8 +361,16 @@ SessionLog ParseSessionLog(std::span<const uint8_t> bytes, const std::string& na
         json value;
         const std::string fault = Parse(line, value);
         if (!fault.empty()) {
-            if (number == 1) throw LogError(name + " is not a session log: its first line is not valid JSON: " + fault);
-            throw LogError(where + " is not valid JSON: " + fault);
+            if (number == 1) {
+                std::string what = name;
+                what += " is not a session log: its first line is not valid JSON: ";
+                what += fault;
+                throw LogError(what);
+            }
+            std::string what = where;
+            what += " is not valid JSON: ";
+            what += fault;
+            throw LogError(what);
         }
         if (!value.is_object()) {
             if (number == 1) throw LogError(name + " is not a session log: its first line is not a JSON object");

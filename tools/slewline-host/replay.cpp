@@ -103,8 +103,8 @@ int RunAgainstContract(const replay::SessionLog& log, std::size_t messages, cons
                   << "\n";
         return kNothingToConclude;
     }
-    std::cout << "the host's side of " << messages << " messages agrees with the contract"
-              << (notes == 0 ? "" : counts) << "\n";
+    std::cout << "the host's side of " << messages << " messages agrees with the contract" << (notes == 0 ? "" : counts)
+              << "\n";
     return 0;
 }
 
