@@ -1,6 +1,6 @@
 // The recording proxy, Slewline-record: the host loads it in place of the plug-in. It loads the
 // plug-in from its own folder, where it lies set aside under a name the host does not load
-// (Slewline.aip.recording), passes every message on with the host's own record, and hands the
+// (Slewline.aip.recording), passes every message on with a copy of the host's record, and hands the
 // plug-in tables of its own in place of the host's suites, whose functions write each call and its
 // answer to the session log and pass it on unchanged. The tables and their functions come from the
 // contract's lists of suites and functions; the callbacks the plug-in hands the host (a dialog's
@@ -119,7 +119,10 @@ void Extra(Line& /*line*/, Values... /*values*/)
 void Extra(Line& line, Art*** matches, int32_t* count)  // NOLINT(readability-non-const-parameter): its own type
 {
     // A selection's ids beyond this many are not written: the line says the array was cut.
-    constexpr int32_t kMostEntries = 100000;
+    // An art id takes at most 27 bytes ("art#" and 20 digits, quoted, and a comma), so the line
+    // stays within its buffer with room for the rest of it.
+    constexpr int32_t kMostEntries = 35000;
+    static_assert(size_t{kMostEntries} * 27 + 65536 <= Line::kCapacity, "a cut selection fits its line");
     line.Key("array");
     if (matches == nullptr || *matches == nullptr || count == nullptr || !Readable(*matches, sizeof(Art*))) {
         line.Null();
@@ -153,8 +156,9 @@ void AfterFailure(Line& line, Art*** matches, int32_t* /*count*/)
     line.Id(*matches, kSelection);
 }
 
-// The message being passed: the host's strings and record, and what the host's IsEqual said of
-// them when the plug-in asked it which of the contract's callers and selectors they are.
+// The message being passed: the host's strings and record, the copy the plug-in gets, and what the
+// host's IsEqual said of them when the plug-in asked it which of the contract's callers and
+// selectors they are.
 struct Said {
     bool access;
     bool spInterface;
@@ -164,7 +168,8 @@ struct Said {
 };
 const char* gCaller;
 const char* gSelector;
-HostMessage* gRecord;
+const HostMessage* gRecord;
+MenuMessage* gCopy;
 Said gSaid;
 
 // Whether the host's string is the plug-in's constant; the constant is the plug-in's, so reading it
@@ -175,15 +180,15 @@ bool Is(const char* text, const char* constant)
 }
 
 // What a call's answer tells the proxy besides its values: when the host's IsEqual says the
-// message's caller is "AI Menu", the record is a MenuMessage, and its item is written on that line,
-// once a message.
+// message's caller is "AI Menu", the host's record is a MenuMessage, whose item the plug-in's copy
+// gets then, before the plug-in reads it; it is written on that line, once a message.
 template <FunctionId F, class Result, class... Values>
 void Answered(Tag<F> /*function*/, Line& /*line*/, Result /*result*/, Values... /*values*/)
 {
 }
 void Answered(Tag<kBasicSuite_IsEqual> /*function*/, Line& line, int32_t equal, const char* a, const char* b)
 {
-    if (equal == 0 || gRecord == nullptr) return;
+    if (equal == 0 || gRecord == nullptr || gCopy == nullptr) return;
     const bool callerFirst = a == gCaller && a != nullptr;
     const bool callerSecond = b == gCaller && b != nullptr;
     if (callerFirst || callerSecond) {
@@ -193,8 +198,9 @@ void Answered(Tag<kBasicSuite_IsEqual> /*function*/, Line& line, int32_t equal, 
         if (Is(constant, kAIMenuCaller) && !gSaid.menu) {
             gSaid.menu = true;
             const MenuMessage* menu = reinterpret_cast<const MenuMessage*>(gRecord);
+            gCopy->menuItem = Readable(&menu->menuItem, sizeof(MenuItemHandle)) ? menu->menuItem : nullptr;
             line.Key("menuItem");
-            Readable(&menu->menuItem, sizeof(MenuItemHandle)) ? In(line, menu->menuItem) : line.Null();
+            In(line, gCopy->menuItem);
         }
     }
     const bool selectorFirst = a == gSelector && a != nullptr;
@@ -232,7 +238,10 @@ void ShowRecordingInAbout(DialogRef dialog)
     }
     char text[600];
     AboutText(text, sizeof text);
-    (void)items->SetText(item, text);
+    if (items->SetText(item, text) != 0) {
+        Note("the host's SetText failed for the About box's recording line: it stays as the template has it", false);
+        return;
+    }
     Note("set the About box's recording line", false);
 }
 
@@ -500,7 +509,7 @@ void LoadPlugin()
         Append(text, sizeof text, ": ");
         Append(text, sizeof text, reason);
         Append(text, sizeof text,
-               ". Rename Slewline's " RECORD_PLUGIN_TEXT " beside the recorder " RECORD_SET_ASIDE_TEXT
+               ". Rename " RECORD_PLUGIN_TEXT ", in the recorder's folder, to " RECORD_SET_ASIDE_TEXT
                ", as the recorder's INSTALL.txt says.");
         Fail(text);
         return;
@@ -605,13 +614,19 @@ HostError Pass(const char* caller, const char* selector, HostMessage* message)
         line.End();
         return result;
     }
-    // The plug-in gets the host's own record, whatever its size, with the proxy's basic suite in
-    // place of the host's while it runs; the host gets its own back.
+    // The plug-in gets a copy of the host's record with the proxy's basic suite in place of the
+    // host's: the host's record is never written but for the globals word the plug-in changes, so a
+    // record the host keeps read-only stays so. The copy holds the fields every message has; the
+    // menu's item comes into it once the host's IsEqual has said the message is the menu's, and no
+    // plug-in of this interface reads further.
+    MenuMessage copy;
+    memset(&copy, 0, sizeof copy);
+    memcpy(&copy.d, message, sizeof(HostMessage));
     const BasicSuite* const outer = gHost<BasicSuite>;
-    const BasicSuite* const basic = message->basic;
+    const BasicSuite* const basic = copy.d.basic;
     if (basic != nullptr) {
         gHost<BasicSuite> = basic;
-        message->basic = &gProxy<BasicSuite>;
+        copy.d.basic = &gProxy<BasicSuite>;
     }
     line.Begin("message");
     line.Key("caller");
@@ -619,25 +634,27 @@ HostError Pass(const char* caller, const char* selector, HostMessage* message)
     line.Key("selector");
     In(line, selector);
     line.Key("check");
-    line.Number(message->check);
+    line.Number(copy.d.check);
     line.Key("self");
-    In(line, message->self);
+    In(line, copy.d.self);
     line.Key("globals");
-    In(line, message->globals);
+    In(line, copy.d.globals);
     line.Key("basic");
     basic != nullptr ? line.Word("basic") : line.Null();
     line.End();
     gCaller = caller;
     gSelector = selector;
     gRecord = message;
-    const HostError result = gPlugin(caller, selector, message);
+    gCopy = &copy;
+    const HostError result = gPlugin(caller, selector, &copy);
     gRecord = nullptr;
-    if (message->basic == &gProxy<BasicSuite>) message->basic = basic;
+    gCopy = nullptr;
+    if (message->globals != copy.d.globals) message->globals = copy.d.globals;
     line.Begin("message end");
     line.Key("result");
     line.Number(result);
     line.Key("globals");
-    In(line, message->globals);
+    In(line, copy.d.globals);
     line.End();
     gHost<BasicSuite> = outer;
     return result;

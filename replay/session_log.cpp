@@ -405,7 +405,9 @@ SessionLog ParseSessionLog(std::span<const uint8_t> bytes, const std::string& na
             continue;
         }
         if (*at == "lost") {
+            // What follows cannot be compared: the module's calls go on from a call the log lacks.
             log.cut = "line " + std::to_string(number) + " stands for a call the proxy could not write whole";
+            log.notes.push_back({number, log.cut + ", so the replay stops there", true});
             break;
         }
         Event event{number, at->get<std::string>(), std::move(value)};
@@ -413,6 +415,14 @@ SessionLog ParseSessionLog(std::span<const uint8_t> bytes, const std::string& na
             Check(event, log.pointerBytes);
         } catch (const LogError& error) {
             throw LogError(name + ", " + error.what());
+        }
+        if (event.at == "return" && event.value.contains("arrayCut")) {
+            // The proxy wrote only the first ids of a selection too long for its line: what the
+            // module does with the others cannot be compared, so the replay stops before it.
+            log.cut = "line " + std::to_string(number) + " holds only the first " + event.value["arrayCut"].dump() +
+                      " objects of the selection";
+            log.notes.push_back({number, log.cut + ", so the replay stops there", true});
+            break;
         }
         log.events.push_back(std::move(event));
     }

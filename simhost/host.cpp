@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
 #include "simhost/guard.h"
 #include "simhost/guarded_memory.h"
+#include "simhost/read_only_page.h"
 #include "simhost/resources.h"
 #include "simhost/suites.h"
 
@@ -161,9 +163,12 @@ HostError Host::Send(const std::string& callerText, const std::string& selectorT
     inMessage_ = true;
     sentCaller_ = caller.c_str();
     sentSelector_ = selector.c_str();
+    std::optional<ReadOnlyPage> readOnly;
+    if (behaviour_.readOnlyRecords && selectorText != kUnloadSelector && selectorText != kShutdownSelector)
+        readOnly.emplace(storage.data(), storage.size());
     Host* const serving = gActive;
     gActive = this;
-    HostError result = module_.Entry()(caller.c_str(), selector.c_str(), storage.data());
+    HostError result = module_.Entry()(caller.c_str(), selector.c_str(), readOnly ? readOnly->Bytes() : storage.data());
     gActive = serving;
     sentCaller_ = sentSelector_ = nullptr;
     inMessage_ = false;

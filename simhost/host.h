@@ -60,6 +60,9 @@ struct HostBehaviour {
     std::size_t recordExtraWords = 0;
     // a message of any caller but "AI Menu" gets a record of HostMessage's size alone;
     bool shortRecords = false;
+    // every message but "Unload" and "Shutdown", the two that write the globals word, gets its
+    // record in memory the plug-in cannot write;
+    bool readOnlyRecords = false;
     // GetItem answers only the items of these ids, and null for the others.
     std::optional<std::vector<int32_t>> itemsAnswered;
 };

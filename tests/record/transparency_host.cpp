@@ -35,6 +35,7 @@ const std::map<std::string, std::function<void(Host&)>>& UnusualAnswers()
         {"case-blind", [](Host& host) { host.behaviour().caseBlindStrings = true; }},
         {"long-record", [](Host& host) { host.behaviour().recordExtraWords = 4; }},
         {"short-records", [](Host& host) { host.behaviour().shortRecords = true; }},
+        {"read-only-records", [](Host& host) { host.behaviour().readOnlyRecords = true; }},
         {"some-items", [](Host& host) { host.behaviour().itemsAnswered = std::vector<int32_t>{1, 3}; }},
         {"modal-fails", [](Host& host) { host.faults().FailNth("Modal", 0, HostError{-108}); }},
         {"dialog-suite-fails-once", [](Host& host) { host.faults().FailAcquire(kADMDialogSuite, 2, HostError{-108}); }},

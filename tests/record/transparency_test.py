@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The recording proxy is transparent: every scenario of the checker, under every way of answering
 the contract allows (the checker's hostile answers and unusual ones: an IsEqual that ignores case,
-records longer or shorter than a MenuMessage, GetItem answering some items only, Modal failing
+records longer or shorter than a MenuMessage or read-only, GetItem answering some items only, Modal failing
 without calling the init, a suite that fails once, the host unloading and loading the module
 again), and with each call failing once, runs with Slewline.so alone and with the proxy in front of
 it: the host sees the same calls with the same arguments and answers, the same results and the same

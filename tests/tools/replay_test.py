@@ -232,6 +232,12 @@ class EditedLogs(ReplayCase):
              [f"the proxy noted on line 2 that the recording is not whole: {loaded_twice}",
               "the recording is not whole (the proxy says so on line 2): its 11 messages (543 calls) replay as recorded, "
               "but what it lacks was not compared"]),
+            ("a line the proxy could not write whole", log[:150] + ['{"n":151,"at":"lost"}\n'] + log[151:], 3,
+             ["the proxy noted on line 151 that the recording is not whole: line 151 stands for a call the proxy could "
+              "not write whole, so the replay stops there", "the recording is not whole (the proxy says so on line 151)"]),
+            ("a selection the proxy cut", edit_line(log, '"function":"MatchingArtSuite.GetSelectedArt","result":0',
+                                                    lambda l: l.replace('"array":[', '"arrayCut":1,"array":[')), 3,
+             ["holds only the first 1 objects of the selection, so the replay stops there"]),
             ("two such notes and a plain one", log[:1] + [proxy_note("one", True), proxy_note("about", False)] + log[1:]
              + [proxy_note("two", True)], 3,
              ["line 2 that the recording is not whole: one\n", "the proxy noted on line 3: about\n",
@@ -608,7 +614,7 @@ class RecordingHere(ReplayCase):
         result = run("menu", "--plugin", proxy)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn(f"Alert: Slewline-record: cannot load {self.dir / 'Slewline.so.recording'}: ", result.stdout)
-        self.assertIn("Rename Slewline's Slewline.so beside the recorder Slewline.so.recording", result.stdout)
+        self.assertIn("Rename Slewline.so, in the recorder's folder, to Slewline.so.recording", result.stdout)
         self.assertNotIn("Slewline 90", result.stdout)
         [log] = self.logs()
         self.assertEqual([json.loads(line)["at"] for line in lines_of(log)], ["log", "proxy"])
