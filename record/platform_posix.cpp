@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -62,6 +63,7 @@ namespace {
 
 struct Search {
     const char* fileName;
+    const char* own;  // this module's path, which is no copy of the plug-in's
     char* where;
     size_t capacity;
     bool found;
@@ -74,6 +76,7 @@ int LookAt(dl_phdr_info* info, size_t /*size*/, void* data)
     if (path == nullptr) return 0;
     const char* slash = strrchr(path, '/');
     if (strcmp(slash != nullptr ? slash + 1 : path, search.fileName) != 0) return 0;
+    if (search.own != nullptr && strcmp(path, search.own) == 0) return 0;
     search.found = true;
     (void)snprintf(search.where, search.capacity, "%s", path);
     return 1;
@@ -83,9 +86,17 @@ int LookAt(dl_phdr_info* info, size_t /*size*/, void* data)
 
 bool LoadedByName(const PathChar* fileName, char* where, size_t capacity)
 {
-    Search search{fileName, where, capacity, false};
+    Dl_info own;
+    const bool known = dladdr(reinterpret_cast<void*>(&LoadedByName), &own) != 0 && own.dli_fname != nullptr;
+    Search search{fileName, known ? own.dli_fname : nullptr, where, capacity, false};
     (void)dl_iterate_phdr(&LookAt, &search);
     return search.found;
+}
+
+bool FileExists(const PathChar* path)
+{
+    struct stat status;
+    return stat(path, &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
 void* LoadEntryPoint(const PathChar* path, const char* name, void** entry, char* reason, size_t reasonCapacity)
@@ -93,6 +104,10 @@ void* LoadEntryPoint(const PathChar* path, const char* name, void** entry, char*
     void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
         const char* error = dlerror();
+        // The loader's reason begins with the path, which the proxy's message names already.
+        const size_t length = strlen(path);
+        if (error != nullptr && strncmp(error, path, length) == 0 && strncmp(error + length, ": ", 2) == 0)
+            error += length + 2;
         (void)snprintf(reason, reasonCapacity, "%s", error != nullptr ? error : "the loader gave no reason");
         return nullptr;
     }

@@ -34,6 +34,12 @@ size_t OwnFolder(PathChar* path, size_t capacity)
     return 0;
 }
 
+bool FileExists(const PathChar* path)
+{
+    const DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 size_t TemporaryFolder(PathChar* path, size_t capacity)
 {
     if (capacity > 0x7FFFFFFF) return 0;
@@ -52,7 +58,8 @@ bool LoadedByName(const PathChar* fileName, char* where, size_t capacity)
 {
     // A name without a folder is compared with the file name of every module loaded.
     HMODULE module = GetModuleHandleW(fileName);
-    if (module == nullptr) return false;
+    // The recorder itself under the plug-in's name is no copy of the plug-in's.
+    if (module == nullptr || module == OwnModule()) return false;
     wchar_t path[1024];
     const DWORD length = GetModuleFileNameW(module, path, 1024);
     if (length == 0 || length >= 1024 || PathText(path, where, capacity) == 0)

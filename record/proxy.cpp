@@ -24,12 +24,16 @@
 #define RECORD_SET_ASIDE_FILE L"Slewline.aip.recording"
 #define RECORD_PLUGIN_TEXT "Slewline.aip"
 #define RECORD_SET_ASIDE_TEXT "Slewline.aip.recording"
+#define RECORD_PLUGIN_EXTENSION ".aip"
+#define RECORD_SET_ASIDE_MISNAMED L"Slewline.aip.recording.aip"
 #else
 #define RECORD_EXPORT __attribute__((visibility("default")))
 #define RECORD_PLUGIN_FILE "Slewline.so"
 #define RECORD_SET_ASIDE_FILE "Slewline.so.recording"
 #define RECORD_PLUGIN_TEXT "Slewline.so"
 #define RECORD_SET_ASIDE_TEXT "Slewline.so.recording"
+#define RECORD_PLUGIN_EXTENSION ".so"
+#define RECORD_SET_ASIDE_MISNAMED "Slewline.so.recording.so"
 #endif
 
 namespace record {
@@ -479,13 +483,53 @@ void FailHostCopy(bool running)
     Append(text, sizeof text, gHostCopy);
     Append(text, sizeof text,
            running ? " itself as well, so Slewline's menu is there twice and the log holds only what one of them did"
-                   : " itself, so the recorder runs nothing and records nothing");
+                   : " itself, so the recorder runs nothing: its log holds this note alone");
     Append(text, sizeof text,
            ". Quit the host and rename that file " RECORD_SET_ASIDE_TEXT ", as the recorder's INSTALL.txt says.");
     Fail(text);
 }
 
 bool gLogged;
+
+// The proxy's folder, where the plug-in must lie set aside: its length in gPluginPath.
+size_t gFolder;
+
+// Whether the file of this name is in the proxy's folder.
+bool InFolder(const PathChar* name, size_t size)
+{
+    PathChar path[sizeof gPluginPath / sizeof gPluginPath[0]];
+    if (gFolder + size / sizeof(PathChar) > sizeof path / sizeof path[0]) return false;
+    memcpy(path, gPluginPath, gFolder * sizeof(PathChar));
+    memcpy(path + gFolder, name, size);
+    return FileExists(path);
+}
+
+// Says that the plug-in is not where it must be, and the likeliest reason: renamed with its
+// extension still on (as File Explorer does when it hides extensions), not renamed yet, or the
+// proxy put into another folder.
+void FailMissingPlugin()
+{
+    const PathChar withExtension[] = RECORD_SET_ASIDE_MISNAMED;
+    const PathChar plugin[] = RECORD_PLUGIN_FILE;
+    char text[sizeof gAlert] = "Slewline-record: there is no ";
+    Append(text, sizeof text, gPluginText);
+    if (InFolder(withExtension, sizeof withExtension)) {
+        Append(text, sizeof text,
+               ", but a file " RECORD_SET_ASIDE_TEXT RECORD_PLUGIN_EXTENSION
+               " is there: its name still ends in " RECORD_PLUGIN_EXTENSION
+               ", which File Explorer hides. Show file name extensions and rename it " RECORD_SET_ASIDE_TEXT);
+    } else if (InFolder(plugin, sizeof plugin)) {
+        Append(text, sizeof text,
+               ", but " RECORD_PLUGIN_TEXT " is there, not renamed yet. Quit the host and rename " RECORD_PLUGIN_TEXT
+               " to " RECORD_SET_ASIDE_TEXT);
+    } else {
+        Append(text, sizeof text,
+               ". Put the recorder into the folder that holds " RECORD_PLUGIN_TEXT " and rename " RECORD_PLUGIN_TEXT
+               " to " RECORD_SET_ASIDE_TEXT);
+    }
+    Append(text, sizeof text, ", as the recorder's INSTALL.txt says; until then the recorder runs nothing.");
+    Fail(text);
+}
 
 // Loads the plug-in set aside beside the proxy; on failure says why.
 void LoadPlugin()
@@ -501,6 +545,10 @@ void LoadPlugin()
         FailHostCopy(false);
         return;
     }
+    if (!FileExists(gPluginPath)) {
+        FailMissingPlugin();
+        return;
+    }
     char reason[400] = "";
     gModule = LoadEntryPoint(gPluginPath, kPluginEntryName, &entry, reason, sizeof reason);
     if (gModule == nullptr) {
@@ -508,9 +556,6 @@ void LoadPlugin()
         Append(text, sizeof text, gPluginText);
         Append(text, sizeof text, ": ");
         Append(text, sizeof text, reason);
-        Append(text, sizeof text,
-               ". Rename " RECORD_PLUGIN_TEXT ", in the recorder's folder, to " RECORD_SET_ASIDE_TEXT
-               ", as the recorder's INSTALL.txt says.");
         Fail(text);
         return;
     }
@@ -534,6 +579,7 @@ void Start()
     KeepLoaded();
     const size_t folder = OwnFolder(gPluginPath, sizeof gPluginPath / sizeof gPluginPath[0] - 32);
     const PathChar file[] = RECORD_SET_ASIDE_FILE;
+    gFolder = folder;
     if (folder > 0) {
         memcpy(gPluginPath + folder, file, sizeof file);
         if (PathText(gPluginPath, gPluginText, sizeof gPluginText) == 0) gPluginText[0] = '\0';

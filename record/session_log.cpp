@@ -367,7 +367,7 @@ bool OpenLog(const char* recorder, const char* plugin)
     gStart = Microseconds();
     PathChar path[1024];
     size_t length = OwnFolder(path, sizeof path / sizeof path[0]);
-    gPlace = "beside the proxy";
+    gPlace = "beside the recorder";
     gOpen = length > 0 && CreateIn(path, length, sizeof path / sizeof path[0]);
     if (!gOpen) {
         gPlace = "in the temporary folder";

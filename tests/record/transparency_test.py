@@ -205,7 +205,7 @@ class PluginsFolder(unittest.TestCase):
                 # The recorder runs nothing when the host's copy was there before it started; when
                 # it came after, both run and the recorder says so.
                 before = loaded.index(f"Other/{PLUGIN}") < loaded.index(f"Slewline/{RECORDER[0]}") or mode == "all-first"
-                words = ("itself, so the recorder runs nothing and records nothing" if before else
+                words = ("itself, so the recorder runs nothing: its log holds this note alone" if before else
                          "itself as well, so Slewline's menu is there twice and the log holds only what one of them did")
                 self.assertEqual(re.findall(r"alert (.*)$", out, re.M),
                                  [f"Slewline-record: the host has loaded {host_copy} {words}. Quit the host and rename "

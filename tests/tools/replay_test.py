@@ -588,10 +588,10 @@ class RecordingHere(ReplayCase):
         result = run("about", "--plugin", proxy)
         self.assertEqual(result.returncode, 0, result.stderr)
         [log] = self.logs()
-        self.assertIn(f'item 5  Static  "Recording this session: the log is beside the proxy, {log}"', result.stdout)
+        self.assertIn(f'item 5  Static  "Recording this session: the log is beside the recorder, {log}"', result.stdout)
         header = json.loads(lines_of(log)[0])
         self.assertEqual((header["place"], header["file"], header["plugin"], header["pointerBytes"]),
-                         ("beside the proxy", str(log), str(self.dir / "Slewline.so.recording"), 8))
+                         ("beside the recorder", str(log), str(self.dir / "Slewline.so.recording"), 8))
         self.assertReplays(run("replay", log), "about")
 
     @unittest.skipIf(os.geteuid() == 0, "a folder no one may write to is writable by root")
@@ -609,22 +609,58 @@ class RecordingHere(ReplayCase):
         self.assertIn(f"the log is in the temporary folder, {log}", result.stdout)
         self.assertEqual(json.loads(lines_of(log)[0])["place"], "in the temporary folder")
 
-    def test_without_the_plugin_beside_it_it_says_so_and_does_nothing_else(self):
-        proxy = self.install(plugin=False)
-        result = run("menu", "--plugin", proxy)
+    def test_each_wrong_arrangement_is_said_with_what_to_do_and_nothing_else_happens(self):
+        # What the folder holds beside the recorder, and the alert's words for it.
+        missing = self.dir / "Slewline.so.recording"
+        cases = [
+            ("nothing", [], f"there is no {missing}. Put the recorder into the folder that holds Slewline.so and "
+                            "rename Slewline.so to Slewline.so.recording"),
+            ("the plug-in not renamed", ["Slewline.so"],
+             f"there is no {missing}, but Slewline.so is there, not renamed yet. Quit the host and rename Slewline.so "
+             "to Slewline.so.recording"),
+            ("renamed with its extension kept", ["Slewline.so.recording.so"],
+             f"there is no {missing}, but a file Slewline.so.recording.so is there: its name still ends in .so, which "
+             "File Explorer hides. Show file name extensions and rename it Slewline.so.recording"),
+            ("a file that is no module under the name", ["Slewline.so.recording:text"], f"cannot load {missing}: "),
+        ]
+        for name, files, words in cases:
+            with self.subTest(name):
+                for old in self.dir.iterdir():
+                    old.unlink()
+                proxy = self.install(plugin=False)
+                for file in files:
+                    target, _, kind = file.partition(":")
+                    if kind == "text":
+                        (self.dir / target).write_text("not a module\n")
+                    else:
+                        shutil.copy(BUILD / "Slewline.so", self.dir / target)
+                result = run("menu", "--plugin", proxy)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn(f"Alert: Slewline-record: {words}", result.stdout)
+                self.assertEqual(result.stdout.count("Alert:"), 1, result.stdout)
+                self.assertNotIn(str(missing) + ": " + str(missing), result.stdout, "the path said once")
+                self.assertNotIn("Slewline 90", result.stdout)
+                [log] = self.logs()
+                self.assertEqual([json.loads(line)["at"] for line in lines_of(log)], ["log", "proxy"])
+                self.assertTrue(json.loads(lines_of(log)[1])["failed"])
+                # Its replay compares nothing, and says why in the proxy's words.
+                replayed = run("replay", log)
+                self.assertEqual(replayed.returncode, 3, replayed.stdout + replayed.stderr)
+                self.assertIn(f"the proxy noted on line 2 that the recording is not whole: Slewline-record: {words}",
+                              replayed.stdout)
+                self.assertNotIn("no difference", replayed.stdout)
+
+    def test_the_recorder_under_the_plugins_own_name_still_records(self):
+        # Named Slewline.so itself, the recorder is no copy of the plug-in the host loaded.
+        self.install()
+        (self.dir / "Slewline-record.so").rename(self.dir / "Slewline.so")
+        (self.dir / "Slewline-record.res").rename(self.dir / "Slewline.res")
+        result = run("menu", "--plugin", self.dir / "Slewline.so")
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn(f"Alert: Slewline-record: cannot load {self.dir / 'Slewline.so.recording'}: ", result.stdout)
-        self.assertIn("Rename Slewline.so, in the recorder's folder, to Slewline.so.recording", result.stdout)
-        self.assertNotIn("Slewline 90", result.stdout)
+        self.assertNotIn("Alert:", result.stdout)
+        self.assertIn("Slewline 90", result.stdout)
         [log] = self.logs()
-        self.assertEqual([json.loads(line)["at"] for line in lines_of(log)], ["log", "proxy"])
-        self.assertTrue(json.loads(lines_of(log)[1])["failed"])
-        # Its replay compares nothing, and says why in the proxy's words.
-        replayed = run("replay", log)
-        self.assertEqual(replayed.returncode, 3, replayed.stdout + replayed.stderr)
-        self.assertIn("the proxy noted on line 2 that the recording is not whole: Slewline-record: ", replayed.stdout)
-        self.assertIn(f"Slewline-record: cannot load {self.dir / 'Slewline.so.recording'}: ", replayed.stdout)
-        self.assertNotIn("no difference", replayed.stdout)
+        self.assertReplays(run("replay", log), log.name)
 
     def test_modules_of_this_interface_behind_it_are_checked_as_without_it(self):
         # Each module wrong on purpose, behind the proxy under the plug-in's name: the checker's
