@@ -1,5 +1,6 @@
 #include "replay/session_log.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <set>
@@ -150,14 +151,21 @@ private:
     int pointerBytes_;
 };
 
+// The kinds of line that follow the first, but for the proxy's own notes.
+const std::set<std::string>& Kinds()
+{
+    static const std::set<std::string> kinds = {"message",  "message end",  "call",  "return",
+                                                "callback", "callback end", "unload"};
+    return kinds;
+}
+
 // Every kind of line and the members each must have, with their JSON types, and every value of the
 // contract's functions of its C type.
 void Check(const Event& event, int pointerBytes)
 {
-    static const std::set<std::string> kinds = {"message",  "message end",  "call",  "return",
-                                                "callback", "callback end", "unload"};
     const std::string where = "line " + std::to_string(event.line);
-    if (!kinds.contains(event.at)) throw LogError(where + " is a \"" + event.at + "\" line, which no session log has");
+    if (!Kinds().contains(event.at))
+        throw LogError(where + " is a \"" + event.at + "\" line, which no session log has");
     auto need = [&](const char* key, auto test, const char* what) {
         auto found = event.value.find(key);
         if (found == event.value.end() || !test(*found)) {
@@ -331,18 +339,44 @@ SessionLog ReadSessionLog(const std::filesystem::path& path)
     } catch (const std::exception& error) {
         throw LogError(error.what());
     }
-    SessionLog log = ParseSessionLog(bytes, path.filename().string());
+    SessionLog log = ParseSessionLog(bytes, path.string());
     log.path = path;
     return log;
+}
+
+// What a file that is no session log is instead, when its first bytes say so: what a user sending
+// or editing a log makes of it most often.
+void RefuseOtherKinds(std::span<const uint8_t> bytes, const std::string& name)
+{
+    const auto begins = [&](std::initializer_list<uint8_t> magic) {
+        return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
+    };
+    if (begins({'P', 'K', 3, 4}))
+        throw LogError(name + " is a zip archive, not a session log: unzip it and replay the .jsonl file inside");
+    if (begins({0x1F, 0x8B})) throw LogError(name + " is compressed with gzip: gunzip it and replay what comes out");
+    if (begins({0xFF, 0xFE}) || begins({0xFE, 0xFF})) {
+        throw LogError(name +
+                       " is UTF-16 text (an editor's \"Unicode\"), not a session log: save it as UTF-8, as the "
+                       "proxy wrote it");
+    }
+}
+
+// Whether the bytes are blanks alone: what an editor leaves after the last line.
+bool Blank(std::span<const uint8_t> bytes)
+{
+    return std::ranges::all_of(
+        bytes, [](uint8_t byte) { return byte == '\n' || byte == '\r' || byte == ' ' || byte == '\t'; });
 }
 
 SessionLog ParseSessionLog(std::span<const uint8_t> bytes, const std::string& name)
 {
     SessionLog log;
     log.path = name;
+    RefuseOtherKinds(bytes, name);
     std::size_t start = 0;
     std::size_t number = 0;
     while (start < bytes.size()) {
+        if (number > 0 && Blank(bytes.subspan(start))) break;
         std::size_t end = start;
         while (end < bytes.size() && bytes[end] != '\n') ++end;
         ++number;
@@ -378,6 +412,11 @@ SessionLog ParseSessionLog(std::span<const uint8_t> bytes, const std::string& na
         }
         auto at = value.find("at");
         if (number == 1) {
+            if (at != value.end() && at->is_string() && Kinds().contains(at->get<std::string>())) {
+                throw LogError(name +
+                               " lacks its first line, the one that says \"Slewline session\": it begins with a \"" +
+                               at->get<std::string>() + "\" line; put the first line back as the proxy wrote it");
+            }
             if (at == value.end() || *at != "log" || value.value("log", json()) != "Slewline session") {
                 throw LogError(name + " is not a session log: its first line does not say \"Slewline session\"");
             }

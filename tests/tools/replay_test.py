@@ -11,6 +11,8 @@ Usage: replay_test.py BUILD_DIR SOURCE_DIR [--wine] [--check-level N]
 With --wine (a win32 build): the kept sessions are recorded again through Slewline-record.aip under
 Wine, must match the kept ones but for their times, and replay under Wine against Slewline.aip (and
 natively, when build/native holds slewline-host and Slewline.so)."""
+import gzip
+import io
 import json
 import os
 import pathlib
@@ -21,6 +23,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import zipfile
 
 BUILD = pathlib.Path(sys.argv[1]).resolve()
 SOURCE = pathlib.Path(sys.argv[2]).resolve()
@@ -129,6 +132,14 @@ class ChangedModules(ReplayCase):
         result = run("replay", SESSIONS / "about.jsonl", "--plugin", BUILD / "faulty" / "sound.so")
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
         self.assertIn("first difference in message 1 (SP Interface/Startup", result.stdout)
+
+
+def zipped(text):
+    """The log as a user sends it, in a zip archive."""
+    archive = io.BytesIO()
+    with zipfile.ZipFile(archive, "w") as z:
+        z.writestr("log.jsonl", text)
+    return archive.getvalue()
 
 
 def edit_line(lines, find, change):
@@ -306,6 +317,13 @@ class EditedLogs(ReplayCase):
             ("bytes that are no text", bytes(range(256)) * 4, 2,
              ["is not a session log: its first line is not valid JSON: byte 1 (0x00) cannot come there"]),
             ("an empty file", b"", 2, ["is empty: no session log"]),
+            # What a user sending or editing a log makes of it.
+            ("blank lines after the last", text.encode() + b"\n\r\n", 0, ["no difference\n"]),
+            ("a zip archive", zipped(text), 2, ["is a zip archive, not a session log: unzip it"]),
+            ("a gzip file", gzip.compress(text.encode()), 2, ["is compressed with gzip: gunzip it"]),
+            ("UTF-16 text", text.encode("utf-16"), 2, ["is UTF-16 text (an editor's \"Unicode\"), not a session log"]),
+            ("its first line taken out", log[1:], 2,
+             ["lacks its first line, the one that says \"Slewline session\": it begins with a \"message\" line"]),
             ("a call outside any message", log[:1] + log[2:], 2,
              ["line 2: the log has a \"call\" line outside any message (no host answers so"]),
         ]

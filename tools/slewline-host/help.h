@@ -10,7 +10,8 @@ inline constexpr const char* kProgramFooter =
     "Start with: slewline-host demo (a picture of every angle), then slewline-host run --help.\n"
     "Help for a command: slewline-host COMMAND --help.\n"
     "Exit status: 0 done, 1 the plug-in returned a failure code, 2 a mistake on the command\n"
-    "line or bad input (one line on standard error, and nothing written).\n";
+    "line or bad input (one line on standard error, and nothing written); check and replay say\n"
+    "more in their own help (replay's 3: a log from which nothing can be concluded).\n";
 
 inline constexpr const char* kAngles =
     "Angles: positive angles turn text clockwise on the page, so \"Slewline 90\" reads downward\n"

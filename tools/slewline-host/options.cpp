@@ -363,8 +363,24 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
             throw UsageError(std::string("--fail: ") + error.what() + HelpHint(options.command));
         }
     }
-    if (options.command == "replay" && log->count() == 0 && !options.listRules)
-        throw UsageError("replay needs a session log: slewline-host replay LOG" + HelpHint(options.command));
+    if (options.command == "replay") {
+        // --plugin takes the next word as its value, a log typed after it included.
+        const std::string module = options.plugin ? options.plugin->string() : "";
+        const bool logTaken = module.ends_with(".jsonl");
+        if (log->count() == 0 && !options.listRules) {
+            std::string message = "replay needs a session log: slewline-host replay LOG";
+            if (logTaken)
+                message +=
+                    " (--plugin took \"" + module + "\" as the module: give the module after --plugin, then LOG)";
+            throw UsageError(message + HelpHint(options.command));
+        }
+        if (log->count() > 0 && options.listRules)
+            throw UsageError("--list-rules prints the rules and reads no log: leave out \"" + options.log + "\"" +
+                             HelpHint(options.command));
+        if (options.againstContract && options.plugin)
+            throw UsageError("--against-contract reads the log alone and loads no module: leave out --plugin" +
+                             HelpHint(options.command));
+    }
     if (options.plugin && options.plugin->empty())
         throw UsageError(
             "--plugin: the path is empty; name the module, or leave --plugin out for the one beside "

@@ -92,19 +92,20 @@ int RunAgainstContract(const replay::SessionLog& log, std::size_t messages, cons
     if (!log.cut.empty()) std::cout << "read up to its end: " << log.cut << "\n";
     const std::string counts = ": " + Counted(findings, "finding") + ", " + Counted(notes, "note");
     if (findings > 0) {
-        std::cout << "the host's side of " << messages << " messages differs from the contract" << counts << "\n";
+        std::cout << "the host's side of " << Counted(messages, "message") << " differs from the contract" << counts
+                  << "\n";
         return 1;
     }
     if (!unknowable.empty()) {
         std::cout << unknowable
                   << (messages == 0 ? ""
-                                    : ": the host's side of its " + std::to_string(messages) +
-                                          " messages agrees with the contract, but what it lacks was not read")
+                                    : ": the host's side of its " + Counted(messages, "message") +
+                                          " agrees with the contract, but what it lacks was not read")
                   << "\n";
         return kNothingToConclude;
     }
-    std::cout << "the host's side of " << messages << " messages agrees with the contract" << (notes == 0 ? "" : counts)
-              << "\n";
+    std::cout << "the host's side of " << Counted(messages, "message") << " agrees with the contract"
+              << (log.cut.empty() ? "" : " up to where the log ends") << (notes == 0 ? "" : counts) << "\n";
     return 0;
 }
 
@@ -160,19 +161,21 @@ int RunReplay(const Options& options, const std::filesystem::path& plugin)
     if (!unknowable.empty()) PrintNotes(log);
     if (!result.difference.empty()) {
         PrintLines(result.difference);
-        std::cout << "replayed " << result.messages << " messages, " << result.calls
-                  << " calls before the first difference\n";
+        std::cout << "replayed " << Counted(result.messages, "message") << ", " << Counted(result.calls, "call")
+                  << " before the first difference\n";
         return 1;
     }
     if (!result.logEnded.empty()) {
         std::cout << "replayed up to the log's end: " << Printable(result.logEnded) << "\n";
     }
     if (!unknowable.empty()) {
-        std::cout << unknowable << ": its " << result.messages << " messages (" << result.calls
-                  << " calls) replay as recorded, but what it lacks was not compared\n";
+        std::cout << unknowable << ": its " << Counted(result.messages, "message") << " ("
+                  << Counted(result.calls, "call") << ") replay as recorded, but what it lacks was not compared\n";
         return kNothingToConclude;
     }
-    std::cout << "replayed " << result.messages << " messages, " << result.calls << " calls, no difference\n";
+    // A log cut short says no difference only of what it holds.
+    std::cout << "replayed " << Counted(result.messages, "message") << ", " << Counted(result.calls, "call")
+              << (result.logEnded.empty() ? ", no difference" : ", no difference up to where the log ends") << "\n";
     return 0;
 }
 
