@@ -11,7 +11,9 @@ And a host that loads every module of a folder tree, in name order and in revers
 recorder alone when the plug-in is set aside as the recorder's INSTALL.txt says, and the recorder
 notices the plug-in the host loaded itself in either order.
 
-Usage: transparency_test.py BUILD_DIR [--wine]
+Usage: transparency_test.py BUILD_DIR [--wine] [--quick]
+With --quick (the sanitizers' builds, whose processes are slower): each call fails once in one
+scenario, with one code.
 With --wine (a win32 build): the folder host alone, loading Slewline-record.aip and Slewline.aip
 with Windows' loader under Wine."""
 import concurrent.futures
@@ -27,6 +29,7 @@ import unittest
 
 BUILD = pathlib.Path(sys.argv[1]).resolve()
 WINE = "--wine" in sys.argv[2:]
+QUICK = "--quick" in sys.argv[2:]
 HOST = BUILD / "transparency_host"
 EMULATOR = [shutil.which("wine") or "wine"] if WINE else []
 EXE = ".exe" if WINE else ""
@@ -133,10 +136,10 @@ class Recorder(unittest.TestCase):
         # The scenarios whose calls are numbered alike with and without the proxy: those without
         # the About box, whose recording line adds a call of the proxy's own.
         cases = []
-        for scenario in ["reload", "every-item", "error-list", "host-reload"]:
+        for scenario in ["every-item"] if QUICK else ["reload", "every-item", "error-list", "host-reload"]:
             calls = int(run(HOST, BUILD / "Slewline.so", scenario, "usual").stdout.splitlines()[-1].split()[1])
             self.assertGreater(calls, 20, scenario)
-            for code in ["-108", str(0x53214664)]:
+            for code in ["-108"] if QUICK else ["-108", str(0x53214664)]:
                 cases += [[scenario, "usual", f"{k}={code}"] for k in range(1, calls + 1)]
         self.check_all(cases)
 
