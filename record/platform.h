@@ -28,8 +28,9 @@ void KeepLoaded();
 // Whether a module of this file name, from any folder, is loaded in the process (by the host
 // itself), this module aside; its path as UTF-8 in where (cut to fit), when it is.
 bool LoadedByName(const PathChar* fileName, char* where, size_t capacity);
-// Whether a file of this path exists.
+// Whether a file of this path exists; whether it is this module's own file.
 bool FileExists(const PathChar* path);
+bool IsOwnFile(const PathChar* path);
 // Loads the module and finds its exported entry point; the module's handle, and the entry point in
 // *entry, or null with the loader's reason (a C string) in reason.
 void* LoadEntryPoint(const PathChar* path, const char* name, void** entry, char* reason, size_t reasonCapacity);

@@ -99,6 +99,16 @@ bool FileExists(const PathChar* path)
     return stat(path, &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
+bool IsOwnFile(const PathChar* path)
+{
+    Dl_info info;
+    struct stat own;
+    struct stat other;
+    if (dladdr(reinterpret_cast<void*>(&IsOwnFile), &info) == 0 || info.dli_fname == nullptr) return false;
+    return stat(info.dli_fname, &own) == 0 && stat(path, &other) == 0 && own.st_dev == other.st_dev &&
+           own.st_ino == other.st_ino;
+}
+
 void* LoadEntryPoint(const PathChar* path, const char* name, void** entry, char* reason, size_t reasonCapacity)
 {
     void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);

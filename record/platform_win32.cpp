@@ -40,6 +40,14 @@ bool FileExists(const PathChar* path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool IsOwnFile(const PathChar* path)
+{
+    wchar_t own[1024];
+    HMODULE module = OwnModule();
+    const DWORD length = module != nullptr ? GetModuleFileNameW(module, own, 1024) : 0;
+    return length > 0 && length < 1024 && lstrcmpiW(own, path) == 0;
+}
+
 size_t TemporaryFolder(PathChar* path, size_t capacity)
 {
     if (capacity > 0x7FFFFFFF) return 0;

@@ -494,14 +494,16 @@ bool gLogged;
 // The proxy's folder, where the plug-in must lie set aside: its length in gPluginPath.
 size_t gFolder;
 
-// Whether the file of this name is in the proxy's folder.
-bool InFolder(const PathChar* name, size_t size)
+// Whether a file of this name is in the proxy's folder, and whether it is the proxy's own.
+enum class Found { kNone, kOther, kOwn };
+Found InFolder(const PathChar* name, size_t size)
 {
     PathChar path[sizeof gPluginPath / sizeof gPluginPath[0]];
-    if (gFolder + size / sizeof(PathChar) > sizeof path / sizeof path[0]) return false;
+    if (gFolder + size / sizeof(PathChar) > sizeof path / sizeof path[0]) return Found::kNone;
     memcpy(path, gPluginPath, gFolder * sizeof(PathChar));
     memcpy(path + gFolder, name, size);
-    return FileExists(path);
+    if (!FileExists(path)) return Found::kNone;
+    return IsOwnFile(path) ? Found::kOwn : Found::kOther;
 }
 
 // Says that the plug-in is not where it must be, and the likeliest reason: renamed with its
@@ -513,12 +515,17 @@ void FailMissingPlugin()
     const PathChar plugin[] = RECORD_PLUGIN_FILE;
     char text[sizeof gAlert] = "Slewline-record: there is no ";
     Append(text, sizeof text, gPluginText);
-    if (InFolder(withExtension, sizeof withExtension)) {
+    const Found named = InFolder(plugin, sizeof plugin);
+    if (InFolder(withExtension, sizeof withExtension) == Found::kOther) {
         Append(text, sizeof text,
                ", but a file " RECORD_SET_ASIDE_TEXT RECORD_PLUGIN_EXTENSION
                " is there: its name still ends in " RECORD_PLUGIN_EXTENSION
                ", which File Explorer hides. Show file name extensions and rename it " RECORD_SET_ASIDE_TEXT);
-    } else if (InFolder(plugin, sizeof plugin)) {
+    } else if (named == Found::kOwn) {
+        Append(text, sizeof text,
+               ", and the recorder itself is named " RECORD_PLUGIN_TEXT
+               ". Name it Slewline-record" RECORD_PLUGIN_EXTENSION ", then put it beside " RECORD_SET_ASIDE_TEXT);
+    } else if (named == Found::kOther) {
         Append(text, sizeof text,
                ", but " RECORD_PLUGIN_TEXT " is there, not renamed yet. Quit the host and rename " RECORD_PLUGIN_TEXT
                " to " RECORD_SET_ASIDE_TEXT);

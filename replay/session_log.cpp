@@ -447,6 +447,7 @@ SessionLog ParseSessionLog(std::span<const uint8_t> bytes, const std::string& na
             // What follows cannot be compared: the module's calls go on from a call the log lacks.
             log.cut = "line " + std::to_string(number) + " stands for a call the proxy could not write whole";
             log.notes.push_back({number, log.cut + ", so the replay stops there", true});
+            log.proxyCut = true;
             break;
         }
         Event event{number, at->get<std::string>(), std::move(value)};
@@ -461,6 +462,7 @@ SessionLog ParseSessionLog(std::span<const uint8_t> bytes, const std::string& na
             log.cut = "line " + std::to_string(number) + " holds only the first " + event.value["arrayCut"].dump() +
                       " objects of the selection";
             log.notes.push_back({number, log.cut + ", so the replay stops there", true});
+            log.proxyCut = true;
             break;
         }
         log.events.push_back(std::move(event));

@@ -45,6 +45,8 @@ struct SessionLog {
     std::vector<ProxyNote> notes;
     // Empty, or how the file ended early: "the last line is cut short (line N)".
     std::string cut;
+    // Whether the proxy cut it (a lost line, a selection cut), rather than the file's end.
+    bool proxyCut = false;
 };
 
 // Throws LogError when the file cannot be read, is larger than the limit, is not a session log, or

@@ -640,6 +640,9 @@ class RecordingHere(ReplayCase):
              f"there is no {missing}, but a file Slewline.so.recording.so is there: its name still ends in .so, which "
              "File Explorer hides. Show file name extensions and rename it Slewline.so.recording"),
             ("a file that is no module under the name", ["Slewline.so.recording:text"], f"cannot load {missing}: "),
+            ("the recorder itself named after the plug-in, nothing set aside", ["Slewline.so:recorder"],
+             f"there is no {missing}, and the recorder itself is named Slewline.so. Name it Slewline-record.so, then "
+             "put it beside Slewline.so.recording"),
         ]
         for name, files, words in cases:
             with self.subTest(name):
@@ -650,6 +653,9 @@ class RecordingHere(ReplayCase):
                     target, _, kind = file.partition(":")
                     if kind == "text":
                         (self.dir / target).write_text("not a module\n")
+                    elif kind == "recorder":
+                        proxy = proxy.rename(self.dir / target)
+                        (self.dir / "Slewline-record.res").rename(self.dir / "Slewline.res")
                     else:
                         shutil.copy(BUILD / "Slewline.so", self.dir / target)
                 result = run("menu", "--plugin", proxy)

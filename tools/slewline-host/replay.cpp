@@ -166,7 +166,8 @@ int RunReplay(const Options& options, const std::filesystem::path& plugin)
         return 1;
     }
     if (!result.logEnded.empty()) {
-        std::cout << "replayed up to the log's end: " << Printable(result.logEnded) << "\n";
+        std::cout << (log.proxyCut ? "replayed up to where the recording stops: " : "replayed up to the log's end: ")
+                  << Printable(result.logEnded) << "\n";
     }
     if (!unknowable.empty()) {
         std::cout << unknowable << ": its " << Counted(result.messages, "message") << " ("
