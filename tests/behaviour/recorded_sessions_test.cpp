@@ -22,7 +22,9 @@ TEST_P(RecordedSessions, ReplayWithNoDifference)
         module.Load();
         return module.Entry();
     });
-    EXPECT_EQ(result.difference, "");
+    EXPECT_EQ(result.difference, "")
+        << "the plug-in's calls differ from the kept session: if they changed on purpose, renew the kept sessions "
+           "with scripts/record-sessions";
     EXPECT_EQ(result.logEnded, "");
     EXPECT_EQ(result.logFault, "");
     std::size_t messages = 0;

@@ -3,15 +3,16 @@
 place of the plug-in, with the plug-in set aside beside it (Slewline.aip.recording), each session
 in a folder of its own, and the log
 the proxy writes there is kept with the paths in its first line cut to their file names (the times
-are kept as recorded).
+are kept as recorded). Every session is recorded before any file is written, and each file is
+written whole: a session that fails leaves the kept ones as they were.
 
-Usage: record_sessions.py HOST PROXY PLUGIN EXAMPLES OUT_DIR [--wine]
+Usage: record_sessions.py HOST PROXY PLUGIN EXAMPLES OUT_DIR [--wine] [--corpus DIR]
 HOST is slewline-host (slewline-host.exe with --wine), PROXY the proxy module, PLUGIN the plug-in
-module it loads, OUT_DIR where NAME.jsonl is written for each session. To renew the kept sessions,
-from a win32 build, under Xvfb:
-  tests/record/record_sessions.py build/win32/slewline-host.exe build/win32/Slewline-record.aip \\
-      build/win32/Slewline.aip examples tests/record/sessions --wine"""
+module it loads, OUT_DIR where NAME.jsonl is written for each session; --corpus DIR: the sessions
+that DIR already holds a copy of are written there too. scripts/record-sessions renews the kept
+sessions and the fuzz corpus's copies this way, from a win32 build under Wine and Xvfb."""
 import json
+import os
 import pathlib
 import shutil
 import subprocess
@@ -57,17 +58,46 @@ def record(host, proxy, plugin, examples, name, words):
         return kept_form(logs[0].read_text(encoding="utf-8"))
 
 
+def write_whole(path, text):
+    """Writes the file whole or not at all, through a temporary file of its own beside it; refuses
+    to replace what is not a regular file."""
+    if path.exists() and not path.is_file():
+        sys.exit(f"{path} is not a regular file: not replaced")
+    handle, temporary = tempfile.mkstemp(dir=path.parent, prefix=f".{path.name}.", suffix=".tmp")
+    try:
+        with os.fdopen(handle, "w", encoding="utf-8", newline="") as out:
+            out.write(text)
+        os.replace(temporary, path)
+    except BaseException:
+        os.unlink(temporary)
+        raise
+
+
 def main():
-    args = [a for a in sys.argv[1:] if a != "--wine"]
+    args = sys.argv[1:]
+    corpus = None
+    if "--corpus" in args:
+        at = args.index("--corpus")
+        corpus = pathlib.Path(args[at + 1]) if at + 1 < len(args) else None
+        if corpus is None or not corpus.is_dir():
+            sys.exit("--corpus needs a folder that holds copies of kept sessions")
+        del args[at:at + 2]
+    wine = "--wine" in args
+    args = [a for a in args if a != "--wine"]
     if len(args) != 5:
         sys.exit(__doc__)
-    wine = "--wine" in sys.argv[1:]
     host = [shutil.which("wine") or "wine", args[0]] if wine else [args[0]]
     proxy, plugin, examples, out = (pathlib.Path(a).resolve() for a in args[1:])
     out.mkdir(parents=True, exist_ok=True)
+    recorded = {}
     for name, words in SESSIONS:
-        (out / f"{name}.jsonl").write_text(record(host, proxy, plugin, examples, name, words), encoding="utf-8")
+        recorded[name] = record(host, proxy, plugin, examples, name, words)
         print(f"recorded {name}")
+    for name, text in recorded.items():
+        write_whole(out / f"{name}.jsonl", text)
+        if corpus is not None and (corpus / f"{name}.jsonl").exists():
+            write_whole(corpus / f"{name}.jsonl", text)
+            print(f"copied {name} into {corpus}")
 
 
 if __name__ == "__main__":

@@ -22,6 +22,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import typing
 import unittest
 import zipfile
 
@@ -62,6 +63,43 @@ def without_times(text):
     return kept
 
 
+class Place(typing.NamedTuple):
+    """Where a line of a log is, in the terms of the replay's report."""
+    index: int         # in the list of lines, from 0
+    line: int          # its line number, from 1
+    message: int       # the message it is in, from 1 (0 before the first)
+    message_line: int  # the line number of that message's "message" line
+    call: int          # which call of that message it is, or follows, from 1
+    calls_before: int  # the calls of the whole log before it
+
+
+def where(lines, *words, within=None):
+    """The first line holding every one of words, and with within, in the first message whose
+    "message" line holds within (the message's line itself when no words are given). The tests
+    find the lines of a kept session by what they are, never by their numbers, so that a session
+    recorded again leaves their expectations true."""
+    message = message_line = call = calls = 0
+    inside = within is None
+    for k, line in enumerate(lines):
+        if '"at":"message",' in line:
+            message, message_line, call = message + 1, k + 1, 0
+            inside = within is None or within in line
+        is_call = '"at":"call",' in line
+        if inside and all(word in line for word in words):
+            return Place(k, k + 1, message, message_line, call + is_call, calls)
+        call += is_call
+        calls += is_call
+    raise AssertionError(f"no line holds {' and '.join(words)}" + (f" in a message of {within}" if within else ""))
+
+
+def replayed(lines):
+    """What a replay of the whole log counts: its messages and its calls."""
+    return sum('"at":"message",' in line for line in lines), sum('"at":"call",' in line for line in lines)
+
+
+RENEW = "scripts/record-sessions"
+
+
 class ReplayCase(unittest.TestCase):
     def setUp(self):
         self.dir = pathlib.Path(tempfile.mkdtemp())
@@ -82,7 +120,17 @@ class KeptSessions(ReplayCase):
     def test_each_replays_against_the_plugin_with_no_difference(self):
         for log in KEPT:
             with self.subTest(log.stem):
-                self.assertReplays(run("replay", log), log.stem)
+                self.assertReplays(run("replay", log), f"the plug-in's calls differ from the kept session {log.stem}: "
+                                   f"if they changed on purpose, renew the kept sessions with {RENEW}")
+
+    def test_the_fuzz_corpus_holds_them_as_kept(self):
+        corpus = sorted((SOURCE / "tests" / "fuzz" / "corpus" / "session_log").glob("*.jsonl"))
+        self.assertTrue(corpus)
+        for copy in corpus:
+            with self.subTest(copy.name):
+                self.assertTrue((SESSIONS / copy.name).exists(), f"{copy} is no kept session's copy")
+                self.assertEqual(copy.read_bytes(), (SESSIONS / copy.name).read_bytes(),
+                                 f"{copy} is not the kept session: renew the kept sessions with {RENEW}")
 
     def test_each_agrees_with_the_contract(self):
         for log in KEPT:
@@ -106,22 +154,29 @@ class KeptSessions(ReplayCase):
 
 @unittest.skipIf(WINE, "natively")
 class ChangedModules(ReplayCase):
-    # The module changed on purpose, the kept session, and what the report must say.
-    CHANGES = [
-        ("matrix", "every_angle", [
-            "first difference in message 2 (AI Menu/AI Go, log line 122), call 24 of that message:",
-            "  the log has (line 169: TextPathSuite.SetTextMatrix(\"art#6\", [\"00000000\" (0), \"bf800000\" (-1),",
-            "  the module called TextPathSuite.SetTextMatrix(\"art#6\", [\"00000001\" (1e-45), \"bf800000\" (-1),",
-            "replayed 2 messages, 82 calls before the first difference"]),
-        ("dispose_left_out", "every_angle", [
-            "first difference in message 2 (AI Menu/AI Go, log line 122), call 37 of that message:",
-            "  the log has (line 195: MdMemorySuite.DisposeHandle(\"selection#1\"))",
-            "  the module called BasicSuite.ReleaseSuite(\"SP Blocks Suite\", 2)"]),
-        ("dispose_left_out", "life_cycle", ["(AI Menu/AI Go, log line", "MdMemorySuite.DisposeHandle(\"selection#1\")"]),
-    ]
-
     def test_each_change_is_found_at_its_call(self):
-        for module, session, expected in self.CHANGES:
+        # The module changed on purpose, the kept session, and what the report must say: the first
+        # matrix the first command writes, and the first selection it gives back.
+        every = lines_of(SESSIONS / "every_angle.jsonl")
+        go = '"selector":"AI Go"'
+        matrix = where(every, '"at":"call","function":"TextPathSuite.SetTextMatrix"', within=go)
+        dispose = where(every, '"at":"call","function":"MdMemorySuite.DisposeHandle"', within=go)
+        changes = [
+            ("matrix", "every_angle", [
+                f"first difference in message {matrix.message} (AI Menu/AI Go, log line {matrix.message_line}), "
+                f"call {matrix.call} of that message:",
+                f"  the log has (line {matrix.line}: TextPathSuite.SetTextMatrix(\"art#6\", [\"00000000\" (0), "
+                "\"bf800000\" (-1),",
+                "  the module called TextPathSuite.SetTextMatrix(\"art#6\", [\"00000001\" (1e-45), \"bf800000\" (-1),",
+                f"replayed {matrix.message} messages, {matrix.calls_before} calls before the first difference"]),
+            ("dispose_left_out", "every_angle", [
+                f"first difference in message {dispose.message} (AI Menu/AI Go, log line {dispose.message_line}), "
+                f"call {dispose.call} of that message:",
+                f"  the log has (line {dispose.line}: MdMemorySuite.DisposeHandle(\"selection#1\"))",
+                "  the module called BasicSuite.ReleaseSuite(\"SP Blocks Suite\", 2)"]),
+            ("dispose_left_out", "life_cycle", ["(AI Menu/AI Go, log line", "MdMemorySuite.DisposeHandle(\"selection#1\")"]),
+        ]
+        for module, session, expected in changes:
             with self.subTest(module=module, session=session):
                 result = run("replay", SESSIONS / f"{session}.jsonl", "--plugin", BUILD / "altered" / f"{module}.so")
                 self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
@@ -144,10 +199,8 @@ def zipped(text):
 
 def edit_line(lines, find, change):
     """The log with the first line holding find changed by change(line)."""
-    for k, line in enumerate(lines):
-        if find in line:
-            return lines[:k] + [change(line)] + lines[k + 1:]
-    raise AssertionError(f"no line holds {find}")
+    k = where(lines, find).index
+    return lines[:k] + [change(lines[k])] + lines[k + 1:]
 
 
 def menu_items_on_is_equal(lines):
@@ -185,38 +238,57 @@ class EditedLogs(ReplayCase):
         half = text.index("\n", len(text) // 2) + 1
         new_format = menu_items_on_is_equal(log)
         life = lines_of(SESSIONS / "life_cycle.jsonl")
-        # Line 11 with a byte that is not UTF-8, and with a byte where JSON has none; the byte of
-        # each, counted from 1 as the report counts.
-        not_utf8 = log[10].encode().replace(b"AI Art Suite", b"AI Art\xff Suite")
-        stray = log[10].encode().replace(b'"at":"call"', b'"at":"call"x')
+        messages, calls = replayed(log)
+        # The lines the cases edit or name, by what they are.
+        acquire = where(log, '"at":"call","function":"BasicSuite.AcquireSuite","args":["AI Art Suite",9,"out"]')
+        k = acquire.index
+        answer = '"function":"MenuSuite.AddMenuItem","result":0'
+        added = where(log, '"at":"return"', answer).line
+        startup_end = where(log, '"at":"message end","result":0').line
+        selection = where(log, '"out":["selection#1",5]').line
+        art_type = where(log, '"function":"ArtSuite.GetArtType","result":0').line
+        allocate = where(log, '"at":"call","function":"BlocksSuite.AllocateBlock"')
+        read_matrix = where(log, '"at":"return","function":"TextPathSuite.GetTextMatrix"').line
+        set_matrix = where(log, '"at":"call","function":"TextPathSuite.SetTextMatrix"')
+        automatic = where(log, '"function":"MenuSuite.UpdateMenuItemAutomatically","args":["item#3",1,').line
+        label_45 = where(log, '"function":"MenuSuite.AddMenuItem","args":["plugin#1","Slewline 45"').line
+        allocated = where(log, '"at":"return","function":"BlocksSuite.AllocateBlock"')
+        item_answer = where(new_format, '"menuItem":"item#2"').line
+        # Once the item is on no line, the first call that differs is the first after the
+        # comparisons that tell the message apart: the command's first call.
+        first_command_call = where(log, '"at":"call","function":"MatchingArtSuite.GetSelectedArt"')
+        life_messages, life_calls = replayed(life)
+        # The first call of the log with a byte that is not UTF-8, and with a byte where JSON has
+        # none; the byte of each, counted from 1 as the report counts.
+        not_utf8 = log[k].encode().replace(b"AI Art Suite", b"AI Art\xff Suite")
+        stray = log[k].encode().replace(b'"at":"call"', b'"at":"call"x')
         bad_byte = not_utf8.index(b"\xff") + 1
         stray_byte = stray.index(b'"call"x') + 7
         loaded_twice = "Slewline-record: the host has loaded Slewline.aip itself as well; nothing is recorded"
-        answer = '"function":"MenuSuite.AddMenuItem","result":0'
         # Each case: its name, the file's content, the exit status and words of the report.
         cases = [
             # A value outside the C type it stands for, refused where the log is read.
             *[(f"a result of {value}", edit_line(log, answer, lambda l, v=value: l.replace('"result":0', f'"result":{v}')),
-               2, [f"log.jsonl, line 38: the result of MenuSuite.AddMenuItem is {value}, {words} a host's error code, "
+               2, [f"log.jsonl, line {added}: the result of MenuSuite.AddMenuItem is {value}, {words} a host's error code, "
                    "a signed 32-bit integer (-2147483648 to 2147483647)"])
               for value, words in [(4294967296, "too large for"), (4294967297, "too large for"),
                                    (-2147483649, "too small for"), ('"zero"', "not an integer: it is")]],
             ("a message's result beyond 32 bits",
              edit_line(log, '"at":"message end","result":0', lambda l: l.replace('"result":0', '"result":2147483648')), 2,
-             ["line 121: the message's result is 2147483648, too large for a host's error code"]),
+             [f"line {startup_end}: the message's result is 2147483648, too large for a host's error code"]),
             ("a count beyond 32 bits", edit_line(log, '"out":["selection#1",5]', lambda l: l.replace(",5]", ",4294967301]")),
-             2, ["line 158: out-parameter 2 of MatchingArtSuite.GetSelectedArt is 4294967301, too large for a signed "
+             2, [f"line {selection}: out-parameter 2 of MatchingArtSuite.GetSelectedArt is 4294967301, too large for a signed "
                  "32-bit integer"]),
             ("a type beyond 16 bits", edit_line(log, '"function":"ArtSuite.GetArtType","result":0',
                                                 lambda l: l.replace("[null,4]", "[null,32768]")),
-             2, ["line 162: out-parameter 2 of ArtSuite.GetArtType is 32768, too large for a signed 16-bit integer"]),
+             2, [f"line {art_type}: out-parameter 2 of ArtSuite.GetArtType is 32768, too large for a signed 16-bit integer"]),
             ("a size beyond a 4-byte host's", edit_line(log, '"args":[44,"globals","out"]', lambda l: l.replace("44,", "4294967296,")),
-             2, ["line 35: argument 1 of BlocksSuite.AllocateBlock is 4294967296, too large for a size of a host of "
+             2, [f"line {allocate.line}: argument 1 of BlocksSuite.AllocateBlock is 4294967296, too large for a size of a host of "
                  "4-byte pointers"]),
             ("a call with an argument missing", edit_line(log, '"args":["AI Art Suite",9,"out"]', lambda l: l.replace(',"out"]', "]")),
-             2, ["line 11: a call of BasicSuite.AcquireSuite with 2 arguments, where it takes 3"]),
+             2, [f"line {acquire.line}: a call of BasicSuite.AcquireSuite with 2 arguments, where it takes 3"]),
             *[(f"a matrix of {count} reals", edit_line(log, '"at":"return","function":"TextPathSuite.GetTextMatrix"', change), 2,
-               [f"line 168: out-parameter 2 of TextPathSuite.GetTextMatrix is a matrix of {count} values, where a matrix "
+               [f"line {read_matrix}: out-parameter 2 of TextPathSuite.GetTextMatrix is a matrix of {count} values, where a matrix "
                 "has six reals"])
               for count, change in [(5, lambda l: l.replace('"00000000","00000000",', '"00000000",', 1)),
                                     (7, lambda l: l.replace('["3f800000",', '["3f800000","3f800000",', 1))]],
@@ -224,16 +296,16 @@ class EditedLogs(ReplayCase):
              2, ['real 1 of out-parameter 2 of TextPathSuite.GetTextMatrix is "3f80000g", not a real (its 32 bits in 8 '
                  'hex digits)']),
             # Lines that are not JSON, each said what is wrong with it.
-            ("a line that is no JSON", log[:10] + ["{\"n\":11,\"at\":\n"] + log[11:], 2,
-             ["log.jsonl, line 11 is not valid JSON: the line ends before its value does"]),
-            ("a byte that is not UTF-8", "".join(log[:10]).encode() + not_utf8 + "".join(log[11:]).encode(), 2,
-             [f"line 11 is not valid JSON: byte {bad_byte} is not UTF-8"]),
-            ("a byte where none can be", "".join(log[:10]).encode() + stray + "".join(log[11:]).encode(), 2,
-             [f"line 11 is not valid JSON: byte {stray_byte} ('x') cannot come there"]),
-            ("a number too large for a real", log[:10] + [log[10].replace('"n":11,', '"n":1e400,')] + log[11:], 2,
-             ["line 11 is not valid JSON: the number 1e400 is too large for a real"]),
-            ("an empty line", log[:10] + ["\n"] + log[11:], 2, ["line 11 is not valid JSON: the line is empty"]),
-            ("JSON that is no object", log[:10] + ["[11]\n"] + log[11:], 2, ["line 11 is not a JSON object"]),
+            ("a line that is no JSON", log[:k] + ["{\"n\":11,\"at\":\n"] + log[k + 1:], 2,
+             [f"log.jsonl, line {acquire.line} is not valid JSON: the line ends before its value does"]),
+            ("a byte that is not UTF-8", "".join(log[:k]).encode() + not_utf8 + "".join(log[k + 1:]).encode(), 2,
+             [f"line {acquire.line} is not valid JSON: byte {bad_byte} is not UTF-8"]),
+            ("a byte where none can be", "".join(log[:k]).encode() + stray + "".join(log[k + 1:]).encode(), 2,
+             [f"line {acquire.line} is not valid JSON: byte {stray_byte} ('x') cannot come there"]),
+            ("a number too large for a real", log[:k] + [re.sub(r'"n":\d+,', '"n":1e400,', log[k], count=1)] + log[k + 1:], 2,
+             [f"line {acquire.line} is not valid JSON: the number 1e400 is too large for a real"]),
+            ("an empty line", log[:k] + ["\n"] + log[k + 1:], 2, [f"line {acquire.line} is not valid JSON: the line is empty"]),
+            ("JSON that is no object", log[:k] + ["[11]\n"] + log[k + 1:], 2, [f"line {acquire.line} is not a JSON object"]),
             # Where the log cannot show that nothing differs.
             ("its first line and a note that the plug-in did not load",
              log[:1] + [proxy_note("Slewline-record: cannot load Slewline.aip: gone", True)], 3,
@@ -241,11 +313,13 @@ class EditedLogs(ReplayCase):
               "the recording is not whole (the proxy says so on line 2): nothing was compared, the log holds no message"]),
             ("a note that the recording is not whole", log[:1] + [proxy_note(loaded_twice, True)] + log[1:], 3,
              [f"the proxy noted on line 2 that the recording is not whole: {loaded_twice}",
-              "the recording is not whole (the proxy says so on line 2): its 11 messages (543 calls) replay as recorded, "
-              "but what it lacks was not compared"]),
-            ("a line the proxy could not write whole", log[:150] + ['{"n":151,"at":"lost"}\n'] + log[151:], 3,
-             ["the proxy noted on line 151 that the recording is not whole: line 151 stands for a call the proxy could "
-              "not write whole, so the replay stops there", "the recording is not whole (the proxy says so on line 151)"]),
+              f"the recording is not whole (the proxy says so on line 2): its {messages} messages ({calls} calls) replay "
+              "as recorded, but what it lacks was not compared"]),
+            ("a line the proxy could not write whole",
+             log[:set_matrix.index] + ['{"n":151,"at":"lost"}\n'] + log[set_matrix.index + 1:], 3,
+             [f"the proxy noted on line {set_matrix.line} that the recording is not whole: line {set_matrix.line} stands "
+              "for a call the proxy could not write whole, so the replay stops there",
+              f"the recording is not whole (the proxy says so on line {set_matrix.line})"]),
             ("a selection the proxy cut", edit_line(log, '"function":"MatchingArtSuite.GetSelectedArt","result":0',
                                                     lambda l: l.replace('"array":[', '"arrayCut":1,"array":[')), 3,
              ["holds only the first 1 objects of the selection, so the replay stops there"]),
@@ -261,48 +335,49 @@ class EditedLogs(ReplayCase):
              log[:1] + [proxy_note(loaded_twice, True)] + log[2:], 2,
              ["line 3: the log has a \"call\" line outside any message (no host answers so"]),
             ("a plain note", log[:1] + [proxy_note("set the About box's recording line", False)] + log[1:], 0,
-             ["replayed 11 messages, 543 calls, no difference"]),
+             [f"replayed {messages} messages, {calls} calls, no difference"]),
             ("a note whose failed is no boolean", log[:1] + [proxy_note("x", False).replace('"note"', '"failed": 1, "note"')] + log[1:],
              2, ["line 2 (a \"proxy\" line) has a \"failed\" that is neither true nor false"]),
             ("a note with no text", log[:1] + ['{"at":"proxy"}\n'] + log[1:], 2, ["line 2 (a \"proxy\" line) lacks the text \"note\""]),
             # The menu item on the answer of IsEqual, where the proxy writes it now.
-            ("the menu items on IsEqual's answers", new_format, 0, ["replayed 11 messages, 543 calls, no difference"]),
+            ("the menu items on IsEqual's answers", new_format, 0, [f"replayed {messages} messages, {calls} calls, no difference"]),
             ("no menu item anywhere", [re.sub(r',"menuItem":"item#\d+"', "", l) for l in log], 1,
-             ["first difference in message 2 (AI Menu/AI Go, log line 122), call 18 of that message"]),
+             [f"first difference in message {first_command_call.message} (AI Menu/AI Go, log line "
+              f"{first_command_call.message_line}), call {first_command_call.call} of that message"]),
             ("another item on IsEqual's answer",
              edit_line(new_format, '"menuItem":"item#2"', lambda l: l.replace("item#2", "item#4")), 1,
              ["the module called TextPathSuite.SetTextMatrix(\"art#6\", [\"3f350481\" (0.7071), "]),
             ("a menu item that is no id", edit_line(new_format, '"menuItem":"item#2"', lambda l: l.replace('"item#2"', "2")), 2,
-             ["line 154: the message's menu item, on the answer of BasicSuite.IsEqual, is 2, not an id"]),
+             [f"line {item_answer}: the message's menu item, on the answer of BasicSuite.IsEqual, is 2, not an id"]),
             ("an unload after Shutdown, and the life cycle again", life + ['{"at":"unload"}\n'] + life[1:], 0,
-             ["replayed 10 messages, 296 calls, no difference"]),
+             [f"replayed {2 * life_messages} messages, {2 * life_calls} calls, no difference"]),
             # The report names items by their labels and reals by their decimals.
             ("an item argument edited", edit_line(log, '"args":["item#3",1,', lambda l: l.replace("item#3", "item#2")), 1,
-             ['the log has (line 51: MenuSuite.UpdateMenuItemAutomatically("item#2" ("Slewline 90"), 1,',
+             [f'the log has (line {automatic}: MenuSuite.UpdateMenuItemAutomatically("item#2" ("Slewline 90"), 1,',
               'the module called MenuSuite.UpdateMenuItemAutomatically("item#3" ("Slewline 60"), 1,']),
             *[(f"a real of {words} in the log", edit_line(log, '"function":"TextPathSuite.SetTextMatrix","args":["art#6",["00000000"',
                                                            lambda l, b=bits: l.replace('["00000000"', f'["{b}"', 1)), 1,
-               [f'the log has (line 169: TextPathSuite.SetTextMatrix("art#6", ["{bits}" ({words}), "bf800000" (-1),'])
+               [f'the log has (line {set_matrix.line}: TextPathSuite.SetTextMatrix("art#6", ["{bits}" ({words}), "bf800000" (-1),'])
               for bits, words in [("7fc00000", "NaN"), ("7f800000", "infinity"), ("ff800000", "-infinity"),
                                   ("3dcccccd", "0.1"), ("80000000", "-0")]],
             ("cut in the middle of a line", text[:half + 40].encode(), 0,
              ["replayed up to the log's end: the log ends in the middle of line"]),
-            ("cut after a whole line inside a message", "".join(log[:150]).encode(), 0,
-             ["replayed up to the log's end: the log ends in message 2 (AI Menu/AI Go)"]),
+            ("cut after a whole line inside a message", "".join(log[:set_matrix.index]).encode(), 0,
+             [f"replayed up to the log's end: the log ends in message {set_matrix.message} (AI Menu/AI Go)"]),
             ("its first line alone", log[:1], 3, ["nothing was compared: the log holds no message"]),
             ("an argument edited", edit_line(log, '"args":["plugin#1","Slewline 45"', lambda l: l.replace("Slewline 45", "Slewline 46")),
              1, ["first difference in message 1 (SP Interface/Startup", "Slewline 46", "the module called MenuSuite.AddMenuItem(\"plugin#1\", \"Slewline 45\""]),
             ("an answer edited", edit_line(log, '"out":[null,null,null,"Slewline 45"', lambda l: l.replace("Slewline 45", "Slewline 46")),
-             1, ["the log has (line 55: MenuSuite.AddMenuItem(\"plugin#1\", \"Slewline 45\"",
+             1, [f"the log has (line {label_45}: MenuSuite.AddMenuItem(\"plugin#1\", \"Slewline 45\"",
                  "the module called MenuSuite.AddMenuItem(\"plugin#1\", \"Slewline 46\""]),
             ("a result edited", edit_line(log, '"at":"message end","result":0', lambda l: l.replace('"result":0', '"result":7')),
              1, ["the message returns 7", "the module returned 0"]),
-            ("a call's answer taken out", [l for k, l in enumerate(log) if k != 35], 1,
-             ["call 17 of that message"]),
-            ("a line of an unknown kind", log[:10] + ['{"at":"dance"}\n'] + log[11:], 2,
-             ["line 11 is a \"dance\" line, which no session log has"]),
-            ("a call with no function", log[:10] + ['{"at":"call","args":[]}\n'] + log[11:], 2,
-             ["line 11 (a \"call\" line) lacks the name \"function\""]),
+            ("a call's answer taken out", log[:allocated.index] + log[allocated.index + 1:], 1,
+             [f"call {allocated.call} of that message"]),
+            ("a line of an unknown kind", log[:k] + ['{"at":"dance"}\n'] + log[k + 1:], 2,
+             [f"line {acquire.line} is a \"dance\" line, which no session log has"]),
+            ("a call with no function", log[:k] + ['{"at":"call","args":[]}\n'] + log[k + 1:], 2,
+             [f"line {acquire.line} (a \"call\" line) lacks the name \"function\""]),
             ("text above U+00FF", edit_line(log, '"Slewline 45"', lambda l: l.replace("Slewline 45", "Slewline \u2167")), 2,
              ["a character above U+00FF"]),
             ("another format", [json.dumps({**header, "format": 2}) + "\n"] + log[1:], 2,
@@ -360,7 +435,7 @@ class EditedLogs(ReplayCase):
 
 def edit_after(lines, after, find, change):
     """The log with the first line holding find after the first line holding after changed."""
-    k = next(k for k, line in enumerate(lines) if after in line)
+    k = where(lines, after).index
     return lines[:k] + edit_line(lines[k:], find, change)
 
 
@@ -430,19 +505,20 @@ class ContractReading(ReplayCase):
         error = lines_of(SESSIONS / "error_dialog.jsonl")
         about = lines_of(SESSIONS / "about.jsonl")
         header, messages = messages_of(life)
-        shutdown = next(k for k, line in enumerate(life) if '"selector":"Shutdown"' in line)
+        shutdown = where(life, '"selector":"Shutdown"').index
         unknown = [json.dumps({"at": "message", "caller": "AI Notifier", "selector": "AI Art Selection Changed",
                                "check": 0, "self": "plugin#1", "globals": "block#1", "basic": "basic"}) + "\n",
                    '{"at":"message end","result":0,"globals":"block#1"}\n']
         no_record = ['{"at":"message","caller":"SP Interface","selector":"About","record":null}\n',
                      '{"at":"message end","result":1297303359}\n']
-        unload_reload = [line.replace('"block#1"', "null") for block in messages[1:3] for line in block]
+        unload_reload = [line.replace('"block#1"', "null") for selector in ("Unload", "Reload")
+                         for line in message_with(life, f'"selector":"{selector}"')]
         startup = message_with(about, '"selector":"Startup"')
-        served = next(k for k, line in enumerate(startup) if '"function":"BasicSuite.AcquireSuite","result":0' in line)
+        served = where(startup, '"function":"BasicSuite.AcquireSuite","result":0').index
         failed_startup = startup[:served] + [startup[served].replace('"result":0,"out":[null,null,"table"]', '"result":-108'),
                                              '{"at":"message end","result":-108,"globals":null}\n']
-        about_init = next(k for k, line in enumerate(about) if '"at":"callback","function":"DialogInitProc"' in line)
-        about_modal = next(k for k, line in enumerate(about) if '"at":"return","function":"ADMDialogSuite.Modal"' in line)
+        about_init = where(about, '"at":"callback","function":"DialogInitProc"').index
+        about_modal = where(about, '"at":"return","function":"ADMDialogSuite.Modal"').index
         # Each case: its name, the log, and the rules of the notes it gives (none: no line but the last).
         cases = [
             ("an IsEqual that is not byte equality: \"ai menu\"/\"ai go\" is \"AI Menu\"/\"AI Go\"",
@@ -460,7 +536,7 @@ class ContractReading(ReplayCase):
             ("Modal failing without calling init",
              edit_line(about[:about_init] + about[about_modal:], '"at":"return","function":"ADMDialogSuite.Modal"',
                        lambda l: l.replace('"result":1', '"result":-108')), ["modal-failed"]),
-            ("a new Startup after Shutdown", life + messages[0], []),
+            ("a new Startup after Shutdown", life + message_with(life, '"selector":"Startup"'), []),
             ("Unload and Reload before Startup", header + unload_reload + [l for block in messages for l in block], []),
             ("an empty selection: a handle with a null array",
              edit_line(error, '"array":["art#1"', lambda l: re.sub(r'"array":\[[^]]*\]', '"array":null', l)), []),
@@ -488,7 +564,8 @@ class ContractReading(ReplayCase):
         life = lines_of(SESSIONS / "life_cycle.jsonl")
         error = lines_of(SESSIONS / "error_dialog.jsonl")
         about = lines_of(SESSIONS / "about.jsonl")
-        header, messages = messages_of(about)
+        header, _ = messages_of(about)
+        start, about_box, end = (message_with(about, f'"selector":"{selector}"') for selector in ("Startup", "About", "Shutdown"))
         shutdown = message_with(life, '"selector":"Shutdown"')
         init = [line for line in about if '"function":"DialogInitProc"' in line]
         ai_go = '"selector":"AI Go"'
@@ -502,10 +579,10 @@ class ContractReading(ReplayCase):
              "the host sent SP Access/Unload after \"Shutdown\""),
             ("life-startup", life + [l.replace('"globals":"block#1"', '"globals":null') for l in shutdown],
              "the host sent SP Interface/Shutdown after \"Shutdown\""),
-            ("life-first", header + messages[1] + messages[0] + messages[2],
+            ("life-first", header + about_box + start + end,
              "the host sent SP Interface/About before \"Startup\""),
             ("life-first", header + [l.replace('"block#1"', "null") for l in message_with(life, '"selector":"Unload"')
-                                     + message_with(life, '"selector":"Reload"')] + messages[1] + messages[0] + messages[2],
+                                     + message_with(life, '"selector":"Reload"')] + about_box + start + end,
              "the host sent SP Interface/About before \"Startup\""),
             ("life-reload", [l for l in life if l not in message_with(life, '"selector":"Reload"')],
              "after \"Unload\" the host sent AI Menu/AI Go before \"Reload\""),
@@ -552,7 +629,8 @@ class ContractReading(ReplayCase):
     def test_what_replay_refuses_it_refuses(self):
         every = lines_of(SESSIONS / "every_angle.jsonl")
         cases = [
-            ("a line that is no JSON", every[:10] + ["{\"n\":11,\"at\":\n"] + every[11:]),
+            ("a line that is no JSON", every[:where(every, '"at":"call"').index] + ["{\"n\":11,\"at\":\n"]
+             + every[where(every, '"at":"call"').index + 1:]),
             ("a matrix of seven reals", edit_line(every, '"at":"return","function":"TextPathSuite.GetTextMatrix"',
                                                    lambda l: l.replace('["3f800000",', '["3f800000","3f800000",', 1))),
             ("a result \"zero\"", edit_line(every, '"at":"return","function":"BasicSuite.AcquireSuite","result":0',
@@ -744,7 +822,8 @@ class RecordedUnderWine(ReplayCase):
                 text = record_sessions.record(HOST, BUILD / "Slewline-record.aip", BUILD / "Slewline.aip",
                                               SOURCE / "examples", name, words)
                 self.assertEqual(without_times(text), without_times((SESSIONS / f"{name}.jsonl").read_text()),
-                                 f"{name} records otherwise than kept: renew it (tests/record/record_sessions.py)")
+                                 f"{name} records otherwise than kept: if the plug-in's calls changed on purpose, "
+                                 f"renew the kept sessions with {RENEW}")
                 log = self.dir / f"{name}.jsonl"
                 log.write_text(text)
                 self.assertReplays(run("replay", log, "--plugin", BUILD / "Slewline.aip"), name)
