@@ -485,6 +485,15 @@ static HostError Command(int place)
 #if defined(FAULT_WRITES_PAST_ARRAY)
     if (result == 0 && selection != NULL && *selection != NULL && count > 0) (*selection)[count] = NULL;
 #endif
+#if defined(FAULT_DISPOSES_UNKNOWN_HANDLE)
+    static Art* notAHandle;
+    memory->DisposeHandle(&notAHandle);  // the fault: a handle the host never handed out
+#endif
+#if defined(FAULT_PASSES_UNKNOWN_ART)
+    static int notArt;
+    int16_t notArtType = 0;
+    (void)art->GetArtType((Art)&notArt, &notArtType);  // the fault: art the host never handed out
+#endif
 #if defined(FAULT_READS_AFTER_DISPOSE)
     Art** disposed = selection;
     if (selection != NULL) memory->DisposeHandle(selection);
@@ -551,6 +560,16 @@ static HostError HOSTCALL AboutInit(DialogRef dialog)
 
 static HostError About(HostMessage* message)
 {
+#if defined(FAULT_ERROR_DIALOG_ON_SUCCESS)
+    ShowFailure(message->self, -108);  // the fault: the Error dialog, for a message that succeeds
+#endif
+#if defined(FAULT_EXITS)
+    exit(3);  // the fault: the message ends the host's process
+#endif
+#if defined(FAULT_RELEASES_UNHELD)
+    // The fault: a suite given back before the message's end, where it is given back once more.
+    message->basic->ReleaseSuite(kSPAccessSuite, kSPAccessSuiteVersion);
+#endif
 #if defined(FAULT_RUNS_A_MISSING_DIALOG)
     dialogs->Modal(message->self, "About Dialog", kAboutDialogId + 7, 0, AboutInit, NULL);
 #elif defined(FAULT_OTHER_SELF)
@@ -579,7 +598,13 @@ static HostError Shutdown(const BasicSuite* basic, HostMessage* message)
     const void* table = NULL;
     HostError result = basic->AcquireSuite(kSPBlocksSuite, kSPBlocksSuiteVersion, &table);
     if (result == 0) {
+#if defined(FAULT_FREES_UNKNOWN_BLOCK)
+        static char notABlock[8];
+        if (table != NULL) ((const BlocksSuite*)table)->FreeBlock(notABlock);  // the fault: no block of the host's
+#endif
+#if !defined(FAULT_KEEPS_BLOCK)
         if (globals != NULL && table != NULL) ((const BlocksSuite*)table)->FreeBlock(globals);
+#endif
         globals = NULL;
         basic->ReleaseSuite(kSPBlocksSuite, kSPBlocksSuiteVersion);
     }
@@ -635,6 +660,13 @@ FAULTY_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* sele
         if (basic->IsEqual(selector, kMenuGoSelector)) result = Go((MenuMessage*)message);
 #if defined(FAULT_UPDATE_FAILS)
         if (basic->IsEqual(selector, kMenuUpdateSelector)) result = -108;
+#endif
+#if defined(FAULT_UPDATE_ORIENTS)
+        // The fault: the update of the first angle item carries out its command.
+        MenuMessage* menuMessage = (MenuMessage*)message;
+        if (basic->IsEqual(selector, kMenuUpdateSelector) && globals != NULL &&
+            menuMessage->menuItem == globals->angles[0])
+            result = Command(1);
 #endif
     }
     ShowFailure(record->self, result);

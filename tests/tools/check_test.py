@@ -165,7 +165,31 @@ FAULTS = [
                                                "one the host passes in every message")]),
     ("asks_twice", "1", [], [("every-item", "selection-once",
                               'AI Go for "Turn 90" asked for the selection more than once')]),
+    ("keeps_block", "1", [], [("start", "block-free", 'SP Interface/Shutdown returned 0 but left 1 block(s) allocated '
+                                                      '("globals")')]),
+    ("frees_unknown_block", "1", [], [("start", "block-unknown",
+                                       "SP Interface/Shutdown: freed a block the host did not give out")]),
+    ("releases_unheld", "1", [], [("about", "suite-unheld",
+                                   "SP Interface/About: released SP Access Suite without holding it")]),
+    ("disposes_unknown_handle", "1", [], [("every-item", "handle-unknown",
+                                           'AI Menu/AI Go for "Turn 90": disposed a handle the host did not give out')]),
+    ("passes_unknown_art", "1", [], [("every-item", "art-unknown",
+                                      'AI Menu/AI Go for "Turn 90": passed an art object the host never handed out')]),
+    ("error_dialog_on_success", "1", [], [("about", "error-dialog-success",
+                                           "SP Interface/About returned 0 but showed the Error dialog")]),
+    ("update_orients", "1", [], [("unknown", "art-unchanged",
+                                  'AI Menu/AI Update for "Turn 90" changed the object "text": only AI Go changes art')]),
+    ("exits", "1", [], [("about", "exit", "SP Interface/About exited with status 3")]),
 ]
+# The rules no module of tests/check/ is reported by, and why; every other rule of the checker has
+# its module above.
+NO_MODULE = {
+    "module-load": "a module that does not load is refused before any scenario, with exit status 2 "
+                   "(test_a_file_that_is_no_module_of_this_interface_is_refused_before_any_scenario)",
+    "property-list": "every module here is built with the one property list of tests/check/faulty_plugin.rc",
+    "placeholder": "the simulated host stops the process at the call, so the checker reports it as a crash",
+    "host": "the checker's own failure, which no module can cause",
+}
 if not WINE:
     FAULTS += [
         ("hangs_in_startup", "1", ["--timeout", "1"], [("start", "hang",
@@ -209,6 +233,19 @@ class Check(unittest.TestCase):
                         under.append(line)
                     self.assertTrue(any(line.startswith(f"      [{rule}] ") and words in line for line in under),
                                     (rule, words, under))
+
+    @unittest.skipIf(WINE, "the modules of every rule are built natively")
+    def test_every_rule_of_the_checker_has_a_module_reported_by_it(self):
+        listed = subprocess.run([*HOST, "check", "--list-rules"], capture_output=True, text=True, check=True).stdout
+        rules = [line.split("\t")[0] for line in listed.splitlines()]
+        shown = {rule for _, _, _, expected in FAULTS for _, rule, _ in expected}
+        for rule in rules:
+            with self.subTest(rule):
+                self.assertTrue(rule in shown or rule in NO_MODULE,
+                                f"the checker's rule {rule} has no module in tests/check/ that it reports: add one "
+                                "(a FAULT_ of faulty_plugin.c, its row in tests/check/CMakeLists.txt and in FAULTS)")
+                self.assertFalse(rule in shown and rule in NO_MODULE, f"{rule} has a module: take it out of NO_MODULE")
+        self.assertEqual(sorted(set(NO_MODULE) - set(rules)), [], "rules in NO_MODULE that the checker does not have")
 
     def test_a_file_that_is_no_module_of_this_interface_is_refused_before_any_scenario(self):
         with tempfile.TemporaryDirectory() as folder:
