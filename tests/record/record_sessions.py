@@ -61,10 +61,14 @@ def record(host, proxy, plugin, examples, name, words):
 def write_whole(path, text):
     """Writes the file whole or not at all, through a temporary file of its own beside it; refuses
     to replace what is not a regular file."""
-    if path.exists() and not path.is_file():
+    if path.is_symlink() or (path.exists() and not path.is_file()):
         sys.exit(f"{path} is not a regular file: not replaced")
+    mask = os.umask(0)
+    os.umask(mask)
+    mode = path.stat().st_mode & 0o777 if path.exists() else 0o666 & ~mask
     handle, temporary = tempfile.mkstemp(dir=path.parent, prefix=f".{path.name}.", suffix=".tmp")
     try:
+        os.chmod(temporary, mode)
         with os.fdopen(handle, "w", encoding="utf-8", newline="") as out:
             out.write(text)
         os.replace(temporary, path)

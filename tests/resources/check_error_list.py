@@ -58,6 +58,7 @@ def main():
     ids = resource_ids()
     listed = shipped_list(strings(res_resources(sys.argv[2])), ids["kErrorMessageList"])
     empty = listed == [""]
+    held = f"{(len(listed) - 1) // 2} key(s) and message(s)" + (f' and "{listed[0]}" at index 0' if listed[0] else "")
     problems = []
     for name, said in SHIPS_EMPTY:
         text = (SOURCE / name).read_bytes().decode("cp1252" if name.endswith(".rc") else "utf-8")
@@ -66,14 +67,13 @@ def main():
             problems.append(f'{name} no longer says that the error message list ships empty ("{said}"), '
                             "and the list is empty")
         elif not empty and stands:
-            problems.append(f'{name} says that the error message list ships empty ("{said}"), but it holds '
-                            f"{len(listed)} strings")
+            problems.append(f'{name} says that the error message list ships empty ("{said}"), but it ships {held}')
     page = (SOURCE / "docs" / "abi.md").read_text(encoding="utf-8")
     for index, text in enumerate(listed):
         if text and f'"{text}"' not in page:
             problems.append(f'docs/abi.md does not name "{text}", string {index} of the error message list it ships')
     return verdict(problems, "the error message list ships empty, as the contract, its page and the resource script "
-                   "say" if empty else f"the error message list ships {len(listed)} strings, each on its page")
+                   "say" if empty else f"the error message list ships {held}, each named on its page")
 
 
 if __name__ == "__main__":
