@@ -1,7 +1,13 @@
 // The sessions recorded under Wine through the recording proxy (tests/record/sessions/), replayed
 // against the module under test: it makes every call the log has, with the same arguments, in the
-// same order, and returns what the log has from every message.
+// same order, and returns what the log has from every message. Every session kept there is replayed.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "replay/replay_host.h"
 #include "simhost/module.h"
@@ -9,12 +15,26 @@
 
 namespace {
 
-class RecordedSessions : public ::testing::TestWithParam<const char*> {};
+// The kept sessions' names, in name order; none when the folder cannot be read, which GoogleTest
+// reports as a suite with no case.
+std::vector<std::string> KeptSessions()
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(SLEWLINE_RECORDED_SESSIONS, error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (entry->path().extension() == ".jsonl") names.push_back(entry->path().stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class RecordedSessions : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(RecordedSessions, ReplayWithNoDifference)
 {
-    const replay::SessionLog log = replay::ReadSessionLog(std::filesystem::path(SLEWLINE_RECORDED_SESSIONS) /
-                                                          (std::string(GetParam()) + ".jsonl"));
+    const replay::SessionLog log =
+        replay::ReadSessionLog(std::filesystem::path(SLEWLINE_RECORDED_SESSIONS) / (GetParam() + ".jsonl"));
     simhost::PluginModule module(slewline_test::PluginModulePath());
     module.Load();
     const replay::ReplayResult result = replay::Replay(log, module.Entry(), [&module] {
@@ -37,8 +57,7 @@ TEST_P(RecordedSessions, ReplayWithNoDifference)
     EXPECT_EQ(result.calls, calls);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kept, RecordedSessions,
-                         ::testing::Values("life_cycle", "every_angle", "about", "error_dialog"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Kept, RecordedSessions, ::testing::ValuesIn(KeptSessions()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
