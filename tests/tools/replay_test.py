@@ -129,8 +129,8 @@ class KeptSessions(ReplayCase):
         for copy in corpus:
             with self.subTest(copy.name):
                 self.assertTrue((SESSIONS / copy.name).exists(), f"{copy} is no kept session's copy")
-                self.assertEqual(copy.read_bytes(), (SESSIONS / copy.name).read_bytes(),
-                                 f"{copy} is not the kept session: renew the kept sessions with {RENEW}")
+                self.assertTrue(copy.read_bytes() == (SESSIONS / copy.name).read_bytes(),
+                                f"{copy.relative_to(SOURCE)} is not the kept session: renew the kept sessions with {RENEW}")
 
     def test_each_agrees_with_the_contract(self):
         for log in KEPT:
