@@ -491,6 +491,11 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
             throw UsageError("--list-rules prints the rules and reads no log: leave out \"" + options.log + "\"" +
                              HelpHint(options.command));
     }
+    // What the option library took but a person did not mean, such as an option's name as the value
+    // of the one before it (check --json --list), is refused as it would be where the library
+    // refuses it.
+    if (std::optional<std::string> mistake = DiagnoseMistake(app, words))
+        throw UsageError(*mistake + HelpHint(options.command, *mistake));
     if (options.plugin && options.plugin->empty())
         throw UsageError(
             "--plugin: the path is empty; name the module, or leave --plugin out for the one beside "
