@@ -1,5 +1,6 @@
 #include "tools/slewline-host/command_files.h"
 
+#include <algorithm>
 #include <cctype>
 #include <iostream>
 
@@ -46,9 +47,8 @@ std::optional<std::size_t> OpenedOutputs::Of(const std::string& option) const
 
 bool OpenedOutputs::AnyToStandardOutput() const
 {
-    for (const std::optional<std::size_t>& at : index)
-        if (at && files.ToStandardOutput(*at)) return true;
-    return false;
+    return std::ranges::any_of(
+        index, [this](const std::optional<std::size_t>& at) { return at && files.ToStandardOutput(*at); });
 }
 
 OpenedOutputs OpenOutputs(const Options& options, const std::filesystem::path& plugin)

@@ -301,8 +301,13 @@ void RefuseUnused(const CLI::App& command)
         if (command.get_name() != mode.command || !has(mode.option)) continue;
         for (const std::string& name : given) {
             if (name == mode.option || std::find(mode.uses.begin(), mode.uses.end(), name) != mode.uses.end()) continue;
-            throw UsageError(name + " is not used with " + mode.option + ", which " + mode.does + ": leave out " +
-                             name);
+            std::string message = name;
+            message += " is not used with ";
+            message += mode.option;
+            message += ", which ";
+            message += mode.does;
+            message += ": leave out " + name;
+            throw UsageError(message);
         }
     }
     if (command.get_name() == "replay" && has("--list-rules") && !has("--against-contract"))
