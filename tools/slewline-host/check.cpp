@@ -495,8 +495,9 @@ std::vector<checks::Group> Chosen(const Options& options, const std::vector<chec
             bool any = false;
             for (const checks::Group& group : groups) any = any || Matches(pattern, group.Id());
             if (!any)
-                throw InputError(std::string(option) + " \"" + Shortened(pattern) + "\" names no scenario at level " +
-                                 std::to_string(options.level) + " (check --list shows them)");
+                throw InputError(std::string(option) + " \"" + Shortened(pattern) + "\" names no scenario" +
+                                 (forRun ? " at level " + std::to_string(options.level) : "") +
+                                 " (check --list shows them)");
         }
     }
     std::vector<checks::Group> out;
