@@ -369,12 +369,14 @@ class Mistakes(HostTest):
          ['the choice --only "start" --skip "start" leaves no scenario to run']),
         ("check --list: every scenario skipped", ["check", "--list", "--skip", "*"],
          ['the choice --skip "*" leaves no scenario to run: choose at least one']),
+        ("check: an empty pattern", ["check", "--only", ""], ["--only: an empty pattern; give an id"]),
         ("check: a long pattern", ["check", "--skip", "é" * 3080], ["... (3080 characters)", "names no scenario"]),
         # Codes said as they were read: a sign, a hexadecimal number that is none, a dash that is no minus.
         *[(f"{command}: {name}", [command, *extra, "--fail", f"GetTextMatrix={code}"], [words])
           for command, extra in [("menu", []), ("run", [DOC, "--choose", "Slewline 0"]), ("about", []), ("demo", [])]
           for name, code, words in [
-              ("a code with a plus sign", "+108", 'CODE "+108" has a plus sign: write the number without it (108)'),
+              ("a code with a plus sign", "+108",
+               "CODE \"+108\" has a plus sign: write the number without it (108); four characters go in quotes: '+108'"),
               ("a hexadecimal code that is none", "0xZZ", "CODE \"0xZZ\" is not a number; four characters go in quotes: '0xZZ'"),
               ("a Unicode minus in a code", "\u2212108", "is not the minus sign '-': type -108"),
               ("five characters in quotes", "'STOPP'", "CODE 'STOPP' is not four characters: it has 5")]],

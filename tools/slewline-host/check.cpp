@@ -492,6 +492,9 @@ std::vector<checks::Group> Chosen(const Options& options, const std::vector<chec
 {
     for (const auto& [option, patterns] : {std::pair{"--only", &options.only}, std::pair{"--skip", &options.skip}}) {
         for (const std::string& pattern : *patterns) {
+            if (pattern.empty())
+                throw InputError(std::string(option) +
+                                 ": an empty pattern; give an id, or a pattern such as \"start*\"");
             bool any = false;
             for (const checks::Group& group : groups) any = any || Matches(pattern, group.Id());
             if (!any)

@@ -82,10 +82,10 @@ HostError ParseCode(const std::string& text)
         throw UsageError("CODE \"" + shown + "\" is neither a number nor four characters (it has " +
                          std::to_string(body.size()) + ")");
     }
+    const std::string inQuotes = body.size() == 4 ? "; four characters go in quotes: '" + body + "'" : "";
     if (body[0] == '+')
         throw UsageError("CODE \"" + shown + "\" has a plus sign: write the number without it (" +
-                         Shortened(body.substr(1)) + "), or four characters in quotes ('" + shown + "')");
-    const std::string inQuotes = body.size() == 4 ? "; four characters go in quotes: '" + body + "'" : "";
+                         Shortened(body.substr(1)) + ")" + inQuotes);
     // One sign at most, before the digits (and before 0x): "--108" and "0x-6c" are not numbers.
     uint64_t magnitude = 0;
     int base = 10;
