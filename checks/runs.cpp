@@ -32,6 +32,16 @@ std::string OneLine(std::string text)
 
 Finding Plain(const char* rule, std::string text) { return {rule, "", "", std::nullopt, std::move(text)}; }
 
+}  // namespace
+
+Finding NotSentAgainFinding(const std::string& message)
+{
+    return {"hang", message, "", std::nullopt,
+            message + " was not sent: it did not return in an earlier run, so the rest of this run was not made"};
+}
+
+namespace {
+
 // Thrown before a message that hung in an earlier run: the scenario stops there.
 struct NotSentAgain {
     std::string message;
@@ -55,9 +65,7 @@ RunResult RunScenario(const std::filesystem::path& module, const Scenario& scena
             scenario.run(session);
             session.UnloadForGood();
         } catch (const NotSentAgain& skipped) {
-            session.Add({"hang", skipped.message, "", std::nullopt,
-                         skipped.message + " was not sent: it did not return in an earlier run, so the rest of this "
-                                           "run was not made"});
+            session.Add(NotSentAgainFinding(skipped.message));
         }
         out.findings = session.Findings();
         out.calls = host.faults().CheckedCalls();

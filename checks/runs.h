@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/finding.h"
 #include "slewline/messages.h"
 
 namespace checks {
@@ -55,5 +56,8 @@ std::vector<Group> GroupsOf(int level);
 // finding, so that a module that hangs in a message costs one timeout, not one per run.
 void RunGroup(const std::filesystem::path& module, const Group& group, int from, std::ostream& out,
               const std::set<std::string>& hung = {});
+
+// The finding of a run that reached a message named in hung: the message was not sent again.
+Finding NotSentAgainFinding(const std::string& message);
 
 }  // namespace checks

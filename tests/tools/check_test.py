@@ -338,20 +338,34 @@ class Check(unittest.TestCase):
         figures = re.compile(r"\d+ runs in [\d.]+ s")
         one, many = (check("--plugin", plugin, "--level", "2", "--jobs", jobs) for jobs in ["1", "4"])
         self.assertEqual(figures.sub("", one.stdout), figures.sub("", many.stdout))
-        # --foreground: one scenario in this process, its raw lines to the end.
+        # --foreground: one scenario in this process, its raw lines to the end, and the exit status of
+        # a check: 1 when it found something.
         result = check("--plugin", plugin, "--foreground", "about")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertTrue(result.stdout.endswith("\x1fcheck end\n"), result.stdout[-200:])
+        if not PLUGIN_ONLY:
+            result = check("--plugin", faulty("keeps_suite"), "--foreground", "start")
+            self.assertEqual(result.returncode, 1, result.stderr)
+            self.assertIn("\x1fcheck finding suite-release", result.stdout)
+        # A report named for another format is written, with a warning.
+        with tempfile.TemporaryDirectory() as folder:
+            named = pathlib.Path(folder) / "report.svg"
+            result = check("--plugin", plugin, "--level", "1", "--only", "start", "--json", str(named))
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertIn(f"{named}: written as a JSON report, though its name ends in .svg", result.stderr)
+            self.assertEqual(json.loads(named.read_text())["level"], 1)
 
     @unittest.skipIf(WINE, "the hang costs a timeout")
-    def test_a_message_that_hangs_costs_one_timeout_in_the_whole_check(self):
-        # Processes running at once each meet the hang once at most.
-        result = check("--plugin", faulty("hangs_in_startup"), "--level", "3", "--timeout", "1", "--jobs", "3")
-        self.assertEqual(result.returncode, 1)
-        self.assertLessEqual(result.stdout.count("did not return within 1 s"), 3, result.stdout)
-        result = check("--plugin", faulty("hangs_in_startup"), "--level", "3", "--timeout", "1", "--jobs", "1")
-        self.assertEqual(result.returncode, 1)
-        lines = result.stdout.splitlines()
+    def test_a_message_that_hangs_is_reported_once_whatever_the_number_of_processes(self):
+        # Processes running at once each meet the hang once at most, and report it as one does.
+        figures = re.compile(r"\d+ runs in [\d.]+ s")
+        reports = {}
+        for jobs in ("1", "3"):
+            result = check("--plugin", faulty("hangs_in_startup"), "--level", "3", "--timeout", "1", "--jobs", jobs)
+            self.assertEqual(result.returncode, 1)
+            reports[jobs] = figures.sub("", result.stdout)
+        self.assertEqual(reports["1"], reports["3"])
+        lines = reports["1"].splitlines()
         self.assertEqual(sum("did not return within 1 s" in line for line in lines), 1, result.stdout)
         failed = [line for line in lines if line.startswith("FAIL  ")]
         self.assertEqual(len(failed), len(checks_at(faulty("hangs_in_startup"), "3")) - 1, "all but the module's")
@@ -373,8 +387,8 @@ class Check(unittest.TestCase):
                                 (["--plugin", str(missing), "--json", str(report)], "missing" + SUFFIX),
                                 (["--plugin", faulty("no_entry_point"), "--junit", str(report)],
                                  "is not a module of this interface"),
-                                (["--plugin", str(module), "--json", str(module)], "would replace the module"),
-                                (["--plugin", str(module), "--junit", str(module)], "would replace the module"),
+                                (["--plugin", str(module), "--json", str(module)], "the output would replace it"),
+                                (["--plugin", str(module), "--junit", str(module)], "the output would replace it"),
                                 (["--level", "4"], "--level")]:
                 result = check(*args)
                 self.assertEqual(result.returncode, 2, (args, result.stdout, result.stderr))

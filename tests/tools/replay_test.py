@@ -492,7 +492,8 @@ class ContractReading(ReplayCase):
                 self.assertIn(" ".join(quoted.strip('"').split()), header_words(header))
 
     def test_list_rules_is_of_the_contract_reading_and_a_log_is_needed_otherwise(self):
-        for args, words in [(["--list-rules"], "--list-rules requires --against-contract"),
+        for args, words in [(["--list-rules"], "--list-rules prints the rules of the contract reading: "
+                                               "slewline-host replay --against-contract --list-rules"),
                             (["--against-contract"], "replay needs a session log: slewline-host replay LOG")]:
             with self.subTest(args):
                 result = run("replay", *args)

@@ -8,6 +8,7 @@ import hashlib
 import json
 import os
 import pathlib
+import re
 import shutil
 import signal
 import stat
@@ -69,6 +70,34 @@ class Commands(HostTest):
             result = run(*([command] if command else []), "--help")
             self.assertEqual(result.returncode, 0, command)
             self.assertIn("Usage: slewline-host", result.stdout)
+
+    def test_the_page_each_help_and_the_option_table_list_the_same_options_and_statuses(self):
+        source = pathlib.Path(__file__).resolve().parents[2]
+        page = (source / "docs" / "slewline-host.md").read_text()
+        # The page's table: a row per command, its options and its exit statuses.
+        rows = {}
+        for line in page.splitlines():
+            cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
+            if len(cells) == 3 and cells[0].startswith("`") and re.fullmatch(r"\d(, \d)*", cells[2]):
+                rows[cells[0].strip("`").split()[1]] = (set(re.findall(r"`(--[a-z-]+)", cells[1])),
+                                                        set(cells[2].replace(",", " ").split()))
+        self.assertEqual(set(rows), {"menu", "run", "about", "demo", "check", "replay"})
+        # What the program registers: every option name in the table of options.cpp.
+        table = set(re.findall(r'add_(?:option|flag)\(\s*"(--[a-z-]+)"',
+                               (source / "tools" / "slewline-host" / "options.cpp").read_text()))
+        internal = {"--child", "--from", "--hung"}  # the checker's own processes, by their environment
+        program = {"--version", "--press-ok"}  # the program's, and the Windows build's dialogs
+        listed = set().union(*(options for options, _ in rows.values()))
+        self.assertEqual(table - internal - program, listed, "every option of the program is on the page")
+        for command, (options, statuses) in rows.items():
+            with self.subTest(command):
+                help_text = run(command, "--help").stdout
+                self.assertEqual(set(re.findall(r"^  (?:-h,)?(--[a-z-]+)", help_text, re.M)) - {"--help"}, options)
+                said = help_text[help_text.index("Exit status:"):]
+                self.assertEqual(set(re.findall(r"(?:: |; |, )(\d) ", said)), statuses)
+                for words in ("REQUIRED", "Excludes", "Needs", ":INT", " TEXT", "in [", "Print this help"):
+                    self.assertNotIn(words, help_text, "a note of the option library")
+            self.assertEqual(run(command, "--child", "x").returncode, 2, "the checker's own options are its own")
 
     def test_menu_prints_the_tree(self):
         result = run("menu")
@@ -253,7 +282,7 @@ class Mistakes(HostTest):
         ("a Unicode minus", ["run", DOC, "--choose", "Slewline \u221245"],
          ['did you mean "Slewline -45"?', "a Unicode minus sign (U+2212) where the menu has a plain '-'"]),
         ("an en dash", ["run", DOC, "--choose", "Slewline \u201360"], ['did you mean "Slewline -60"?', "an en dash"]),
-        ("a label of 5,000 characters", ["run", DOC, "--choose", "x" * 5000], ["... (5000 bytes)"]),
+        ("a label of 5,000 characters", ["run", DOC, "--choose", "x" * 5000], ["... (5000 characters)"]),
         ("--fail in other case", ["menu", "--fail", "gettextmatrix"], ["did you mean GetTextMatrix?"]),
         ("--fail with code 0", ["menu", "--fail", "GetTextMatrix=0"], ["CODE 0 is success, not a failure"]),
         # Paths named as typed.
@@ -268,7 +297,7 @@ class Mistakes(HostTest):
         ("a bad --fail", ["menu", "--fail", "GetTxtMatrix"], ['unknown operation "GetTxtMatrix"', "GetTextMatrix"]),
         ("a code with two signs", ["menu", "--fail", "GetTextMatrix=--108"], ['CODE "--108" is not a number']),
         ("a sign inside a hex code", ["menu", "--fail", "GetTextMatrix=0x-6c"], ['CODE "0x-6c" is not a number']),
-        ("a level that is no level", ["check", "--level", "2.5"], ['--level: the level is 1, 2 or 3, not "2.5"']),
+        ("a level that is no level", ["check", "--level", "2.5"], ['--level "2.5": give 1, 2 or 3']),
         ("an empty --choose=", ["run", DOC, "--choose="], ["--choose= gives an empty value: give one, --choose LABEL"]),
         ("an empty --plugin", ["menu", "--plugin", ""], ["--plugin: the path is empty"]),
         ("the item the submenu hangs from", ["run", DOC, "--choose", "Slewline"],
@@ -288,10 +317,69 @@ class Mistakes(HostTest):
         ("a log beside --list-rules", ["replay", "--against-contract", "--list-rules", LOG],
          [f'--list-rules prints the rules and reads no log: leave out "{LOG}"']),
         ("a module beside --against-contract", ["replay", "--against-contract", LOG, "--plugin", "x.so"],
-         ["--against-contract reads the log alone and loads no module: leave out --plugin"]),
+         ["--plugin is not used with --against-contract, which reads the log alone and loads no module: "
+          "leave out --plugin"]),
         ("the log from standard input", ["replay", "-"],
          ['replay: "-" names no file: give the path of a session log (standard input is not read)']),
         ("an empty log path", ["replay", ""], ["replay: an empty path names no log"]),
+        # The same grammar for every command: misspelt, in other case, given twice, without its value.
+        ("menu: a misspelt option", ["menu", "--plugn", "x.so"], ['"--plugn" for menu; did you mean --plugin?']),
+        ("about: a misspelt option", ["about", "--sv", "x.svg"], ['"--sv" for about; did you mean --svg?']),
+        ("demo: a misspelt option", ["demo", "--summery"], ['"--summery" for demo; did you mean --summary?']),
+        ("check: a misspelt option", ["check", "--jsn", "r.json"], ['"--jsn" for check; did you mean --json?']),
+        ("run: an option in other case", ["run", DOC, "--CHOOSE", "Slewline 0"], ['"--CHOOSE" for run; did you mean --choose?']),
+        ("check: an option in other case", ["check", "--JSON", "r.json"], ['"--JSON" for check; did you mean --json?']),
+        ("about: an option given twice", ["about", "--svg=a.svg", "--svg", "b.svg"], ["--svg is given twice; give it once"]),
+        ("check: an option given twice", ["check", "--level=3", "--level", "2"], ["--level is given twice; give it once"]),
+        ("demo: an option without its value", ["demo", "--svg"], ["--svg needs a value: --svg FILE"]),
+        ("check: an option without its value", ["check", "--jobs"], ["--jobs needs a value: --jobs N"]),
+        ("check: an option without its value before another", ["check", "--json", "--list"],
+         ["--json needs a value: --json FILE"]),
+        ("check: an option of another command", ["check", "--choose", "Slewline 0"], ["--choose is an option of run, not of check"]),
+        ("check: the checker's own option", ["check", "--child", "start"], ['unknown option "--child" for check']),
+        # Options that cannot go together, or that the mode given has no use for: refused, not dropped.
+        ("demo: --objects and --summary", ["demo", "--objects", "--summary"],
+         ["--objects lists every object and --summary none: give one of them, not both"]),
+        ("check: a report beside --list", ["check", "--list", "--json", "F"],
+         ["--json is not used with --list, which prints the scenarios and runs nothing: leave out --json"]),
+        ("check: --list beside --list-rules", ["check", "--list", "--list-rules"],
+         ["--list is not used with --list-rules, which prints the rules and runs nothing: leave out --list"]),
+        ("check: a level beside --list", ["check", "--list", "--level", "1"], ["--level is not used with --list"]),
+        *[(f"check: {option} beside --foreground", ["check", "--foreground", "start", option, value],
+           [f"{option} is not used with --foreground, which runs one scenario in this process and writes its raw "
+            f"lines: leave out {option}"])
+          for option, value in [("--json", "r.json"), ("--repeat", "2"), ("--jobs", "2"), ("--seed", "1"),
+                                ("--level", "3"), ("--only", "start"), ("--timeout", "5")]],
+        ("replay: --list-rules alone", ["replay", "--list-rules"],
+         ["--list-rules prints the rules of the contract reading: slewline-host replay --against-contract --list-rules"]),
+        ("replay: a module after --against-contract's log", ["replay", "--against-contract", LOG, "--plugin", "nope.so"],
+         ["--plugin is not used with --against-contract"]),
+        # Numbers and their ranges, in this program's words.
+        ("check: no processes", ["check", "--jobs", "0"], ['--jobs "0": give a whole number from 1 to 64']),
+        ("check: too many processes", ["check", "--jobs=65"], ['--jobs "65": give a whole number from 1 to 64']),
+        ("check: a word for a number", ["check", "--repeat", "twice"], ['--repeat "twice": give a whole number from 1 to 1000']),
+        ("check: a negative seed", ["check", "--seed", "-1"], ['--seed "-1": give a whole number from 0 to 4294967295']),
+        ("check: a seed beyond 32 bits", ["check", "--seed", "4294967296"], ['--seed "4294967296": give a whole number']),
+        ("check: no time", ["check", "--timeout", "0"], ['--timeout "0": give a whole number from 1 to 3600']),
+        ("check: a level of 4", ["check", "--level", "4"], ['--level "4": give 1, 2 or 3']),
+        # A choice of scenarios that leaves none, named; a long pattern cut, with its length in characters.
+        ("check: every scenario skipped", ["check", "--skip", "*"],
+         ['the choice --skip "*" leaves no scenario to run at level 2: choose at least one']),
+        ("check: the same pattern chosen and skipped", ["check", "--only", "start", "--skip", "start"],
+         ['the choice --only "start" --skip "start" leaves no scenario to run']),
+        ("check --list: every scenario skipped", ["check", "--list", "--skip", "*"],
+         ['the choice --skip "*" leaves no scenario to run: choose at least one']),
+        ("check: an empty pattern", ["check", "--only", ""], ["--only: an empty pattern; give an id"]),
+        ("check: a long pattern", ["check", "--skip", "é" * 3080], ["... (3080 characters)", "names no scenario"]),
+        # Codes said as they were read: a sign, a hexadecimal number that is none, a dash that is no minus.
+        *[(f"{command}: {name}", [command, *extra, "--fail", f"GetTextMatrix={code}"], [words])
+          for command, extra in [("menu", []), ("run", [DOC, "--choose", "Slewline 0"]), ("about", []), ("demo", [])]
+          for name, code, words in [
+              ("a code with a plus sign", "+108",
+               "CODE \"+108\" has a plus sign: write the number without it (108); four characters go in quotes: '+108'"),
+              ("a hexadecimal code that is none", "0xZZ", "CODE \"0xZZ\" is not a number; four characters go in quotes: '0xZZ'"),
+              ("a Unicode minus in a code", "\u2212108", "is not the minus sign '-': type -108"),
+              ("five characters in quotes", "'STOPP'", "CODE 'STOPP' is not four characters: it has 5")]],
     ]
 
     def test_each_mistake_is_answered_on_one_line_with_the_fix(self):
@@ -318,12 +406,13 @@ class Mistakes(HostTest):
             with self.subTest(args):
                 result = run(*args, "--plugin", str(module), cwd=self.dir)
                 self.assertEqual(result.returncode, 2, result.stderr)
-                self.assertIn("which this command reads to run the plug-in; the output would replace it", result.stderr)
+                self.assertRegex(result.stderr, r"names the module('s resources)?, .*, which (run|about|demo) reads; "
+                                                "the output would replace it")
         self.assertEqual({path.name: path.read_bytes() for path in self.dir.iterdir()}, before)
 
     def test_an_about_box_that_modal_fails_to_show_says_why(self):
         result = run("about", "--fail", "Modal", cwd=self.dir)
-        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.returncode, 0, "About returned 0: the exit status is the plug-in's")
         self.assertIn("About: 0 (done)\nThe About box was not shown: Modal failed with -108 (--fail), a result the "
                       "plug-in does not act on, so About returned 0\n", result.stdout)
 
@@ -474,7 +563,7 @@ class Hostile(HostTest):
 
     def svg_names_the_input(self):
         return (["run", "doc.json", "--choose", "Slewline 0", "--svg", "doc.json"], 2, "doc.json",
-                "names the document being read")
+                "--svg names the document, doc.json, which run reads; the output would replace it")
 
     def svg_a_directory_after_a_good_out(self):
         return (["run", "doc.json", "--choose", "Slewline 0", "--out", "new.json", "--svg", "plugin"], 2,
@@ -498,7 +587,7 @@ class Hostile(HostTest):
     def svg_a_link_to_the_input(self):
         os.symlink("doc.json", self.dir / "picture.svg")
         return (["run", "doc.json", "--choose", "Slewline 0", "--svg", "picture.svg"], 2, "picture.svg",
-                "names the document being read")
+                "--svg names the document, doc.json, which run reads; the output would replace it")
     svg_a_link_to_the_input.native_only = True
 
     def input_missing(self):
@@ -637,7 +726,8 @@ class Hostile(HostTest):
         data = (self.plugin / "Slewline.res").read_bytes()
         # The About template claims 65535 items.
         (self.plugin / "Slewline.res").write_bytes(patched_res(data, 5, 16050, 8, 0xFFFF))
-        return (["about", "--plugin", str(self.plugin / MODULE)], 1, "Slewline.res",
+        # About returns 0 all the same: the status is the plug-in's, the line says what failed.
+        return (["about", "--plugin", str(self.plugin / MODULE)], 0, "Slewline.res",
                 "dialog template 16050 does not decode: offset")
     about_template_that_does_not_decode.native_only = True
 
@@ -666,9 +756,43 @@ class Hostile(HostTest):
     CASES = [name for name in dir() if not name.startswith(("_", "setUp", "module_bytes", "write_doc"))
              and name not in ("CASES",)]
 
+    # An output that would replace what its command reads, or another output, for every command that
+    # writes: (name, arguments, exit status, what the line names, text). The .res rows are native.
+    M = f"plugin/{MODULE}"
+    CLASHES = [
+        ("run --out names the module", ["run", "doc.json", "--choose", "Slewline 0", "--plugin", M, "--out", M], 2, M,
+         f"--out names the module, {M}, which run reads; the output would replace it"),
+        ("run --svg names the resources", ["run", "doc.json", "--choose", "Slewline 0", "--plugin", M,
+                                           "--svg", "plugin/Slewline.res"], 2, "Slewline.res",
+         "--svg names the module's resources, plugin/Slewline.res, which run reads"),
+        ("run --out and --svg the same file by a path of its own",
+         ["run", "doc.json", "--choose", "Slewline 0", "--out", "plugin/../kept.json", "--svg", "kept.json"], 2,
+         "kept.json", "--out and --svg name the same file; give each a file of its own"),
+        ("about --svg names the module", ["about", "--plugin", M, "--svg", M], 2, M,
+         f"--svg names the module, {M}, which about reads; the output would replace it"),
+        ("demo --svg names the resources", ["demo", "--plugin", M, "--svg", "./plugin/Slewline.res"], 2, "Slewline.res",
+         "--svg names the module's resources, plugin/Slewline.res, which demo reads"),
+        ("check --json names the resources", ["check", "--plugin", M, "--json", "plugin/Slewline.res"], 2,
+         "Slewline.res", "--json names the module's resources, plugin/Slewline.res, which check reads; the output "
+         "would replace it"),
+        ("check --junit names the module", ["check", "--plugin", M, "--junit", M], 2, M,
+         f"--junit names the module, {M}, which check reads"),
+        ("check --json and --junit the same file", ["check", "--plugin", M, "--json", "kept.json", "--junit",
+                                                   "./kept.json"], 2, "kept.json",
+         "--json and --junit name the same file"),
+        ("check --json and --junit both standard output", ["check", "--plugin", M, "--json", "-", "--junit", "-"], 2,
+         "--junit", '--json and --junit both name standard output ("-")'),
+        ("check --foreground of a missing module", ["check", "--plugin", "none.so", "--foreground", "start"], 2,
+         "none.so", "No such file or directory"),
+        ("check --foreground of a text file", ["check", "--plugin", "kept.json", "--foreground", "start"], 2,
+         "kept.json", "not a loadable module"),
+    ]
+
     def test_each_case_exits_with_one_line_and_changes_nothing(self):
-        for name in self.CASES:
-            case = getattr(self, name)
+        cases = [(name, getattr(self, name)) for name in self.CASES]
+        cases += [(row[0], lambda row=row: row[1:]) for row in self.CLASHES
+                  if not (WINE and any("Slewline.res" in word or word.endswith(".so") for word in row[1]))]
+        for name, case in cases:
             if getattr(case, "native_only" if WINE else "windows_only", False):
                 continue
             with self.subTest(name):

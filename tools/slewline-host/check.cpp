@@ -22,9 +22,10 @@
 #include "checks/rules.h"
 #include "checks/runs.h"
 #include "simhost/module_image.h"
+#include "tools/slewline-host/command_files.h"
 #include "tools/slewline-host/commands.h"
 #include "tools/slewline-host/document_io.h"
-#include "tools/slewline-host/output_files.h"
+#include "tools/slewline-host/mistakes.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -491,11 +492,15 @@ std::vector<checks::Group> Chosen(const Options& options, const std::vector<chec
 {
     for (const auto& [option, patterns] : {std::pair{"--only", &options.only}, std::pair{"--skip", &options.skip}}) {
         for (const std::string& pattern : *patterns) {
+            if (pattern.empty())
+                throw InputError(std::string(option) +
+                                 ": an empty pattern; give an id, or a pattern such as \"start*\"");
             bool any = false;
             for (const checks::Group& group : groups) any = any || Matches(pattern, group.Id());
             if (!any)
-                throw InputError(std::string(option) + " \"" + pattern + "\" names no scenario at level " +
-                                 std::to_string(options.level) + " (check --list shows them)");
+                throw InputError(std::string(option) + " \"" + Shortened(pattern) + "\" names no scenario" +
+                                 (forRun ? " at level " + std::to_string(options.level) : "") +
+                                 " (check --list shows them)");
         }
     }
     std::vector<checks::Group> out;
@@ -505,6 +510,17 @@ std::vector<checks::Group> Chosen(const Options& options, const std::vector<chec
         for (const std::string& pattern : options.only) chosen = chosen || Matches(pattern, id);
         for (const std::string& pattern : options.skip) chosen = chosen && !Matches(pattern, id);
         if (chosen || (forRun && group.kind == checks::GroupKind::Module)) out.push_back(group);
+    }
+    const bool none =
+        std::ranges::none_of(out, [](const checks::Group& group) { return group.kind != checks::GroupKind::Module; });
+    if (none) {
+        std::string typed;
+        for (const auto& [option, patterns] : {std::pair{"--only", &options.only}, std::pair{"--skip", &options.skip}})
+            for (const std::string& pattern : *patterns)
+                typed += " " + std::string(option) + " \"" + Shortened(pattern) + "\"";
+        throw InputError("the choice" + typed + " leaves no scenario to run" +
+                         (forRun ? " at level " + std::to_string(options.level) : "") +
+                         ": choose at least one (check --list shows them)");
     }
     return out;
 }
@@ -532,6 +548,54 @@ void PrintList(const Options& options)
     }
 }
 
+// Writes a group's raw lines to standard output as they come, for a person at a debugger, and
+// keeps the rules of the findings among them for the exit status.
+class ForegroundLines : public std::streambuf {
+public:
+    std::vector<std::string> rules;
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char ch = traits_type::to_char_type(c);
+        std::cout.put(ch);
+        if (ch != '\n') {
+            line_ += ch;
+            return c;
+        }
+        std::cout.flush();
+        const std::string finding = std::string(checks::kLineMark) + "finding ";
+        if (line_.starts_with(finding)) {
+            if (std::optional<checks::Finding> found = checks::DecodeFinding(line_.substr(finding.size())))
+                rules.push_back(found->rule);
+        }
+        line_.clear();
+        return c;
+    }
+    int sync() override
+    {
+        std::cout.flush();
+        return 0;
+    }
+
+private:
+    std::string line_;
+};
+
+// A message that hangs is reported once, where it first hung in the scenarios' order; a later run
+// that met it too, in a process of its own that did not know yet, says it was not sent, as it
+// says in one process. So the report is the same for any number of processes.
+void ReportHangOnce(GroupReport& report, std::set<std::string>& reported)
+{
+    for (checks::Finding& finding : report.findings) {
+        if (finding.rule != "hang" || finding.message.empty() ||
+            finding.text.find(" did not return within ") == std::string::npos)
+            continue;
+        if (!reported.insert(finding.message).second) finding = checks::NotSentAgainFinding(finding.message);
+    }
+}
+
 }  // namespace
 
 int RunCheck(const Options& options, const std::filesystem::path& plugin)
@@ -546,6 +610,9 @@ int RunCheck(const Options& options, const std::filesystem::path& plugin)
         return 0;
     }
     const std::filesystem::path module = std::filesystem::absolute(plugin);
+    if (options.foreground) {
+        if (std::optional<std::string> problem = simhost::ModuleFileProblem(module)) throw InputError(*problem);
+    }
     if (options.child) {
         checks::EndOnUnhandledException();
         // One id, or several separated by commas, run in order; --from is the first one's step.
@@ -563,31 +630,36 @@ int RunCheck(const Options& options, const std::filesystem::path& plugin)
         for (const std::string& hex : options.hung) {
             if (std::optional<std::string> message = FromHex(hex)) hung.insert(*message);
         }
+        ForegroundLines lines;
+        std::ostream foreground(&lines);
+        std::ostream& out = options.foreground ? foreground : std::cout;
         for (std::size_t g = 0; g < groups.size(); ++g)
-            checks::RunGroup(module, groups[g], g == 0 ? options.from : 0, std::cout, hung);
-        return 0;
+            checks::RunGroup(module, groups[g], g == 0 ? options.from : 0, out, hung);
+        out.flush();
+        if (std::ranges::find(lines.rules, "module-load") != lines.rules.end())
+            throw InputError(plugin.string() + " is not a module of this interface: it did not load");
+        return lines.rules.empty() ? 0 : 1;
     }
+    // The checking processes this one starts take their groups of runs by options of their own.
+#if defined(_WIN32)
+    (void)_putenv_s(kCheckerChild, "1");
+#else
+    (void)setenv(kCheckerChild, "1", 1);
+#endif
     // A file that is no module of this platform is refused before anything runs.
     if (std::optional<std::string> problem = simhost::ModuleFileProblem(module)) throw InputError(*problem);
     const std::vector<checks::Group> chosen = Chosen(options, checks::GroupsOf(options.level), true);
-    OutputFiles files;
-    std::optional<std::size_t> json;
-    std::optional<std::size_t> junit;
-    if (options.json) json = files.Add("--json", *options.json);
-    if (options.junit) junit = files.Add("--junit", *options.junit);
-    for (std::optional<std::size_t> output : {json, junit}) {
-        if (output && files.Writes(*output, module))
-            throw InputError("the report would replace the module being checked, " + plugin.string());
-    }
-    if (json && junit && files.ToStandardOutput(*json) && files.ToStandardOutput(*junit))
-        throw InputError("--json and --junit cannot both write to standard output");
-    const bool reportsToStandardOutput =
-        (json && files.ToStandardOutput(*json)) || (junit && files.ToStandardOutput(*junit));
+    OpenedOutputs outputs = OpenOutputs(options, plugin);
+    OutputFiles& files = outputs.files;
+    const std::optional<std::size_t> json = outputs.Of("--json");
+    const std::optional<std::size_t> junit = outputs.Of("--junit");
+    const bool reportsToStandardOutput = outputs.AnyToStandardOutput();
     std::ostream& out = reportsToStandardOutput ? std::cerr : std::cout;
 
     Run run{plugin, options.level, UtcNow(), 0, {}};
     std::map<std::string, std::size_t> reportOf;
     std::set<std::string> hung;
+    std::set<std::string> hangsReported;
     const bool showProgress = IsTerminal(stderr);
     const auto started = std::chrono::steady_clock::now();
     for (int repetition = 1; repetition <= options.repeat; ++repetition) {
@@ -626,6 +698,7 @@ int RunCheck(const Options& options, const std::filesystem::path& plugin)
                 if (shuffled) out << ", in the order of --seed " << seed;
                 out << "\n";
             }
+            ReportHangOnce(report, hangsReported);
             PrintGroup(out, report);
             auto [at, added] = reportOf.try_emplace(report.id, run.reports.size());
             if (added) {
@@ -657,6 +730,7 @@ int RunCheck(const Options& options, const std::filesystem::path& plugin)
     if (json) WriteJson(files.Stream(*json), run);
     if (junit) WriteJunit(files.Stream(*junit), run);
     files.Commit();
+    WarnExtensions(outputs.outputs);
     return failed == 0 ? 0 : 1;
 }
 

@@ -11,9 +11,9 @@
 #include "simhost/dialogs_win32.h"
 #endif
 #include "simhost/resources.h"
+#include "tools/slewline-host/command_files.h"
 #include "tools/slewline-host/document_io.h"
 #include "tools/slewline-host/mistakes.h"
-#include "tools/slewline-host/output_files.h"
 #include "tools/slewline-host/report.h"
 #include "tools/slewline-host/svg.h"
 #include "tools/slewline-host/text.h"
@@ -124,19 +124,11 @@ void SelectOnly(std::vector<simhost::ArtSpec>& objects, const std::string& selec
     }
 }
 
-// The outputs of a command that draws a picture, checked and opened before the plug-in runs.
-struct Outputs {
-    OutputFiles files;
-    std::optional<std::size_t> document;
-    std::optional<std::size_t> svg;
-
-    // Where the report goes: the error stream when an output takes standard output.
-    std::ostream& ReportStream() const
-    {
-        bool taken = (document && files.ToStandardOutput(*document)) || (svg && files.ToStandardOutput(*svg));
-        return taken ? std::cerr : std::cout;
-    }
-};
+// Where the report goes: the error stream when an output takes standard output.
+std::ostream& ReportStream(const OpenedOutputs& outputs)
+{
+    return outputs.AnyToStandardOutput() ? std::cerr : std::cout;
+}
 
 // Where the lines of each object go: the report, or nowhere with --summary. A stream without a
 // buffer drops what it is given.
@@ -161,55 +153,10 @@ void PrintOutcome(std::ostream& report, std::ostream& detail, const Options& opt
     PrintSummary(report, label, before, after, result);
 }
 
-// Warns when an output's name says another format than the one written to it.
-void WarnExtension(const std::optional<std::string>& path, const char* extension, const char* format)
-{
-    if (!path || *path == "-") return;
-    std::string given = std::filesystem::path(*path).extension().string();
-    for (char& c : given) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (given.empty() || given == extension) return;
-    std::cerr << "slewline-host: " << Printable(*path) << ": written as " << format << ", though its name ends in "
-              << Printable(given) << "\n";
-}
-
 // Tells a person which file a command wrote; standard output needs no such line.
 void Wrote(std::ostream& report, const std::optional<std::string>& path, const char* what = "")
 {
     if (path && *path != "-") report << "Wrote " << Printable(*path) << what << "\n";
-}
-
-// After the outputs are written: the ones whose names say another format.
-void WarnExtensions(const Options& options)
-{
-    WarnExtension(options.out, ".json", "a JSON document");
-    WarnExtension(options.svg, ".svg", "an SVG picture");
-}
-
-Outputs OpenOutputs(const Options& options, const std::optional<std::filesystem::path>& input,
-                    const std::filesystem::path& plugin)
-{
-    Outputs outputs;
-    if (options.out) outputs.document = outputs.files.Add("--out", *options.out);
-    if (options.svg) outputs.svg = outputs.files.Add("--svg", *options.svg);
-    if (outputs.document && outputs.svg && outputs.files.Writes(*outputs.document, *options.svg)) {
-        if (*options.svg == "-")
-            throw InputError("--out and --svg both name standard output (\"-\"); give one of them a file");
-        throw InputError(*options.svg + ": --out and --svg name the same file");
-    }
-    if (input && outputs.svg && outputs.files.Writes(*outputs.svg, *input))
-        throw InputError(*options.svg + ": --svg names the document being read; the picture would replace it");
-    // Nor may an output replace the module being run, or the resources it reads beside it.
-    std::filesystem::path resources = plugin;
-    resources.replace_extension(".res");
-    for (const auto& [index, option] : {std::pair{outputs.document, "--out"}, std::pair{outputs.svg, "--svg"}}) {
-        if (!index) continue;
-        for (const std::filesystem::path& read : {plugin, resources}) {
-            if (outputs.files.Writes(*index, read))
-                throw InputError(std::string(option) + " names " + read.string() +
-                                 ", which this command reads to run the plug-in; the output would replace it");
-        }
-    }
-    return outputs;
 }
 
 }  // namespace
@@ -233,8 +180,10 @@ int RunCommand(const Options& options, const std::filesystem::path& plugin)
     const std::filesystem::path document = options.document;
     std::vector<simhost::ArtSpec> before = ReadDocument(document);
     if (options.select) SelectOnly(before, *options.select, document.string());
-    Outputs outputs = OpenOutputs(options, document, plugin);
-    std::ostream& report = outputs.ReportStream();
+    OpenedOutputs outputs = OpenOutputs(options, plugin);
+    const std::optional<std::size_t> documentOut = outputs.Of("--out");
+    const std::optional<std::size_t> svgOut = outputs.Of("--svg");
+    std::ostream& report = ReportStream(outputs);
     Detail detail(report, options);
     std::ostream& out = detail.stream;
 
@@ -279,15 +228,15 @@ int RunCommand(const Options& options, const std::filesystem::path& plugin)
     // of its own; standard output is written here, after the report, since the error stream
     // flushes it. Each output is on disk before any replaces its target.
     const auto writeDocument = [&] {
-        WriteDocument(outputs.files.Stream(*outputs.document), after);
-        outputs.files.Finish(*outputs.document);
+        WriteDocument(outputs.files.Stream(*documentOut), after);
+        outputs.files.Finish(*documentOut);
     };
     const auto writePicture = [&] {
         std::string title = "After " + options.choose;
         if (result != 0) title += " (the command stopped with " + CodeText(result) + ")";
-        WriteDocumentSvg(outputs.files.Stream(*outputs.svg),
+        WriteDocumentSvg(outputs.files.Stream(*svgOut),
                          {{"Before", before, {}, true}, {std::move(title), after, {}, true}});
-        outputs.files.Finish(*outputs.svg);
+        outputs.files.Finish(*svgOut);
     };
     std::vector<std::function<void()>> later;
     std::vector<std::future<void>> writers;
@@ -299,8 +248,8 @@ int RunCommand(const Options& options, const std::filesystem::path& plugin)
             writers.push_back(std::async(std::launch::async, write));
         }
     };
-    schedule(outputs.document, writeDocument);
-    schedule(outputs.svg, writePicture);
+    schedule(documentOut, writeDocument);
+    schedule(svgOut, writePicture);
     PrintOutcome(report, out, options, options.choose, before, after, result);
     Report(out, host, kShutdownSelector, shutdown);
     // The host and its copy of the document are done with: they go while the outputs are written.
@@ -310,14 +259,15 @@ int RunCommand(const Options& options, const std::filesystem::path& plugin)
     outputs.files.Commit();
     Wrote(report, options.out);
     Wrote(report, options.svg);
-    WarnExtensions(options);
+    WarnExtensions(outputs.outputs);
     return result == 0 ? 0 : 1;
 }
 
 int RunAbout(const Options& options, const std::filesystem::path& plugin)
 {
-    Outputs outputs = OpenOutputs(options, std::nullopt, plugin);
-    std::ostream& out = outputs.ReportStream();
+    OpenedOutputs outputs = OpenOutputs(options, plugin);
+    const std::optional<std::size_t> svgOut = outputs.Of("--svg");
+    std::ostream& out = ReportStream(outputs);
     std::unique_ptr<simhost::Host> owned = MakeHost(plugin, options, out);
     simhost::Host& host = *owned;
     Report(out, host, kStartupSelector, host.Startup());
@@ -339,23 +289,24 @@ int RunAbout(const Options& options, const std::filesystem::path& plugin)
     WarnUnfired(host, options);
     host.faults().Clear();
     Report(out, host, kShutdownSelector, host.Shutdown());
-    if (outputs.svg) {
+    if (svgOut) {
         if (shown.empty())
             throw InputError(*options.svg + ": the About box was not shown, so there is nothing to draw");
-        WriteDialogSvg(outputs.files.Stream(*outputs.svg), shown.front(), Picture(host, shown.front()));
+        WriteDialogSvg(outputs.files.Stream(*svgOut), shown.front(), Picture(host, shown.front()));
     }
     outputs.files.Commit();
     Wrote(out, options.svg);
-    WarnExtensions(options);
-    return result == 0 && !shown.empty() ? 0 : 1;
+    WarnExtensions(outputs.outputs);
+    // The exit status is the plug-in's: a box the host did not show, while About returned 0, is
+    // said on its own line above.
+    return result == 0 ? 0 : 1;
 }
 
 int RunDemo(const Options& options, const std::filesystem::path& plugin)
 {
-    Options withPicture = options;
-    if (!withPicture.svg) withPicture.svg = "demo.svg";
-    Outputs outputs = OpenOutputs(withPicture, std::nullopt, plugin);
-    std::ostream& report = outputs.ReportStream();
+    OpenedOutputs outputs = OpenOutputs(options, plugin);
+    const std::size_t svgOut = outputs.Of("--svg").value_or(0);
+    std::ostream& report = ReportStream(outputs);
     Detail detail(report, options);
     std::ostream& out = detail.stream;
     std::unique_ptr<simhost::Host> owned = MakeHost(plugin, options, out);
@@ -418,11 +369,11 @@ int RunDemo(const Options& options, const std::filesystem::path& plugin)
     Report(out, host, kShutdownSelector, host.Shutdown());
     captions["onPath"] = "path has a child";
 
-    WriteDocumentSvg(outputs.files.Stream(*outputs.svg),
+    WriteDocumentSvg(outputs.files.Stream(svgOut),
                      {{"Before each angle", before, captions}, {"After each angle", after, captions}});
     outputs.files.Commit();
-    Wrote(report, withPicture.svg, " (before and after, one text per angle)");
-    WarnExtensions(withPicture);
+    Wrote(report, outputs.outputs.front().path, " (before and after, one text per angle)");
+    WarnExtensions(outputs.outputs);
     return status;
 }
 

@@ -61,8 +61,10 @@ inline constexpr const char* kCheckDescription =
     "host call of every scenario once; --level 3 also fails each with \"S!Fd\" and \"STOP\", fails\n"
     "two calls in a row, and answers as hostile hosts do.";
 inline constexpr const char* kCheckExitStatus =
+    "--list uses --only and --skip alone, --list-rules no other option, --foreground --plugin alone.\n"
     "Exit status: 0 every scenario passed, 1 a scenario failed, 2 a mistake on the command line or\n"
-    "a module file that was refused (one line on standard error).\n";
+    "a module file that was refused (one line on standard error); --foreground the same, of its\n"
+    "one scenario.\n";
 
 inline constexpr const char* kMenuDescription =
     "Sends \"Startup\", prints the menu the plug-in built as a tree (each item's label, name and\n"
@@ -81,7 +83,9 @@ inline constexpr const char* kRunFooter = "Calls counted by --fail start at the 
 inline constexpr const char* kAboutDescription =
     "Sends the About request and prints the dialog as the host built it from the plug-in's\n"
     "template: caption, items and their texts. --svg draws it, the About picture included.";
-inline constexpr const char* kAboutFooter = "Calls counted by --fail start at \"About\".\n";
+inline constexpr const char* kAboutFooter =
+    "Calls counted by --fail start at \"About\". The exit status is what About returned: a box the\n"
+    "host did not show (--fail Modal) while About returned 0 is said on a line of its own, with 0.\n";
 
 // What exit status 1 leaves on disk, for the commands that write a picture alone.
 inline constexpr const char* kPictureExitStatus =

@@ -201,13 +201,23 @@ std::string Invisible(const std::string& typed)
 
 }  // namespace
 
+std::size_t Characters(const std::string& text)
+{
+    // Every byte but a UTF-8 continuation byte begins a character.
+    return static_cast<std::size_t>(
+        std::ranges::count_if(text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 std::string Shortened(const std::string& value)
 {
     constexpr std::size_t kShown = 40;
-    if (value.size() <= kShown + 20) return value;
-    std::size_t cut = kShown;
-    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
-    return value.substr(0, cut) + "... (" + std::to_string(value.size()) + " bytes)";
+    const std::size_t length = Characters(value);
+    if (length <= kShown + 20) return value;
+    std::size_t cut = 0;
+    for (std::size_t seen = 0; cut < value.size(); ++cut) {
+        if ((static_cast<unsigned char>(value[cut]) & 0xC0) != 0x80 && seen++ == kShown) break;
+    }
+    return value.substr(0, cut) + "... (" + std::to_string(length) + " characters)";
 }
 
 std::optional<std::string> NearestName(const std::string& typed, const std::vector<std::string>& names)
@@ -255,8 +265,10 @@ std::optional<std::string> UnknownFirstWord(const CLI::App& app, const std::vect
 
 std::optional<std::string> NearestOption(const CLI::App& command, const std::string& typed)
 {
+    // "--CHOOSE" is "--choose" in other case: the options are all in lower case.
     std::string bare = typed;
     bare.erase(0, bare.find_first_not_of('-'));
+    for (char& c : bare) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::optional<std::string> best;
     std::size_t bestDistance = 0;
     for (const CLI::Option* option : command.get_options()) {

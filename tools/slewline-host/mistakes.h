@@ -13,8 +13,11 @@ namespace slewline_host {
 // was typed and what to type instead; nothing when CLI11's own message says it best.
 std::optional<std::string> DiagnoseMistake(const CLI::App& app, const std::vector<std::string>& words);
 
+// The characters of UTF-8 text, as a person counts them: "−108" has 4.
+std::size_t Characters(const std::string& text);
+
 // A value as it goes into a message: whole when short, else its start and its length, so that a
-// 5,000-character label does not fill the screen. Cut between UTF-8 characters.
+// 5,000-character label does not fill the screen. Cut and counted in UTF-8 characters.
 std::string Shortened(const std::string& value);
 
 // The name of the list that the one typed means: the same but for case, or a slip of the keyboard.

@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
+#include <memory>
 #include <string_view>
 
 #include "checks/child_process.h"
@@ -50,27 +52,40 @@ std::string QuotedList(const std::vector<std::string>& names)
 
 HostError ParseCode(const std::string& text)
 {
-    // Four characters in quotes or bare, as the host writes codes: 'STOP'.
-    std::string body = text;
-    if (body.size() >= 2 && body.front() == '\'' && body.back() == '\'') {
-        body = body.substr(1, body.size() - 2);
-        if (body.size() != 4) {
-            throw UsageError("CODE '" + body + "' is not four characters: it has " + std::to_string(body.size()));
-        }
+    const std::string shown = Shortened(text);
+    const bool ascii = std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) {
+        if (text.starts_with("\u2212") || text.starts_with("\u2013") || text.starts_with("\u2014"))
+            throw UsageError("CODE \"" + shown + "\" begins with a dash that is not the minus sign '-': type -" +
+                             Shortened(text.substr(3)));
+        throw UsageError("CODE \"" + shown + "\" holds a character beyond ASCII: give a number such as -108, or " +
+                         "four ASCII characters such as 'PARM'");
     }
-    const bool numeric = !body.empty() && std::all_of(body.begin(), body.end(), [](char c) {
-        return c == '-' || c == 'x' || c == 'X' || std::isxdigit(static_cast<unsigned char>(c));
-    });
-    const bool looksNumeric = numeric && (std::isdigit(static_cast<unsigned char>(body[0])) || body[0] == '-');
-    if (body.size() == 4 && !looksNumeric) {
+    // Four characters in quotes or bare, as the host writes codes: 'STOP'. A bare word that begins
+    // like a number is read as one; in quotes it is four characters whatever they are.
+    std::string body = text;
+    const bool quoted = body.size() >= 2 && body.front() == '\'' && body.back() == '\'';
+    if (quoted) {
+        body = body.substr(1, body.size() - 2);
+        if (body.size() != 4)
+            throw UsageError("CODE '" + Shortened(body) + "' is not four characters: it has " +
+                             std::to_string(body.size()));
+    }
+    const bool looksNumeric =
+        !body.empty() && (std::isdigit(static_cast<unsigned char>(body[0])) || body[0] == '-' || body[0] == '+');
+    if (body.size() == 4 && (quoted || !looksNumeric)) {
         uint32_t code = 0;
         for (char c : body) code = code << 8 | static_cast<unsigned char>(c);
         return static_cast<HostError>(code);
     }
     if (!looksNumeric) {
-        throw UsageError("CODE \"" + text + "\" is neither a number nor four characters (it has " +
+        throw UsageError("CODE \"" + shown + "\" is neither a number nor four characters (it has " +
                          std::to_string(body.size()) + ")");
     }
+    const std::string inQuotes = body.size() == 4 ? "; four characters go in quotes: '" + body + "'" : "";
+    if (body[0] == '+')
+        throw UsageError("CODE \"" + shown + "\" has a plus sign: write the number without it (" +
+                         Shortened(body.substr(1)) + ")" + inQuotes);
     // One sign at most, before the digits (and before 0x): "--108" and "0x-6c" are not numbers.
     uint64_t magnitude = 0;
     int base = 10;
@@ -82,12 +97,12 @@ HostError ParseCode(const std::string& text)
         begin += 2;
         base = 16;
     }
-    if (begin == end || *begin == '-') throw UsageError("CODE \"" + text + "\" is not a number");
+    if (begin == end || *begin == '-') throw UsageError("CODE \"" + shown + "\" is not a number" + inQuotes);
     auto [stop, error] = std::from_chars(begin, end, magnitude, base);
     if (error == std::errc::result_out_of_range || (error == std::errc{} && stop == end && magnitude > UINT32_MAX))
-        throw UsageError("CODE \"" + text + "\" is too large for 32 bits");
-    if (error != std::errc{} || stop != end) throw UsageError("CODE \"" + text + "\" is not a number");
-    if (negative && magnitude > uint64_t{1} << 31) throw UsageError("CODE \"" + text + "\" is too small for 32 bits");
+        throw UsageError("CODE \"" + shown + "\" is too large for 32 bits");
+    if (error != std::errc{} || stop != end) throw UsageError("CODE \"" + shown + "\" is not a number" + inQuotes);
+    if (negative && magnitude > uint64_t{1} << 31) throw UsageError("CODE \"" + shown + "\" is too small for 32 bits");
     const int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
     return static_cast<HostError>(static_cast<uint32_t>(value));
 }
@@ -169,13 +184,12 @@ std::string FailableOperationsText()
 
 void AddReportOptions(CLI::App& command, Options& options)
 {
-    CLI::Option* objects = command.add_flag(
+    command.add_flag(
         "--objects", options.objects,
         "list every object's matrix and selection, however many there are (by default a document of more than " +
             std::to_string(kListedObjects) + " objects gets its summary line alone)");
-    CLI::Option* summary = command.add_flag("--summary", options.summary,
-                                            "print the summary line of each chosen item alone, and what was written");
-    objects->excludes(summary);
+    command.add_flag("--summary", options.summary,
+                     "print the summary line of each chosen item alone, and what was written");
 }
 
 void AddCommonOptions(CLI::App& command, Options& options, std::vector<std::string>& failures)
@@ -206,13 +220,114 @@ void AddCommonOptions(CLI::App& command, Options& options, std::vector<std::stri
 #endif
 }
 
+// The help's left column: an option and the kind of value it takes, without the option library's
+// notes of its own (its types, ranges, and which options need or exclude which).
+class HelpFormatter : public CLI::Formatter {
+public:
+    std::string make_option_opts(const CLI::Option* option) const override
+    {
+        if (option->get_type_size() == 0 || !option->nonpositional() || option->get_type_name().empty()) return "";
+        return " " + option->get_type_name();
+    }
+};
+
+// check's numbers as typed, read once the command line is parsed.
+struct NumberTexts {
+    std::string level;
+    std::string timeout;
+    std::string repeat;
+    std::string jobs;
+    std::string seed;
+};
+
+// A whole number from low to high, or a refusal that names the option, the value and the range.
+int64_t WholeNumber(const std::string& option, const std::string& text, int64_t low, int64_t high)
+{
+    int64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error == std::errc{} && stop == end && value >= low && value <= high) return value;
+    throw UsageError(option + " \"" + Shortened(text) + "\": give a whole number from " + std::to_string(low) + " to " +
+                     std::to_string(high));
+}
+
+void ReadNumbers(const CLI::App& check, const NumberTexts& numbers, Options& options)
+{
+    const auto given = [&check](const char* name) { return check.get_option(name)->count() > 0; };
+    if (given("--level")) {
+        if (numbers.level != "1" && numbers.level != "2" && numbers.level != "3")
+            throw UsageError("--level \"" + Shortened(numbers.level) + "\": give 1, 2 or 3");
+        options.level = numbers.level[0] - '0';
+    }
+    if (given("--timeout")) options.timeout = static_cast<int>(WholeNumber("--timeout", numbers.timeout, 1, 3600));
+    if (given("--repeat")) options.repeat = static_cast<int>(WholeNumber("--repeat", numbers.repeat, 1, 1000));
+    if (given("--jobs")) options.jobs = static_cast<int>(WholeNumber("--jobs", numbers.jobs, 1, 64));
+    if (given("--seed")) options.seed = static_cast<uint32_t>(WholeNumber("--seed", numbers.seed, 0, UINT32_MAX));
+}
+
+// An option that makes a command do something else than its usual run, and the options that this
+// mode still uses: any other given beside it is refused, never dropped.
+struct Mode {
+    const char* command;
+    const char* option;
+    const char* does;
+    std::vector<std::string> uses;
+};
+
+const std::vector<Mode>& Modes()
+{
+    static const std::vector<Mode> modes = {
+        {"check", "--list-rules", "prints the rules and runs nothing", {}},
+        {"check", "--list", "prints the scenarios and runs nothing", {"--only", "--skip"}},
+        {"check", "--foreground", "runs one scenario in this process and writes its raw lines", {"--plugin"}},
+        {"replay", "--list-rules", "prints the rules and reads no log", {"--against-contract"}},
+        {"replay", "--against-contract", "reads the log alone and loads no module", {"--list-rules"}},
+    };
+    return modes;
+}
+
+std::string Named(const CLI::Option* option) { return "--" + option->get_lnames().front(); }
+
+// Refuses an option the mode given does not use, and options that cannot go together.
+void RefuseUnused(const CLI::App& command)
+{
+    std::vector<std::string> given;
+    for (const CLI::Option* option : command.get_options())
+        if (option->nonpositional() && option->count() > 0) given.push_back(Named(option));
+    const auto has = [&given](const std::string& name) {
+        return std::find(given.begin(), given.end(), name) != given.end();
+    };
+    for (const Mode& mode : Modes()) {
+        if (command.get_name() != mode.command || !has(mode.option)) continue;
+        for (const std::string& name : given) {
+            if (name == mode.option || std::find(mode.uses.begin(), mode.uses.end(), name) != mode.uses.end()) continue;
+            std::string message = name;
+            message += " is not used with ";
+            message += mode.option;
+            message += ", which ";
+            message += mode.does;
+            message += ": leave out " + name;
+            throw UsageError(message);
+        }
+    }
+    if (command.get_name() == "replay" && has("--list-rules") && !has("--against-contract"))
+        throw UsageError(
+            "--list-rules prints the rules of the contract reading: slewline-host replay --against-contract "
+            "--list-rules");
+    if (has("--objects") && has("--summary"))
+        throw UsageError("--objects lists every object and --summary none: give one of them, not both");
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(int argc, char** argv)
 {
     Options options;
+    NumberTexts numbers;
     std::vector<std::string> failures;
     CLI::App app(kProgramDescription, "slewline-host");
+    app.formatter(std::make_shared<HelpFormatter>());
+    app.set_help_flag("-h,--help", "print this help and exit");
     app.set_version_flag("--version", std::string("slewline-host ") + SLEWLINE_VERSION);
     app.require_subcommand(1, 1);
     // Paths such as /tmp/doc.json are paths on every system, not Windows-style options.
@@ -252,14 +367,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
     demo->footer(std::string(kAngles) + kPictureLegend + kDemoFooter + kPictureExitStatus);
 
     CLI::App* check = app.add_subcommand("check", kCheckDescription);
-    check->add_option("--level", options.level, "1, 2 (the default) or 3: how much to check")
-        ->type_name("N")
-        ->check(CLI::Validator(
-            [](const std::string& value) {
-                return value == "1" || value == "2" || value == "3" ? std::string()
-                                                                    : "the level is 1, 2 or 3, not \"" + value + "\"";
-            },
-            "1, 2 or 3"));
+    // Numbers are read as words and checked here, so that a refusal is in this program's words.
+    check->add_option("--level", numbers.level, "1, 2 (the default) or 3: how much to check")->type_name("N");
     check->add_option("--json", options.json, "also write the whole report as JSON here (\"-\": standard output)")
         ->type_name("FILE");
     check
@@ -267,13 +376,14 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
                      "also write the report as JUnit XML here, for CI (\"-\": standard output)")
         ->type_name("FILE");
     check
-        ->add_option("--timeout", options.timeout,
-                     "the seconds one message may take before it counts as hung (default 10)")
-        ->type_name("SECONDS")
-        ->check(CLI::Range(1, 3600));
+        ->add_option("--timeout", numbers.timeout,
+                     "the seconds one message may take before it counts as hung (default 10, at most 3600)")
+        ->type_name("SECONDS");
     check->add_flag("--list-rules", options.listRules,
                     "print every rule the checker verifies: its id, what it asks, and the contract's words for it");
-    check->add_flag("--list", options.list, "print every scenario's id, the level it runs at, and its name; then exit");
+    check->add_flag("--list", options.list,
+                    "print every scenario's id, the level it runs at, and its name (those --only and --skip "
+                    "choose); then exit");
     check
         ->add_option("--only", options.only,
                      "run only the scenarios whose id matches PATTERN (* and ? as in a shell; repeatable)")
@@ -282,28 +392,30 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
     check->add_option("--skip", options.skip, "leave out the scenarios whose id matches PATTERN (repeatable)")
         ->type_name("PATTERN")
         ->delimiter(',');
-    check->add_option("--repeat", options.repeat, "run the scenarios N times over (default 1)")
-        ->type_name("N")
-        ->check(CLI::Range(1, 1000));
+    check->add_option("--repeat", numbers.repeat, "run the scenarios N times over (default 1, at most 1000)")
+        ->type_name("N");
     options.jobs = std::clamp(checks::ProcessorsAvailable(), 1, 8);
     check
-        ->add_option("--jobs", options.jobs,
-                     "the checking processes run at once (default: one per processor this program may use, at "
-                     "most 8); the report is the same in any number")
-        ->type_name("N")
-        ->check(CLI::Range(1, 64));
+        ->add_option("--jobs", numbers.jobs,
+                     "the checking processes run at once, 1 to 64 (default: one per processor this program may "
+                     "use, at most 8); the report is the same in any number")
+        ->type_name("N");
     check
-        ->add_option("--seed", options.seed,
-                     "run the scenarios in an order shuffled by the number N, the same order for the same N")
+        ->add_option("--seed", numbers.seed,
+                     "run the scenarios in an order shuffled by the number N (0 to 4294967295), the same order "
+                     "for the same N")
         ->type_name("N");
     check
         ->add_option("--foreground", options.child,
                      "run the one scenario ID in this process, for a debugger, writing its raw lines")
         ->type_name("ID");
-    // The checker's own processes: one group of runs each; not for people.
-    check->add_option("--child", options.child)->group("");
-    check->add_option("--from", options.from)->group("");
-    check->add_option("--hung", options.hung)->group("");
+    // The checker's own processes, one group of runs each, started with kCheckerChild in their
+    // environment: only they take these options.
+    if (std::getenv(kCheckerChild) != nullptr) {
+        check->add_option("--child", options.child)->group("");
+        check->add_option("--from", options.from)->group("");
+        check->add_option("--hung", options.hung)->group("");
+    }
     check
         ->add_option("--plugin", options.plugin,
                      "the plug-in module (default: the one beside this program); a relative path is taken from the "
@@ -314,14 +426,11 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
     CLI::App* replay = app.add_subcommand("replay", kReplayDescription);
     CLI::Option* log = replay->add_option("LOG", options.log,
                                           "the session log the recording proxy wrote (needed but for --list-rules)");
-    CLI::Option* againstContract =
-        replay->add_flag("--against-contract", options.againstContract,
-                         "read the log's host answers against the contract instead of replaying it");
-    replay
-        ->add_flag("--list-rules", options.listRules,
-                   "print every rule the contract reading has: its id, breach or note, what it reads and the "
-                   "contract's words for it; then exit")
-        ->needs(againstContract);
+    replay->add_flag("--against-contract", options.againstContract,
+                     "read the log's host answers against the contract instead of replaying it");
+    replay->add_flag("--list-rules", options.listRules,
+                     "print every rule the contract reading has: its id, breach or note, what it reads and the "
+                     "contract's words for it; then exit (with --against-contract)");
 #if defined(_WIN32)
     const char* replayPluginHelp =
         "the plug-in module (default: Slewline.aip beside this program); a relative path is taken from the "
@@ -355,7 +464,16 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
         const std::string message = DiagnoseMistake(app, words).value_or(error.what());
         throw UsageError(message + HelpHint(command, message));
     }
-    for (const CLI::App* sub : app.get_subcommands()) options.command = sub->get_name();
+    const CLI::App* chosen = nullptr;
+    for (const CLI::App* sub : app.get_subcommands()) chosen = sub;
+    options.command = chosen->get_name();
+    try {
+        RefuseUnused(*chosen);
+        if (options.command == "check") ReadNumbers(*chosen, numbers, options);
+    } catch (const UsageError& error) {
+        throw UsageError(error.what() + HelpHint(options.command));
+    }
+    options.foreground = options.command == "check" && chosen->get_option("--foreground")->count() > 0;
     for (const std::string& text : failures) {
         try {
             options.failures.push_back(ParseFailSpec(text));
@@ -377,10 +495,12 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
         if (log->count() > 0 && options.listRules)
             throw UsageError("--list-rules prints the rules and reads no log: leave out \"" + options.log + "\"" +
                              HelpHint(options.command));
-        if (options.againstContract && options.plugin)
-            throw UsageError("--against-contract reads the log alone and loads no module: leave out --plugin" +
-                             HelpHint(options.command));
     }
+    // What the option library took but a person did not mean, such as an option's name as the value
+    // of the one before it (check --json --list), is refused as it would be where the library
+    // refuses it.
+    if (std::optional<std::string> mistake = DiagnoseMistake(app, words))
+        throw UsageError(*mistake + HelpHint(options.command, *mistake));
     if (options.plugin && options.plugin->empty())
         throw UsageError(
             "--plugin: the path is empty; name the module, or leave --plugin out for the one beside "

@@ -53,6 +53,7 @@ struct Options {
     int repeat = 1;
     int jobs = 1;
     int from = 0;
+    bool foreground = false;  // the one scenario in this process, for a person at a debugger
     bool list = false;
     bool listRules = false;
     // replay: the session log, and whether to read its host answers against the contract instead
@@ -62,6 +63,10 @@ struct Options {
     bool objects = false;
     bool summary = false;
 };
+
+// The environment variable the checker sets for its own processes, which alone take the options
+// that hand them their groups of runs.
+inline constexpr const char* kCheckerChild = "SLEWLINE_HOST_CHECKER_CHILD";
 
 // The operations a --fail may name: every suite call that answers with a code.
 const std::vector<std::string>& FailableOperations();
