@@ -1,6 +1,7 @@
 // What each message must do by the contract, checked from what the host saw of it: its result, the
-// globals word, the menu Startup adds, the art a command changes and the strings read. The
-// boundary's discipline (suites, blocks, handles) is session.cpp's.
+// globals word, the suites it acquires and releases (suite_rules.cpp), the menu Startup adds
+// (menu_rules.cpp), the art a command changes (command_rules.cpp), its dialogs (dialog_rules.cpp)
+// and the strings read. The boundary's discipline (suites, blocks, handles) is session.cpp's.
 #pragma once
 
 #include <array>
