@@ -15,17 +15,11 @@ namespace checks {
 
 namespace {
 
-// The linear part each angle item writes, by its place: the table of resources.h, as 32-bit reals.
-constexpr float kAngleRows[kAngleItemCount][4] = {
-    {0.0f, -1.0f, 1.0f, 0.0f},
-    {0.5f, -0.866f, 0.866f, 0.5f},
-    {0.7071f, -0.7071f, 0.7071f, 0.7071f},
-    {0.866f, -0.5f, 0.5f, 0.866f},
-    {1.0f, 0.0f, 0.0f, 1.0f},
-    {0.866f, 0.5f, -0.5f, 0.866f},
-    {0.7071f, 0.7071f, -0.7071f, 0.7071f},
-    {0.5f, 0.866f, -0.866f, 0.5f},
-    {0.0f, 1.0f, -1.0f, 0.0f},
+// The linear part each angle item writes, by its place: the contract's list, as 32-bit reals.
+constexpr float kAngleRows[][4] = {
+#define SLEWLINE_ANGLE_ROW(label, a, b, c, d) {a, b, c, d},
+    SLEWLINE_ANGLE_ITEMS(SLEWLINE_ANGLE_ROW)
+#undef SLEWLINE_ANGLE_ROW
 };
 
 std::string MatrixText(const std::array<uint32_t, 6>& bits)

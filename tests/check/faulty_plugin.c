@@ -1,5 +1,5 @@
 // A small plug-in of this interface written from the contract alone: it does what the contract says
-// the plug-in does (the "Slewline" item, its submenu and the nine angle items read from the module's
+// the plug-in does (the "Slewline" item, its submenu and the angle items read from the module's
 // label list; the commands; the About box; the life cycle; the Error dialog, its message looked up
 // by the keys of the module's error list and its code's text). Built with one
 // FAULT_... defined it carries that fault; slewline-host check must report each by the rule the
@@ -87,18 +87,10 @@ static const Row kRows[] = {
 #define kRowCount (sizeof kRows / sizeof kRows[0])
 #define kAdmBasicRow 9
 
-// The linear part of each angle item's matrix, by its place.
-static const float kAngleRows[kAngleItemCount][4] = {
-    {0.0f, -1.0f, 1.0f, 0.0f},
-    {0.5f, -0.866f, 0.866f, 0.5f},
-    {0.7071f, -0.7071f, 0.7071f, 0.7071f},
-    {0.866f, -0.5f, 0.5f, 0.866f},
-    {1.0f, 0.0f, 0.0f, 1.0f},
-    {0.866f, 0.5f, -0.5f, 0.866f},
-    {0.7071f, 0.7071f, -0.7071f, 0.7071f},
-    {0.5f, 0.866f, -0.866f, 0.5f},
-    {0.0f, 1.0f, -1.0f, 0.0f},
-};
+// The linear part of each angle item's matrix, by its place, from the contract's list.
+#define ANGLE_ROW(label, a, b, c, d) {a, b, c, d},
+static const float kAngleRows[][4] = {SLEWLINE_ANGLE_ITEMS(ANGLE_ROW)};
+#undef ANGLE_ROW
 
 // How many times each row's suite is held: acquired and not given back. A failed release keeps the
 // suites not yet given back, so a later message may begin holding some.

@@ -58,21 +58,21 @@ FAULTS = [
                                        "call 1 (AcquireSuite SP Blocks Suite) failing with -108: "
                                        "SP Interface/Startup crashed (")]),
     ("keeps_selection", "1", [], [("every-item", "handle-dispose",
-                                   'AI Menu/AI Go for "Turn 90" returned without giving 1 selection handle(s) back')]),
+                                   'AI Menu/AI Go for "Turn Slewline 90" returned without giving 1 selection handle(s) back')]),
     ("alert_on_success", "1", [], [("every-item", "alert-success",
-                                    'AI Go for "Turn 90" returned 0 but showed the error alert "All is well."')]),
+                                    'AI Go for "Turn Slewline 90" returned 0 but showed the error alert "All is well."')]),
     ("runs_a_missing_dialog", "1", [], [("about", "dialog-template",
                                          "SP Interface/About: Modal (About Dialog 16057) asked for a dialog template "
                                          "the module's resources do not hold")]),
     ("seven_items", "1", [], [("start", "menu-items", "Startup returned 0 having added 7 angle items")]),
-    ("text_differs", "1", [], [("start", "menu-text", 'added the item "Turn 90" with the text "Turn 90!"')]),
+    ("text_differs", "1", [], [("start", "menu-text", 'added the item "Turn Slewline 90" with the text "Turn Slewline 90!"')]),
     ("other_list", "1", [], [("start", "index-string", "read string 1 of list 17100 with maxLength 255, a list the "
                                                        "contract does not name"),
                              ("start", "menu-items", "returned 0 having added 0 angle items"),
                              ("start", "menu-command", "returned 0 having added no command item")]),
     ("long_maxlength", "1", [], [("start", "index-string",
                                   "read string 1 of list 17000 with maxLength 300, more than the 256 bytes")]),
-    ("no_auto_update", "1", [], [("start", "menu-update", 'did not register the item "Turn 90" for automatic updates')]),
+    ("no_auto_update", "1", [], [("start", "menu-update", 'did not register the item "Turn Slewline 90" for automatic updates')]),
     ("rewrites_child_path", "1", [], [("every-item", "command-scope",
                                        'changed the matrix of "onPath", which is a text whose path has a child'),
                                       ("every-item", "command-calls",
@@ -88,22 +88,22 @@ FAULTS = [
                                        "the message's result")]),
     ("leaves_deselected", "1", [], [("every-item", "command-selection", 'returned 0 but left "text" deselected')]),
     ("unknown_fails", "1", [], [("unknown", "result", "SP Interface/Frobnicate returned -108, but no call")]),
-    ("update_fails", "1", [], [("unknown", "result", 'AI Menu/AI Update for "Turn 90" returned -108')]),
+    ("update_fails", "1", [], [("unknown", "result", 'AI Menu/AI Update for "Turn Slewline 90" returned -108')]),
     ("unknown_item_runs", "1", [], [("unknown", "message-unknown",
                                      'AI Menu/AI Go for "Slewline" changed the object "text"')]),
-    ("globals_in_go", "1", [], [("reload", "globals", 'AI Go for "Turn 90" changed the globals word')]),
+    ("globals_in_go", "1", [], [("reload", "globals", 'AI Go for "Turn Slewline 90" changed the globals word')]),
     ("no_about", "1", [], [("about", "about-dialog", "SP Interface/About returned 0 without running the About dialog")]),
     ("leaks", "1", [], [("repeated", "heap-growth", "KiB per message")]),
     ("writes_past_array", "1", [], [("every-item", "array-overrun",
-                                     'AI Go for "Turn 90": wrote past the end of the selection array GetSelectedArt '
+                                     'AI Go for "Turn Slewline 90": wrote past the end of the selection array GetSelectedArt '
                                      "handed out (5 entries), found at SetArtUserAttr")]),
     ("reads_after_dispose", "1", [], [("every-item", "handle-after-dispose",
-                                       'AI Go for "Turn 90": passed an entry of a selection array read after its '
+                                       'AI Go for "Turn Slewline 90": passed an entry of a selection array read after its '
                                        "handle went to DisposeHandle")]),
     ("writes_past_block", "1", [], [("start", "block-overrun",
                                      'SP Interface/Startup: wrote past the end of the block "globals"')]),
     ("keeps_table", "1", [], [("every-item", "suite-after-release",
-                               'AI Go for "Turn 90": called MatchingArtSuite.GetSelectedArt through a suite table '
+                               'AI Go for "Turn Slewline 90": called MatchingArtSuite.GetSelectedArt through a suite table '
                                "after its release")]),
     ("calls_from_thread", "1", [], [("start", "thread",
                                      "SP Interface/Startup: 1 suite call(s) came from a thread other than the one the "
@@ -146,9 +146,9 @@ FAULTS = [
     ("reads_labels_first", "1", [], [("start", "menu-labels",
                                       "SP Interface/Startup read label 2 after label 1, whose item it had not added")]),
     ("type_before_deselect", "1", [], [("every-item", "command-order",
-                                        'AI Go for "Turn 90" called GetArtType text before deselecting "text"')]),
+                                        'AI Go for "Turn Slewline 90" called GetArtType text before deselecting "text"')]),
     ("goes_on_after_failure", "2", [], [("every-item/fail-once:-108", "command-failure",
-                                         'AI Go for "Turn 90" deselected "path" after SetArtUserAttr text 1 0 failed '
+                                         'AI Go for "Turn Slewline 90" deselected "path" after SetArtUserAttr text 1 0 failed '
                                          "with -108")]),
     ("shutdown_borrows_blocks", "1", [], [("start", "shutdown-blocks",
                                            "SP Interface/Shutdown did not acquire SP Blocks Suite once more for itself")]),
@@ -164,7 +164,7 @@ FAULTS = [
     ("other_self", "1", [], [("about", "self", "SP Interface/About: passed Modal a plug-in reference other than the "
                                                "one the host passes in every message")]),
     ("asks_twice", "1", [], [("every-item", "selection-once",
-                              'AI Go for "Turn 90" asked for the selection more than once')]),
+                              'AI Go for "Turn Slewline 90" asked for the selection more than once')]),
 ]
 if not WINE:
     FAULTS += [
@@ -246,7 +246,7 @@ class Check(unittest.TestCase):
             every = next(s for s in doc["scenarios"] if s["id"] == "every-item")
             [finding] = every["findings"]
             self.assertEqual((finding["rule"], finding["scenario"], finding["message"], finding["count"]),
-                             ("handle-dispose", "every-item", 'AI Menu/AI Go for "Turn 90"', 10))
+                             ("handle-dispose", "every-item", 'AI Menu/AI Go for "Turn Slewline 90"', 10))
             self.assertIn("and 9 more alike", result.stdout)
             self.assertEqual(set(finding), {"rule", "scenario", "message", "call", "code", "count", "text", "says",
                                             "contract"})

@@ -695,10 +695,10 @@ class RecordingHere(ReplayCase):
                             ("derefs_failed_table", "2")]:
             # The proxy's About line adds two host calls, so the fault sweep makes two runs more; and
             # the host reads the labels from the proxy's resources, which are the plug-in's, where the
-            # module alone has labels of its own ("Turn 90" for "Slewline 90").
+            # module alone has labels of its own ("Turn Slewline 90" for "Slewline 90").
             # A crash's finding quotes what the process printed last, with addresses, under a sanitizer.
             figures = re.compile(r"\(\d+ runs in [\d.]+ s\)|\d+ runs?\)|and \d+ more|; it printed last: [^\n]*|0x[0-9a-f]+")
-            labels = re.compile(r'"Turn (-?\d+)')
+            labels = re.compile(r'"Turn (?=Slewline )')
             with self.subTest(name):
                 for old in self.logs():
                     old.unlink()
@@ -710,7 +710,7 @@ class RecordingHere(ReplayCase):
                 behind = run("check", "--level", level, "--plugin", self.dir / "Slewline-record.so")
                 self.assertEqual(behind.returncode, alone.returncode, behind.stdout)
                 self.assertEqual(figures.sub("", behind.stdout.replace(str(self.dir / "Slewline-record.so"), "MODULE")),
-                                 figures.sub("", labels.sub(r'"Slewline \1', alone.stdout.replace(str(module), "MODULE"))))
+                                 figures.sub("", labels.sub('"', alone.stdout.replace(str(module), "MODULE"))))
                 logs = self.logs()
                 self.assertTrue(logs)
                 for log in logs:
