@@ -90,7 +90,7 @@ public:
         }
         CommandCalls();
         if (std::count_if(calls_.begin(), calls_.end(),
-                          [](const simhost::Call& call) { return call.operation == "GetSelectedArt"; }) > 1)
+                          [](const simhost::Call& call) { return call.operation == Function("GetSelectedArt"); }) > 1)
             Add("selection-once", "asked for the selection more than once: a command asks for it once");
         CommandOrder();
         if (sent_.result != 0) CommandFailure(now);
@@ -99,11 +99,12 @@ public:
     // The top-level object a command's call is about, by its place in the document, or -1.
     int ObjectOf(const simhost::Call& call) const
     {
-        static const std::vector<std::string> kArtCalls = {"GetArtType",  "SetArtUserAttr", "GetArtFirstChild",
-                                                           "GetTextPath", "GetTextMatrix",  "SetTextMatrix"};
+        static const std::vector<std::string> kArtCalls = {Function("GetArtType"),       Function("SetArtUserAttr"),
+                                                           Function("GetArtFirstChild"), Function("GetTextPath"),
+                                                           Function("GetTextMatrix"),    Function("SetTextMatrix")};
         if (std::find(kArtCalls.begin(), kArtCalls.end(), call.operation) == kArtCalls.end()) return -1;
         std::string id = call.detail;
-        if (call.operation == "SetArtUserAttr") {
+        if (call.operation == Function("SetArtUserAttr")) {
             for (int k = 0; k < 2 && id.rfind(' ') != std::string::npos; ++k) id.resize(id.rfind(' '));
         }
         if (id.ends_with("/path")) id.resize(id.size() - 5);
@@ -116,7 +117,7 @@ public:
 
     static bool IsDeselection(const simhost::Call& call)
     {
-        return call.operation == "SetArtUserAttr" &&
+        return call.operation == Function("SetArtUserAttr") &&
                call.detail.ends_with(" " + std::to_string(kArtSelectedAttr) + " 0");
     }
 
@@ -207,13 +208,13 @@ public:
     void CommandCalls()
     {
         for (const simhost::Call& call : calls_) {
-            if (call.operation == "GetTextPath") {
+            if (call.operation == Function("GetTextPath")) {
                 simhost::ArtNode* node = Named(call.detail);
                 if (node != nullptr && node->type != simhost::kTextArt)
                     Add("command-calls",
                         "asked for the text path of \"" + call.detail + "\", which is no text: other art is left alone",
                         CallText(call));
-            } else if (call.operation == "GetTextMatrix" || call.operation == "SetTextMatrix") {
+            } else if (call.operation == Function("GetTextMatrix") || call.operation == Function("SetTextMatrix")) {
                 simhost::ArtNode* node = Named(call.detail);
                 if (node != nullptr && node->firstChild != nullptr)
                     Add("command-calls",

@@ -19,13 +19,14 @@ public:
     explicit MenuRules(const MessageCheck& check) : MessageCheck(check) {}
 
     // Each angle item is added right after its label is read, the labels 1 to kAngleItemCount in
-    // order.
+    // order; an item added after the last of them is no angle item.
     void MenuLabels()
     {
         int32_t read = 0;
         bool pending = false;  // a label read whose item is not added yet
+        int32_t added = 0;     // the angle items added: any item after the last is no angle item
         for (const simhost::Call& call : calls_) {
-            if (call.operation == "GetIndexString") {
+            if (call.operation == Function("GetIndexString")) {
                 const std::optional<std::array<int32_t, 3>> arguments = IndexStringArguments(call.detail);
                 if (!arguments || (*arguments)[0] != kAngleLabelList) continue;
                 const int32_t index = (*arguments)[1];
@@ -42,7 +43,7 @@ public:
                 }
                 read = index;
                 pending = call.result == 0;
-            } else if (call.operation == "AddMenuItem" && read > 0) {
+            } else if (call.operation == Function("AddMenuItem") && read > 0 && added < kAngleItemCount) {
                 if (!pending) {
                     Add("menu-labels",
                         "added the item \"" + call.detail +
@@ -52,6 +53,7 @@ public:
                     return;
                 }
                 pending = false;
+                ++added;
             }
         }
     }
@@ -72,7 +74,8 @@ public:
             if (item->group == simhost::MenuBar::kHostGroup && item->name == "Slewline" && top == nullptr) {
                 top = item;
             } else if (top != nullptr && item->group == top->submenu) {
-                angles.push_back(item);
+                // The angle items come first; an item after them is a command of its own.
+                if (angles.size() < kAngleItemCount) angles.push_back(item);
             } else {
                 Add("menu-items", "added the item \"" + item->name + "\" to the group \"" + item->group +
                                       "\": it adds \"Slewline\" to \"" + simhost::MenuBar::kHostGroup +
@@ -134,7 +137,8 @@ std::vector<simhost::MenuItem*> AngleItems(simhost::Host& host)
     for (simhost::MenuItem* top : host.menus().ItemsIn(simhost::MenuBar::kHostGroup)) {
         if (top->plugin != host.Self() || top->name != "Slewline" || top->submenu != "Slewline") continue;
         for (simhost::MenuItem* item : host.menus().ItemsIn(top->submenu)) {
-            if (item->plugin == host.Self() && item->submenu.empty()) out.push_back(item);
+            if (item->plugin == host.Self() && item->submenu.empty() && out.size() < kAngleItemCount)
+                out.push_back(item);
         }
         break;
     }

@@ -40,7 +40,7 @@ bool MessageCheck::DialogSuitesHeld() const
     for (const char* suite : {kADMBasicSuite, kADMDialogSuite, kADMItemSuite}) {
         bool held = HeldBefore(suite);
         for (const simhost::Call& call : calls_) {
-            held = held || (call.operation == "AcquireSuite" && call.result == 0 && !call.nullTable &&
+            held = held || (call.operation == Function("AcquireSuite") && call.result == 0 && !call.nullTable &&
                             call.detail.starts_with(std::string(suite) + " "));
         }
         if (!held) return false;
@@ -52,7 +52,7 @@ bool MessageCheck::AcquisitionFailed() const
 {
     std::size_t seen = 0;
     for (const simhost::Call& call : calls_) {
-        if (call.operation != "AcquireSuite") continue;
+        if (call.operation != Function("AcquireSuite")) continue;
         if (call.result != 0 || call.nullTable) return true;
         if (++seen == kSuiteCount) return false;
     }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "checks/finding.h"
@@ -31,10 +32,31 @@ constexpr const char* kSuiteNames[] = {
 };
 constexpr std::size_t kSuiteCount = std::size(kSuiteNames);
 
+// The contract's functions by their members' names, the names the host's log gives its calls.
+constexpr std::string_view kFunctionNames[] = {
+#define SLEWLINE_FUNCTION_NAME(table, member, position, result) #member,
+    SLEWLINE_SUITE_FUNCTIONS(SLEWLINE_FUNCTION_NAME)
+#undef SLEWLINE_FUNCTION_NAME
+};
+
+// Never defined: Function calls it, which stops the build, for a name the contract's list lacks.
+const char* NotAFunctionOfTheContract(const char* member);
+
+// A function of the contract by its member's name, as the checker's rules name the calls they read:
+// a name SLEWLINE_SUITE_FUNCTIONS lacks does not build, and the compiler's message quotes it.
+consteval const char* Function(const char* member)
+{
+    for (std::string_view known : kFunctionNames) {
+        if (known == member) return member;
+    }
+    return NotAFunctionOfTheContract(member);
+}
+
 // The calls that show a failure: the alert and the Error dialog.
-inline const std::vector<std::string> kShowing = {"ErrorAlert",   "GetIndexString", "Modal",         "GetUserData",
-                                                  "GetItem",      "SetText",        "SetNotifyProc", "DefaultNotify",
-                                                  "RealToString", "StringToReal"};
+inline const std::vector<std::string> kShowing = {
+    Function("ErrorAlert"),   Function("GetIndexString"), Function("Modal"),         Function("GetUserData"),
+    Function("GetItem"),      Function("SetText"),        Function("SetNotifyProc"), Function("DefaultNotify"),
+    Function("RealToString"), Function("StringToReal")};
 
 class MessageCheck {
 public:

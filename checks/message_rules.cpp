@@ -3,18 +3,49 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string_view>
 
 #include "checks/dialog_rules.h"
 #include "checks/message_check.h"
+#include "slewline/messages.h"
 #include "slewline/resources.h"
 #include "slewline/suites.h"
 
 namespace checks {
 
 namespace {
+
+// The contract's messages, in the order of its list, each with its selector's name.
+struct ContractMessage {
+    std::string_view caller;
+    std::string_view selector;
+    std::string_view name;
+};
+constexpr ContractMessage kMessages[] = {
+#define SLEWLINE_MESSAGE_ROW(caller, selector) {caller, selector, #selector},
+    SLEWLINE_MESSAGES(SLEWLINE_MESSAGE_ROW)
+#undef SLEWLINE_MESSAGE_ROW
+};
+
+// Whether a kind names the row of this selector.
+constexpr bool NamesRow(MessageKind kind, std::string_view selector)
+{
+    const auto row = static_cast<std::size_t>(kind);
+    return row < std::size(kMessages) && kMessages[row].name == selector;
+}
+static_assert(std::size(kMessages) == static_cast<std::size_t>(MessageKind::Unknown),
+              "SLEWLINE_MESSAGES has a row MessageKind (message_rules.h) does not name: a new message needs its "
+              "kind and the rules of what it does");
+static_assert(NamesRow(MessageKind::Unload, "kUnloadSelector"), "MessageKind::Unload is not its row");
+static_assert(NamesRow(MessageKind::Reload, "kReloadSelector"), "MessageKind::Reload is not its row");
+static_assert(NamesRow(MessageKind::Startup, "kStartupSelector"), "MessageKind::Startup is not its row");
+static_assert(NamesRow(MessageKind::About, "kAboutSelector"), "MessageKind::About is not its row");
+static_assert(NamesRow(MessageKind::Shutdown, "kShutdownSelector"), "MessageKind::Shutdown is not its row");
+static_assert(NamesRow(MessageKind::Go, "kMenuGoSelector"), "MessageKind::Go is not its row");
+static_assert(NamesRow(MessageKind::Update, "kMenuUpdateSelector"), "MessageKind::Update is not its row");
 
 std::array<uint32_t, 6> Bits(const TextMatrix& m)
 {
@@ -37,13 +68,16 @@ public:
         if (sent_.kind == MessageKind::Startup) CheckMenu(*this);
         if (sent_.kind == MessageKind::Shutdown) CheckShutdownBlocks(*this);
         if (sent_.kind == MessageKind::About) AboutBox();
+        // A command item of the module's that is no angle item is judged by the rules of every
+        // message: the contract says nothing of what it does to the art.
+        const bool otherCommand = sent_.kind == MessageKind::Go && sent_.place == 0 && sent_.commandItem;
         if (sent_.kind == MessageKind::Go && sent_.place > 0) {
             CheckCommand(*this);
-        } else {
+        } else if (!otherCommand) {
             Unchanged();
         }
         if (sent_.kind == MessageKind::Unknown || sent_.kind == MessageKind::Update ||
-            (sent_.kind == MessageKind::Go && sent_.place == 0))
+            (sent_.kind == MessageKind::Go && sent_.place == 0 && !otherCommand))
             NothingDone();
     }
 
@@ -60,7 +94,7 @@ private:
                     cause = &call;
                     break;
                 }
-                if (call.operation == "AcquireSuite" && call.nullTable) {
+                if (call.operation == Function("AcquireSuite") && call.nullTable) {
                     expected = kNullSuiteTable;
                     cause = &call;
                     break;
@@ -121,8 +155,8 @@ private:
         int shown = 0;
         bool messageFailed = false;
         for (const simhost::Call& call : calls_) {
-            if (call.operation == "Modal" && call.detail == errorDialog) ++shown;
-            if (call.operation != "GetIndexString" || call.result == 0) continue;
+            if (call.operation == Function("Modal") && call.detail == errorDialog) ++shown;
+            if (call.operation != Function("GetIndexString") || call.result == 0) continue;
             const std::optional<std::array<int32_t, 3>> arguments = IndexStringArguments(call.detail);
             if (arguments && (*arguments)[0] == kErrorMessageList && (*arguments)[1] % 2 == 0) messageFailed = true;
         }
@@ -161,7 +195,7 @@ private:
     void Strings()
     {
         for (const simhost::Call& call : calls_) {
-            if (call.operation != "GetIndexString") continue;
+            if (call.operation != Function("GetIndexString")) continue;
             const std::optional<std::array<int32_t, 3>> arguments = IndexStringArguments(call.detail);
             if (!arguments) continue;
             const auto [list, index, maxLength] = *arguments;
@@ -200,7 +234,8 @@ private:
     {
         if (sent_.result != 0) return;
         for (const simhost::Call& call : calls_) {
-            if (call.operation == "Modal" && call.detail == "About Dialog " + std::to_string(kAboutDialogId)) return;
+            if (call.operation == Function("Modal") && call.detail == "About Dialog " + std::to_string(kAboutDialogId))
+                return;
         }
         Add("about-dialog", "returned 0 without running the About dialog (Modal, \"About Dialog\", template " +
                                 std::to_string(kAboutDialogId) + ")");
@@ -225,7 +260,8 @@ private:
     // the failure's display when that fails.
     void NothingDone()
     {
-        static const std::vector<std::string> kAlways = {"IsEqual", "AcquireSuite", "ReleaseSuite"};
+        static const std::vector<std::string> kAlways = {Function("IsEqual"), Function("AcquireSuite"),
+                                                         Function("ReleaseSuite")};
         for (const simhost::Call& call : calls_) {
             if (std::find(kAlways.begin(), kAlways.end(), call.operation) != kAlways.end()) continue;
             if (sent_.result != 0 && std::find(kShowing.begin(), kShowing.end(), call.operation) != kShowing.end())
@@ -260,20 +296,9 @@ std::optional<std::array<int32_t, 3>> IndexStringArguments(const std::string& de
 
 MessageKind KindOf(const std::string& caller, const std::string& selector)
 {
-    if (caller == kSPAccessCaller) {
-        if (selector == kUnloadSelector) return MessageKind::Unload;
-        if (selector == kReloadSelector) return MessageKind::Reload;
-        return MessageKind::Unknown;
-    }
-    if (caller == kSPInterfaceCaller) {
-        if (selector == kStartupSelector) return MessageKind::Startup;
-        if (selector == kAboutSelector) return MessageKind::About;
-        if (selector == kShutdownSelector) return MessageKind::Shutdown;
-        return MessageKind::Unknown;
-    }
-    if (caller == kAIMenuCaller) {
-        if (selector == kMenuGoSelector) return MessageKind::Go;
-        if (selector == kMenuUpdateSelector) return MessageKind::Update;
+    for (std::size_t row = 0; row < std::size(kMessages); ++row) {
+        if (caller == kMessages[row].caller && selector == kMessages[row].selector)
+            return static_cast<MessageKind>(row);
     }
     return MessageKind::Unknown;
 }

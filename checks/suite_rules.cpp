@@ -22,7 +22,7 @@ public:
         const bool access = sent_.kind == MessageKind::Unload || sent_.kind == MessageKind::Reload;
         if (access) {
             for (const simhost::Call& call : calls_) {
-                if (call.operation == "IsEqual") continue;
+                if (call.operation == Function("IsEqual")) continue;
                 Add("message-access", "called " + CallText(call) + ", but an \"SP Access\" message holds no suite",
                     CallText(call));
                 return;
@@ -33,7 +33,7 @@ public:
         bool alertsHeld = HeldBefore(kADMBasicSuite);
         for (std::size_t c = 0; c < calls_.size() && k < kSuiteCount; ++c) {
             const simhost::Call& call = calls_[c];
-            if (call.operation != "AcquireSuite") continue;
+            if (call.operation != Function("AcquireSuite")) continue;
             if (!call.detail.starts_with(std::string(kSuiteNames[k]) + " ")) {
                 Add("acquire-order",
                     "acquired " + call.detail + " as acquisition " + std::to_string(k + 1) + ", where the list has " +
@@ -62,7 +62,8 @@ public:
         const simhost::Call& failed = calls_[at];
         std::size_t c = at + 1;
         if (failed.nullTable) {
-            if (c < calls_.size() && calls_[c].operation == "ReleaseSuite" && calls_[c].detail == failed.detail) {
+            if (c < calls_.size() && calls_[c].operation == Function("ReleaseSuite") &&
+                calls_[c].detail == failed.detail) {
                 ++c;
             } else {
                 Add("null-table",
@@ -72,7 +73,8 @@ public:
         }
         for (; c < calls_.size(); ++c) {
             const std::string& operation = calls_[c].operation;
-            if (operation == "ReleaseSuite" || std::find(kShowing.begin(), kShowing.end(), operation) != kShowing.end())
+            if (operation == Function("ReleaseSuite") ||
+                std::find(kShowing.begin(), kShowing.end(), operation) != kShowing.end())
                 continue;
             Add("acquire-failure",
                 "called " + CallText(calls_[c]) + " after " + CallText(failed) +
@@ -89,8 +91,8 @@ public:
     {
         if (sent_.kind == MessageKind::Unload || sent_.kind == MessageKind::Reload) return;
         std::size_t c = calls_.size();
-        while (c > 0 && calls_[c - 1].operation != "AcquireSuite") --c;
-        if (c > 0 && calls_[c - 1].nullTable && c < calls_.size() && calls_[c].operation == "ReleaseSuite" &&
+        while (c > 0 && calls_[c - 1].operation != Function("AcquireSuite")) --c;
+        if (c > 0 && calls_[c - 1].nullTable && c < calls_.size() && calls_[c].operation == Function("ReleaseSuite") &&
             calls_[c].detail == calls_[c - 1].detail)
             ++c;
         // Shutdown's own release of the blocks suite comes first, one call whatever its result.
@@ -101,7 +103,7 @@ public:
         const simhost::Call* failed = nullptr;
         for (; c < calls_.size(); ++c) {
             const simhost::Call& call = calls_[c];
-            if (call.operation != "ReleaseSuite") continue;
+            if (call.operation != Function("ReleaseSuite")) continue;
             if (own) {
                 own = false;
                 continue;
@@ -134,7 +136,7 @@ public:
     {
         return static_cast<std::size_t>(
             std::count_if(calls_.begin(), calls_.begin() + static_cast<std::ptrdiff_t>(calls),
-                          [](const simhost::Call& call) { return call.operation == "AcquireSuite"; }));
+                          [](const simhost::Call& call) { return call.operation == Function("AcquireSuite"); }));
     }
 
     // Shutdown, its suites acquired, acquires the blocks suite once more for itself.
@@ -143,7 +145,7 @@ public:
         if (AcquisitionFailed()) return;
         std::size_t seen = 0;
         for (const simhost::Call& call : calls_) {
-            if (call.operation != "AcquireSuite" || ++seen <= kSuiteCount) continue;
+            if (call.operation != Function("AcquireSuite") || ++seen <= kSuiteCount) continue;
             if (!call.detail.starts_with(std::string(kSPBlocksSuite) + " "))
                 Add("shutdown-blocks",
                     "acquired " + call.detail + " after its suites, where Shutdown acquires " + kSPBlocksSuite +
@@ -162,7 +164,7 @@ public:
                                    ", suite: " + failed.detail.substr(0, space) +
                                    ", version: " + failed.detail.substr(space + 1) + "!";
         for (std::size_t c = at + 1; c < calls_.size(); ++c) {
-            if (calls_[c].operation != "ErrorAlert") continue;
+            if (calls_[c].operation != Function("ErrorAlert")) continue;
             if (calls_[c].detail != wanted)
                 Add("acquire-alert",
                     "showed the alert \"" + calls_[c].detail + "\" for the failed " + CallText(failed) +

@@ -12,6 +12,7 @@ import sys
 SOURCE = pathlib.Path(sys.argv[1])
 sys.path.insert(0, str(SOURCE / "tests" / "support"))
 from angle_list import angle_rows  # noqa: E402
+from suite_list import suite_rows  # noqa: E402
 from check_verdict import verdict  # noqa: E402
 
 WORDS = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven",
@@ -23,9 +24,7 @@ PROSE = ["README.md", "INSTALL.txt", "docs/*.md", "docs/*.svg", "abi/slewline/*.
 def main():
     problems = []
     rows = angle_rows()
-    suites = (SOURCE / "abi/slewline/suites.h").read_text(encoding="utf-8")
-
-    suite_count = len(re.findall(r"^\s+SUITE\(\w+, k\w+, k\w+\)", suites, re.M))
+    suite_count = len(suite_rows())
     # An outermost call acquires and releases every suite once: its figures count suites too.
     counts = {"orientations": len(rows), "angle items": len(rows), "angles": len(rows), "suites": suite_count,
               "suite references": suite_count, "acquisitions": suite_count, "releases": suite_count}

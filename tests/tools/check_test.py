@@ -16,6 +16,13 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+from angle_list import angle_labels  # noqa: E402
+from suite_list import suite_rows  # noqa: E402
+
+# The contract's suites and angle items, which the reports count and name.
+SUITES = suite_rows()
+ANGLES = len(angle_labels())
 BUILD = pathlib.Path(sys.argv[1]).resolve()
 WINE = "--wine" in sys.argv[2:]
 HOST = [shutil.which("wine") or "wine", str(BUILD / "slewline-host.exe")] if WINE else [str(BUILD / "slewline-host")]
@@ -111,7 +118,7 @@ FAULTS = [
     ("calls_after_unload", "1", [], [("start", "outside-message",
                                       "after the module was unloaded for good: called IsEqual outside any message")]),
     ("no_error_dialog", "2", [], [("start/fail-once:-108", "error-dialog",
-                                   "call 13 (AcquireSuite ADM Icon Suite) failing with -108: SP Interface/Startup "
+                                   f"call {len(SUITES)} (AcquireSuite {SUITES[-1][1]}) failing with -108: SP Interface/Startup "
                                    "returned -108 holding the dialog suites, with its message read, but showed the "
                                    "Error dialog 0 times")]),
     ("alert_text", "2", [], [("start/fail-once:-108", "acquire-alert",
@@ -175,12 +182,14 @@ if not WINE:
 
 class Check(unittest.TestCase):
     def setUp(self):
-        if PLUGIN_ONLY and self._testMethodName not in ("test_the_plugin_and_the_sound_module_pass_every_level",
+        if PLUGIN_ONLY and self._testMethodName not in ("test_the_plugin_and_the_sound_modules_pass_every_level",
                                                         "test_scenarios_are_listed_chosen_repeated_and_shuffled_by_their_ids"):
             self.skipTest("this build makes no faulty modules")
 
-    def test_the_plugin_and_the_sound_module_pass_every_level(self):
-        for module in [str(BUILD / ("Slewline" + SUFFIX))] + ([] if PLUGIN_ONLY else [faulty("sound")]):
+    def test_the_plugin_and_the_sound_modules_pass_every_level(self):
+        # own_command adds a command that is no angle item after them, judged by the rules of every item.
+        for module in [str(BUILD / ("Slewline" + SUFFIX))] + ([] if PLUGIN_ONLY else [faulty("sound"),
+                                                                                     faulty("own_command")]):
             for level in ["1", "2", "3"]:
                 result = check("--plugin", module, "--level", level)
                 self.assertEqual(result.returncode, 0, (module, level, result.stdout[-2000:], result.stderr))
@@ -242,12 +251,13 @@ class Check(unittest.TestCase):
             failed = [s for s in doc["scenarios"] if not s["passed"]]
             self.assertEqual(len(failed), doc["failed"])
             self.assertTrue(all(s["runs"] > 0 for s in doc["scenarios"]))
-            # One entry per rule and scenario, the alike ones counted in it.
+            # One entry per rule and scenario, the alike ones counted in it: one per angle item chosen,
+            # and Shutdown's, still holding them.
             every = next(s for s in doc["scenarios"] if s["id"] == "every-item")
             [finding] = every["findings"]
             self.assertEqual((finding["rule"], finding["scenario"], finding["message"], finding["count"]),
-                             ("handle-dispose", "every-item", 'AI Menu/AI Go for "Turn Slewline 90"', 10))
-            self.assertIn("and 9 more alike", result.stdout)
+                             ("handle-dispose", "every-item", 'AI Menu/AI Go for "Turn Slewline 90"', ANGLES + 1))
+            self.assertIn(f"and {ANGLES} more alike", result.stdout)
             self.assertEqual(set(finding), {"rule", "scenario", "message", "call", "code", "count", "text", "says",
                                             "contract"})
             sweep = next(s for s in doc["scenarios"] if s["id"] == "every-item/fail-once:-108")

@@ -34,7 +34,9 @@ HOST = [WINE_PROGRAM, str(BUILD / "slewline-host.exe")] if WINE else [str(BUILD 
 SESSIONS = SOURCE / "tests" / "record" / "sessions"
 KEPT = sorted(SESSIONS.glob("*.jsonl"))
 sys.path.insert(0, str(SOURCE / "tests" / "record"))
+sys.path.insert(0, str(SOURCE / "tests" / "support"))
 import record_sessions  # noqa: E402
+from angle_list import angle_labels  # noqa: E402
 
 
 def run(*args, host=None, cwd=None):
@@ -94,7 +96,8 @@ class KeptSessions(ReplayCase):
     def test_they_hold_what_the_sessions_did(self):
         # Every angle's matrix written, the Error dialog's code, the life cycle's messages.
         every = "".join(lines_of(SESSIONS / "every_angle.jsonl"))
-        self.assertEqual(every.count('"function":"TextPathSuite.SetTextMatrix"'), 2 * 9, "a call and a return per angle")
+        self.assertEqual(every.count('"function":"TextPathSuite.SetTextMatrix"'), 2 * len(angle_labels()),
+                         "a call and a return per angle")
         error = "".join(lines_of(SESSIONS / "error_dialog.jsonl"))
         self.assertIn('"function":"ADMItemSuite.SetText","args":["dialog-item#3","-108"]', error)
         life = [json.loads(line) for line in lines_of(SESSIONS / "life_cycle.jsonl")]
