@@ -388,7 +388,7 @@ static HostError Startup(HostMessage* message)
     MenuGroupHandle group = NULL;
     result = menu->AddMenuGroupAsSubMenu(kSubmenu, 0, top, &group);
     if (result != 0) return result;
-#if defined(FAULT_SEVEN_ITEMS)
+#if defined(FAULT_TOO_FEW_ITEMS)
     const int32_t count = kAngleItemCount - 2;
 #else
     const int32_t count = kAngleItemCount;

@@ -71,7 +71,7 @@ FAULTS = [
     ("runs_a_missing_dialog", "1", [], [("about", "dialog-template",
                                          "SP Interface/About: Modal (About Dialog 16057) asked for a dialog template "
                                          "the module's resources do not hold")]),
-    ("seven_items", "1", [], [("start", "menu-items", "Startup returned 0 having added 7 angle items")]),
+    ("too_few_items", "1", [], [("start", "menu-items", f"Startup returned 0 having added {ANGLES - 2} angle items")]),
     ("text_differs", "1", [], [("start", "menu-text", 'added the item "Turn Slewline 90" with the text "Turn Slewline 90!"')]),
     ("other_list", "1", [], [("start", "index-string", "read string 1 of list 17100 with maxLength 255, a list the "
                                                        "contract does not name"),
