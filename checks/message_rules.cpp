@@ -4,13 +4,13 @@
 #include <bit>
 #include <charconv>
 #include <iterator>
-#include <map>
 #include <optional>
 #include <span>
 #include <string_view>
 
 #include "checks/dialog_rules.h"
-#include "simhost/menus.h"
+#include "checks/message_check.h"
+#include "slewline/messages.h"
 #include "slewline/resources.h"
 #include "slewline/suites.h"
 
@@ -18,41 +18,34 @@ namespace checks {
 
 namespace {
 
-enum class Answer { Travels, Unused, Value };
+// The contract's messages, in the order of its list, each with its selector's name.
+struct ContractMessage {
+    std::string_view caller;
+    std::string_view selector;
+    std::string_view name;
+};
+constexpr ContractMessage kMessages[] = {
+#define SLEWLINE_MESSAGE_ROW(caller, selector) {caller, selector, #selector},
+    SLEWLINE_MESSAGES(SLEWLINE_MESSAGE_ROW)
+#undef SLEWLINE_MESSAGE_ROW
+};
 
-// How each function's answer is used, from the contract's list.
-Answer AnswerOf(const std::string& operation)
+// Whether a kind names the row of this selector.
+constexpr bool NamesRow(MessageKind kind, std::string_view selector)
 {
-    static const std::map<std::string, Answer> answers = {
-#define SLEWLINE_ANSWER(table, member, position, result) {#member, Answer::result},
-        SLEWLINE_SUITE_FUNCTIONS(SLEWLINE_ANSWER)
-#undef SLEWLINE_ANSWER
-    };
-    auto found = answers.find(operation);
-    return found == answers.end() ? Answer::Unused : found->second;
+    const auto row = static_cast<std::size_t>(kind);
+    return row < std::size(kMessages) && kMessages[row].name == selector;
 }
-
-// The linear part each angle item writes, by its place: the table of resources.h, as 32-bit reals.
-constexpr float kAngleRows[kAngleItemCount][4] = {
-    {0.0f, -1.0f, 1.0f, 0.0f},
-    {0.5f, -0.866f, 0.866f, 0.5f},
-    {0.7071f, -0.7071f, 0.7071f, 0.7071f},
-    {0.866f, -0.5f, 0.5f, 0.866f},
-    {1.0f, 0.0f, 0.0f, 1.0f},
-    {0.866f, 0.5f, -0.5f, 0.866f},
-    {0.7071f, 0.7071f, -0.7071f, 0.7071f},
-    {0.5f, 0.866f, -0.866f, 0.5f},
-    {0.0f, 1.0f, -1.0f, 0.0f},
-};
-
-constexpr const char* kSuiteNames[] = {
-#define SLEWLINE_SUITE_NAME(row, name, version) name,
-    SLEWLINE_SUITES(SLEWLINE_SUITE_NAME)
-#undef SLEWLINE_SUITE_NAME
-};
-constexpr std::size_t kSuiteCount = std::size(kSuiteNames);
-
-constexpr std::array<int32_t, 7> kAutoUpdate = {1, 0, 0, 0x10000, 0, 0, 0};
+static_assert(std::size(kMessages) == static_cast<std::size_t>(MessageKind::Unknown),
+              "SLEWLINE_MESSAGES has a row MessageKind (message_rules.h) does not name: a new message needs its "
+              "kind and the rules of what it does");
+static_assert(NamesRow(MessageKind::Unload, "kUnloadSelector"), "MessageKind::Unload is not its row");
+static_assert(NamesRow(MessageKind::Reload, "kReloadSelector"), "MessageKind::Reload is not its row");
+static_assert(NamesRow(MessageKind::Startup, "kStartupSelector"), "MessageKind::Startup is not its row");
+static_assert(NamesRow(MessageKind::About, "kAboutSelector"), "MessageKind::About is not its row");
+static_assert(NamesRow(MessageKind::Shutdown, "kShutdownSelector"), "MessageKind::Shutdown is not its row");
+static_assert(NamesRow(MessageKind::Go, "kMenuGoSelector"), "MessageKind::Go is not its row");
+static_assert(NamesRow(MessageKind::Update, "kMenuUpdateSelector"), "MessageKind::Update is not its row");
 
 std::array<uint32_t, 6> Bits(const TextMatrix& m)
 {
@@ -60,64 +53,35 @@ std::array<uint32_t, 6> Bits(const TextMatrix& m)
             std::bit_cast<uint32_t>(m.d), std::bit_cast<uint32_t>(m.tx), std::bit_cast<uint32_t>(m.ty)};
 }
 
-std::string MatrixText(const std::array<uint32_t, 6>& bits)
-{
-    std::string text = "[";
-    for (std::size_t i = 0; i < bits.size(); ++i) {
-        char number[32];
-        auto [end, error] = std::to_chars(number, number + sizeof number, std::bit_cast<float>(bits[i]));
-        text.append(number, error == std::errc{} ? end : number);
-        text += i == 3 ? " | " : i == 5 ? "]" : " ";
-    }
-    return text;
-}
-
-// The calls that show a failure: the alert and the Error dialog.
-const std::vector<std::string> kShowing = {"ErrorAlert",   "GetIndexString", "Modal",         "GetUserData",
-                                           "GetItem",      "SetText",        "SetNotifyProc", "DefaultNotify",
-                                           "RealToString", "StringToReal"};
-
-class Checker {
+class Checker : public MessageCheck {
 public:
-    Checker(simhost::Host& host, const SentMessage& sent, const Snapshot& before, std::vector<Finding>& out)
-        : host_(host), sent_(sent), before_(before), out_(out)
-    {
-        const std::vector<simhost::Call>& calls = host.log().Calls();
-        calls_ = std::span<const simhost::Call>(calls).subspan(std::min(sent.firstCall, calls.size()));
-    }
+    using MessageCheck::MessageCheck;
 
     void Run()
     {
         Result();
-        Acquisitions();
-        Releases();
+        CheckAcquisitions(*this);
+        CheckReleases(*this);
         FailureShown();
         Globals();
         Strings();
-        if (sent_.kind == MessageKind::Startup) Menu();
-        if (sent_.kind == MessageKind::Shutdown) ShutdownBlocks();
+        if (sent_.kind == MessageKind::Startup) CheckMenu(*this);
+        if (sent_.kind == MessageKind::Shutdown) CheckShutdownBlocks(*this);
         if (sent_.kind == MessageKind::About) AboutBox();
+        // A command item of the module's that is no angle item is judged by the rules of every
+        // message: the contract says nothing of what it does to the art.
+        const bool otherCommand = sent_.kind == MessageKind::Go && sent_.place == 0 && sent_.commandItem;
         if (sent_.kind == MessageKind::Go && sent_.place > 0) {
-            Command();
-        } else {
+            CheckCommand(*this);
+        } else if (!otherCommand) {
             Unchanged();
         }
         if (sent_.kind == MessageKind::Unknown || sent_.kind == MessageKind::Update ||
-            (sent_.kind == MessageKind::Go && sent_.place == 0))
+            (sent_.kind == MessageKind::Go && sent_.place == 0 && !otherCommand))
             NothingDone();
     }
 
 private:
-    void Add(const char* rule, std::string text, std::string call = {}, std::optional<HostError> code = {})
-    {
-        out_.push_back({rule, sent_.name, std::move(call), code, sent_.name + " " + std::move(text)});
-    }
-
-    static std::string CallText(const simhost::Call& call)
-    {
-        return call.detail.empty() ? call.operation : call.operation + " " + call.detail;
-    }
-
     // The message's result: the first failed call whose failure travels, a null table, or 0.
     void Result()
     {
@@ -130,7 +94,7 @@ private:
                     cause = &call;
                     break;
                 }
-                if (call.operation == "AcquireSuite" && call.nullTable) {
+                if (call.operation == Function("AcquireSuite") && call.nullTable) {
                     expected = kNullSuiteTable;
                     cause = &call;
                     break;
@@ -182,168 +146,6 @@ private:
         }
     }
 
-    // The suites' acquisition at the message's start: none in an "SP Access" message; otherwise the
-    // list in its order up to the first that fails, each failure after the alerts suite is held
-    // shown by the alert in the contract's words.
-    void Acquisitions()
-    {
-        const bool access = sent_.kind == MessageKind::Unload || sent_.kind == MessageKind::Reload;
-        if (access) {
-            for (const simhost::Call& call : calls_) {
-                if (call.operation == "IsEqual") continue;
-                Add("message-access", "called " + CallText(call) + ", but an \"SP Access\" message holds no suite",
-                    CallText(call));
-                return;
-            }
-            return;
-        }
-        std::size_t k = 0;
-        bool alertsHeld = HeldBefore(kADMBasicSuite);
-        for (std::size_t c = 0; c < calls_.size() && k < kSuiteCount; ++c) {
-            const simhost::Call& call = calls_[c];
-            if (call.operation != "AcquireSuite") continue;
-            if (!call.detail.starts_with(std::string(kSuiteNames[k]) + " ")) {
-                Add("acquire-order",
-                    "acquired " + call.detail + " as acquisition " + std::to_string(k + 1) + ", where the list has " +
-                        kSuiteNames[k],
-                    CallText(call));
-                return;
-            }
-            if (call.result != 0) {
-                if (alertsHeld) ExpectAlert(c, call);
-                AfterFailedAcquisition(c);
-                return;
-            }
-            if (call.nullTable) {
-                AfterFailedAcquisition(c);
-                return;
-            }
-            alertsHeld = alertsHeld || std::string_view(kSuiteNames[k]) == kADMBasicSuite;
-            ++k;
-        }
-    }
-
-    // After a failed acquisition the message acquires nothing further and runs no handler: it shows
-    // the failure and gives back what it holds, a table that came back null first, at once.
-    void AfterFailedAcquisition(std::size_t at)
-    {
-        const simhost::Call& failed = calls_[at];
-        std::size_t c = at + 1;
-        if (failed.nullTable) {
-            if (c < calls_.size() && calls_[c].operation == "ReleaseSuite" && calls_[c].detail == failed.detail) {
-                ++c;
-            } else {
-                Add("null-table",
-                    "did not give " + failed.detail + " back at once, though its acquisition answered a null table",
-                    CallText(failed), kNullSuiteTable);
-            }
-        }
-        for (; c < calls_.size(); ++c) {
-            const std::string& operation = calls_[c].operation;
-            if (operation == "ReleaseSuite" || std::find(kShowing.begin(), kShowing.end(), operation) != kShowing.end())
-                continue;
-            Add("acquire-failure",
-                "called " + CallText(calls_[c]) + " after " + CallText(failed) +
-                    (failed.nullTable ? " answered a null table" : " failed") +
-                    ": the message then acquires nothing further and runs no handler",
-                CallText(calls_[c]));
-            return;
-        }
-    }
-
-    // The suites given back at the message's end, after its last acquisition, in the list's order; a
-    // suite acquired with a null table is given back at once, before the others.
-    void Releases()
-    {
-        if (sent_.kind == MessageKind::Unload || sent_.kind == MessageKind::Reload) return;
-        std::size_t c = calls_.size();
-        while (c > 0 && calls_[c - 1].operation != "AcquireSuite") --c;
-        if (c > 0 && calls_[c - 1].nullTable && c < calls_.size() && calls_[c].operation == "ReleaseSuite" &&
-            calls_[c].detail == calls_[c - 1].detail)
-            ++c;
-        // Shutdown's own release of the blocks suite comes first, one call whatever its result.
-        bool own = sent_.kind == MessageKind::Shutdown && c > 0 && Acquisitions(c) > kSuiteCount &&
-                   calls_[c - 1].result == 0 && !calls_[c - 1].nullTable;
-        std::size_t last = 0;
-        const simhost::Call* previous = nullptr;
-        const simhost::Call* failed = nullptr;
-        for (; c < calls_.size(); ++c) {
-            const simhost::Call& call = calls_[c];
-            if (call.operation != "ReleaseSuite") continue;
-            if (own) {
-                own = false;
-                continue;
-            }
-            if (failed != nullptr) {
-                Add("release-stop",
-                    "released " + call.detail + " after the release of " + failed->detail + " failed with " +
-                        CodeText(failed->result) + ": when a release fails, the message stops releasing",
-                    CallText(call));
-                return;
-            }
-            if (call.result != 0) failed = &call;
-            std::size_t k = 0;
-            while (k < kSuiteCount && !call.detail.starts_with(std::string(kSuiteNames[k]) + " ")) ++k;
-            if (k == kSuiteCount) continue;  // suite-unheld says so
-            if (previous != nullptr && k < last) {
-                Add("release-order",
-                    "released " + call.detail + " after " + previous->detail +
-                        ": the suites are given back in the order of the list",
-                    CallText(call));
-                return;
-            }
-            last = k;
-            previous = &call;
-        }
-    }
-
-    // The acquisitions among the message's first calls.
-    std::size_t Acquisitions(std::size_t calls) const
-    {
-        return static_cast<std::size_t>(
-            std::count_if(calls_.begin(), calls_.begin() + static_cast<std::ptrdiff_t>(calls),
-                          [](const simhost::Call& call) { return call.operation == "AcquireSuite"; }));
-    }
-
-    // Shutdown, its suites acquired, acquires the blocks suite once more for itself.
-    void ShutdownBlocks()
-    {
-        if (AcquisitionFailed()) return;
-        std::size_t seen = 0;
-        for (const simhost::Call& call : calls_) {
-            if (call.operation != "AcquireSuite" || ++seen <= kSuiteCount) continue;
-            if (!call.detail.starts_with(std::string(kSPBlocksSuite) + " "))
-                Add("shutdown-blocks",
-                    "acquired " + call.detail + " after its suites, where Shutdown acquires " + kSPBlocksSuite +
-                        " once more",
-                    CallText(call));
-            return;
-        }
-        Add("shutdown-blocks", std::string("did not acquire ") + kSPBlocksSuite +
-                                   " once more for itself after the message's own acquisition");
-    }
-
-    void ExpectAlert(std::size_t at, const simhost::Call& failed)
-    {
-        const std::size_t space = failed.detail.rfind(' ');
-        const std::string wanted = "Error: " + std::to_string(failed.result) +
-                                   ", suite: " + failed.detail.substr(0, space) +
-                                   ", version: " + failed.detail.substr(space + 1) + "!";
-        for (std::size_t c = at + 1; c < calls_.size(); ++c) {
-            if (calls_[c].operation != "ErrorAlert") continue;
-            if (calls_[c].detail != wanted)
-                Add("acquire-alert",
-                    "showed the alert \"" + calls_[c].detail + "\" for the failed " + CallText(failed) +
-                        ", where the contract's words are \"" + wanted + "\"",
-                    CallText(calls_[c]), failed.result);
-            return;
-        }
-        Add("acquire-alert",
-            "showed no alert for the failed " + CallText(failed) + ", though it held the alerts suite: \"" + wanted +
-                "\"",
-            CallText(failed), failed.result);
-    }
-
     // A failure but the silent ones shows the Error dialog, when the dialog suites are held and its
     // message can be read; no other message shows it.
     void FailureShown()
@@ -353,8 +155,8 @@ private:
         int shown = 0;
         bool messageFailed = false;
         for (const simhost::Call& call : calls_) {
-            if (call.operation == "Modal" && call.detail == errorDialog) ++shown;
-            if (call.operation != "GetIndexString" || call.result == 0) continue;
+            if (call.operation == Function("Modal") && call.detail == errorDialog) ++shown;
+            if (call.operation != Function("GetIndexString") || call.result == 0) continue;
             const std::optional<std::array<int32_t, 3>> arguments = IndexStringArguments(call.detail);
             if (arguments && (*arguments)[0] == kErrorMessageList && (*arguments)[1] % 2 == 0) messageFailed = true;
         }
@@ -390,43 +192,10 @@ private:
         }
     }
 
-    // Whether the module held the suite when the message began: kept after a release that failed.
-    bool HeldBefore(const char* suite) const
-    {
-        return std::find(before_.held.begin(), before_.held.end(), suite) != before_.held.end();
-    }
-
-    // Whether the module holds the three dialog suites: acquired in the message, or kept from before.
-    bool DialogSuitesHeld() const
-    {
-        for (const char* suite : {kADMBasicSuite, kADMDialogSuite, kADMItemSuite}) {
-            bool held = HeldBefore(suite);
-            for (const simhost::Call& call : calls_) {
-                held = held || (call.operation == "AcquireSuite" && call.result == 0 && !call.nullTable &&
-                                call.detail.starts_with(std::string(suite) + " "));
-            }
-            if (!held) return false;
-        }
-        return true;
-    }
-
-    // Whether the acquisition of the suites at the message's start failed: one of the first
-    // acquisitions, one per suite of the list, failed or answered a null table.
-    bool AcquisitionFailed() const
-    {
-        std::size_t seen = 0;
-        for (const simhost::Call& call : calls_) {
-            if (call.operation != "AcquireSuite") continue;
-            if (call.result != 0 || call.nullTable) return true;
-            if (++seen == kSuiteCount) return false;
-        }
-        return seen < kSuiteCount;
-    }
-
     void Strings()
     {
         for (const simhost::Call& call : calls_) {
-            if (call.operation != "GetIndexString") continue;
+            if (call.operation != Function("GetIndexString")) continue;
             const std::optional<std::array<int32_t, 3>> arguments = IndexStringArguments(call.detail);
             if (!arguments) continue;
             const auto [list, index, maxLength] = *arguments;
@@ -461,100 +230,12 @@ private:
         }
     }
 
-    // Each angle item is added right after its label is read, the labels 1 to kAngleItemCount in
-    // order.
-    void MenuLabels()
-    {
-        int32_t read = 0;
-        bool pending = false;  // a label read whose item is not added yet
-        for (const simhost::Call& call : calls_) {
-            if (call.operation == "GetIndexString") {
-                const std::optional<std::array<int32_t, 3>> arguments = IndexStringArguments(call.detail);
-                if (!arguments || (*arguments)[0] != kAngleLabelList) continue;
-                const int32_t index = (*arguments)[1];
-                if (pending || index != read + 1) {
-                    Add("menu-labels",
-                        "read label " + std::to_string(index) + " after " +
-                            (read == 0
-                                 ? std::string("no label")
-                                 : "label " + std::to_string(read) + (pending ? ", whose item it had not added" : "")) +
-                            ": each angle item is added right after its label is read, labels 1 to " +
-                            std::to_string(kAngleItemCount) + " in order",
-                        CallText(call));
-                    return;
-                }
-                read = index;
-                pending = call.result == 0;
-            } else if (call.operation == "AddMenuItem" && read > 0) {
-                if (!pending) {
-                    Add("menu-labels",
-                        "added the item \"" + call.detail +
-                            "\" without reading its label first: each angle item is "
-                            "added right after its label is read",
-                        CallText(call));
-                    return;
-                }
-                pending = false;
-            }
-        }
-    }
-
-    void Menu()
-    {
-        MenuLabels();
-        std::vector<simhost::MenuItem*> items = ItemsAdded(host_);
-        items.erase(items.begin(),
-                    items.begin() + static_cast<std::ptrdiff_t>(std::min(before_.menuItems, items.size())));
-        const bool done = sent_.result == 0;
-        simhost::MenuItem* top = nullptr;
-        std::vector<simhost::MenuItem*> angles;
-        for (simhost::MenuItem* item : items) {
-            if (item->label != item->name)
-                Add("menu-text", "added the item \"" + item->name + "\" with the text \"" + item->label +
-                                     "\": an item's text is its name");
-            if (item->group == simhost::MenuBar::kHostGroup && item->name == "Slewline" && top == nullptr) {
-                top = item;
-            } else if (top != nullptr && item->group == top->submenu) {
-                angles.push_back(item);
-            } else {
-                Add("menu-items", "added the item \"" + item->name + "\" to the group \"" + item->group +
-                                      "\": it adds \"Slewline\" to \"" + simhost::MenuBar::kHostGroup +
-                                      "\" and the angle items to its submenu \"Slewline\" only");
-            }
-        }
-        if (done && (top == nullptr || top->submenu != "Slewline")) {
-            Add("menu-items", top == nullptr ? "returned 0 without adding the item \"Slewline\" to \"" +
-                                                   std::string(simhost::MenuBar::kHostGroup) + "\""
-                                             : "returned 0 without making the group \"Slewline\" the submenu of the "
-                                               "item \"Slewline\"");
-        }
-        if (done && angles.size() != kAngleItemCount) {
-            Add("menu-items", "returned 0 having added " + std::to_string(angles.size()) +
-                                  " angle items: one per label of list " + std::to_string(kAngleLabelList) +
-                                  ", indexes 1 to " + std::to_string(kAngleItemCount));
-        }
-        // A host that does not write the strings it reports gives the module other labels to read.
-        const bool labelsAsServed = host_.behaviour().strings == simhost::StringAnswer::Careful;
-        for (std::size_t k = 0; k < angles.size() && k < kAngleItemCount; ++k) {
-            const std::string label = host_.IndexString(kAngleLabelList, static_cast<int32_t>(k + 1)).value_or("");
-            if (labelsAsServed && angles[k]->name != label)
-                Add("menu-items", "added angle item " + std::to_string(k + 1) + " as \"" + angles[k]->name +
-                                      "\", but label " + std::to_string(k + 1) + " of list " +
-                                      std::to_string(kAngleLabelList) + " reads \"" + label + "\"");
-            const bool last = k + 1 == angles.size();
-            if ((done || !last) && angles[k]->autoUpdate != kAutoUpdate)
-                Add("menu-update", "did not register the item \"" + angles[k]->name +
-                                       "\" for automatic updates with (1, 0, 0, 0x10000, 0, 0, 0)");
-        }
-        if (done && CommandItems(host_).empty())
-            Add("menu-command", "returned 0 having added no command item: none of its commands can be run");
-    }
-
     void AboutBox()
     {
         if (sent_.result != 0) return;
         for (const simhost::Call& call : calls_) {
-            if (call.operation == "Modal" && call.detail == "About Dialog " + std::to_string(kAboutDialogId)) return;
+            if (call.operation == Function("Modal") && call.detail == "About Dialog " + std::to_string(kAboutDialogId))
+                return;
         }
         Add("about-dialog", "returned 0 without running the About dialog (Modal, \"About Dialog\", template " +
                                 std::to_string(kAboutDialogId) + ")");
@@ -575,197 +256,12 @@ private:
         }
     }
 
-    void Command()
-    {
-        const Snapshot now = Take(host_);
-        const float* row = kAngleRows[sent_.place - 1];
-        const std::vector<simhost::ArtNode*>& objects = host_.document().Objects();
-        // Whether the host handed out the whole selection: a count below it or a null array hides
-        // objects from the module, which then cannot orient them.
-        const simhost::HostBehaviour& behaviour = host_.behaviour();
-        const std::size_t selected = static_cast<std::size_t>(std::count_if(
-            before_.objects.begin(), before_.objects.end(), [](const Snapshot::Object& o) { return o.selected; }));
-        const bool whole = !behaviour.nullSelectionArray &&
-                           (!behaviour.selectionCount || *behaviour.selectionCount >= static_cast<int64_t>(selected));
-        for (std::size_t i = 0; i < before_.objects.size() && i < now.objects.size(); ++i) {
-            const Snapshot::Object& b = before_.objects[i];
-            const Snapshot::Object& a = now.objects[i];
-            const simhost::ArtNode& node = *objects[i];
-            const std::string name = "\"" + node.id + "\"";
-            const bool eligible = b.selected && node.type == simhost::kTextArt && node.textPath != nullptr &&
-                                  node.textPath->firstChild == nullptr;
-            if (!b.selected) {
-                if (a.selected || a.matrix != b.matrix)
-                    Add("command-scope", "changed the object " + name + ", which was not selected");
-                continue;
-            }
-            if (!eligible && a.matrix != b.matrix) {
-                Add("command-scope", "changed the matrix of " + name + ", which is " +
-                                         (node.type != simhost::kTextArt ? "no text"
-                                          : node.textPath == nullptr     ? "a text without a path"
-                                                                         : "a text whose path has a child") +
-                                         ": such art is left alone");
-            }
-            std::array<uint32_t, 6> wanted = b.matrix;
-            for (int k = 0; k < 4; ++k) wanted[static_cast<std::size_t>(k)] = std::bit_cast<uint32_t>(row[k]);
-            if (eligible && a.matrix != b.matrix && a.matrix != wanted) {
-                Add("command-matrix", "wrote " + MatrixText(a.matrix) + " into the text path of " + name +
-                                          ", which read " + MatrixText(b.matrix) + ": angle item " +
-                                          std::to_string(sent_.place) + " writes " + MatrixText(wanted));
-            }
-            if (sent_.result != 0) continue;
-            if (eligible && whole && (a.matrix != wanted || !a.selected)) {
-                Add("command-selection",
-                    std::string("returned 0 but ") +
-                        (a.matrix != wanted ? "did not orient " + name : "left " + name + " deselected") +
-                        ", a selected text whose path has no child");
-            } else if (!eligible && whole && a.selected) {
-                Add("command-selection", "returned 0 but left " + name +
-                                             " selected, which it did not orient: it deselects every other object "
-                                             "of the selection");
-            }
-        }
-        CommandCalls();
-        if (std::count_if(calls_.begin(), calls_.end(),
-                          [](const simhost::Call& call) { return call.operation == "GetSelectedArt"; }) > 1)
-            Add("selection-once", "asked for the selection more than once: a command asks for it once");
-        CommandOrder();
-        if (sent_.result != 0) CommandFailure(now);
-    }
-
-    // The top-level object a command's call is about, by its place in the document, or -1.
-    int ObjectOf(const simhost::Call& call) const
-    {
-        static const std::vector<std::string> kArtCalls = {"GetArtType",  "SetArtUserAttr", "GetArtFirstChild",
-                                                           "GetTextPath", "GetTextMatrix",  "SetTextMatrix"};
-        if (std::find(kArtCalls.begin(), kArtCalls.end(), call.operation) == kArtCalls.end()) return -1;
-        std::string id = call.detail;
-        if (call.operation == "SetArtUserAttr") {
-            for (int k = 0; k < 2 && id.rfind(' ') != std::string::npos; ++k) id.resize(id.rfind(' '));
-        }
-        if (id.ends_with("/path")) id.resize(id.size() - 5);
-        const std::vector<simhost::ArtNode*>& objects = host_.document().Objects();
-        for (std::size_t i = 0; i < objects.size(); ++i) {
-            if (objects[i]->id == id) return static_cast<int>(i);
-        }
-        return -1;
-    }
-
-    static bool IsDeselection(const simhost::Call& call)
-    {
-        return call.operation == "SetArtUserAttr" &&
-               call.detail.ends_with(" " + std::to_string(kArtSelectedAttr) + " 0");
-    }
-
-    // Each selected object is deselected before anything else is called for it, in the selection's
-    // order.
-    void CommandOrder()
-    {
-        std::vector<bool> deselected(before_.objects.size(), false);
-        int latest = -1;
-        for (const simhost::Call& call : calls_) {
-            const int object = ObjectOf(call);
-            if (object < 0 || static_cast<std::size_t>(object) >= deselected.size() ||
-                deselected[static_cast<std::size_t>(object)] ||
-                !before_.objects[static_cast<std::size_t>(object)].selected)
-                continue;
-            const std::string name = "\"" + host_.document().Objects()[static_cast<std::size_t>(object)]->id + "\"";
-            if (!IsDeselection(call)) {
-                Add("command-order",
-                    "called " + CallText(call) + " before deselecting " + name +
-                        ": each selected object is deselected first",
-                    CallText(call));
-                return;
-            }
-            if (object < latest) {
-                Add("command-order",
-                    "deselected " + name + " after \"" +
-                        host_.document().Objects()[static_cast<std::size_t>(latest)]->id +
-                        "\", which comes later in the selection: the objects are taken in the selection's order",
-                    CallText(call));
-                return;
-            }
-            deselected[static_cast<std::size_t>(object)] = true;
-            latest = object;
-        }
-    }
-
-    // After a failure the command ends at once: the object it failed on stays deselected when its
-    // deselection succeeded, and the selected objects after it are untouched.
-    void CommandFailure(const Snapshot& now)
-    {
-        // The objects the command reached before the failure: every selected object is reached by its
-        // deselection first, so one with no call before it had not been reached.
-        std::vector<bool> reached(before_.objects.size(), false);
-        const simhost::Call* cause = nullptr;
-        for (const simhost::Call& call : calls_) {
-            if (call.result != 0 && AnswerOf(call.operation) == Answer::Travels) {
-                cause = &call;
-                break;
-            }
-            const int object = ObjectOf(call);
-            if (object >= 0 && static_cast<std::size_t>(object) < reached.size())
-                reached[static_cast<std::size_t>(object)] = true;
-        }
-        if (cause == nullptr) return;  // result says so
-        const int failed = ObjectOf(*cause);
-        const std::vector<simhost::ArtNode*>& objects = host_.document().Objects();
-        for (std::size_t i = 0; i < before_.objects.size() && i < now.objects.size(); ++i) {
-            const Snapshot::Object& b = before_.objects[i];
-            const Snapshot::Object& a = now.objects[i];
-            if (!b.selected || (reached[i] && static_cast<int>(i) != failed)) continue;
-            const std::string name = "\"" + objects[i]->id + "\"";
-            if (static_cast<int>(i) == failed) {
-                if (!IsDeselection(*cause) && a.selected)
-                    Add("command-failure",
-                        "left " + name + " selected after " + CallText(*cause) + " failed for it with " +
-                            CodeText(cause->result) + ": an object whose deselection succeeded stays deselected",
-                        CallText(*cause), cause->result);
-            } else if (!a.selected || a.matrix != b.matrix) {
-                Add("command-failure",
-                    std::string(!a.selected ? "deselected " : "changed ") + name + " after " + CallText(*cause) +
-                        " failed with " + CodeText(cause->result) +
-                        ": a failure ends the command at once, and the objects after it are untouched, still selected",
-                    CallText(*cause), cause->result);
-            }
-        }
-    }
-
-    // The node behind a call's detail: a top-level object by its id, or a text path "ID/path".
-    simhost::ArtNode* Named(const std::string& id) const
-    {
-        if (id.ends_with("/path")) {
-            simhost::ArtNode* owner = host_.document().FindId(id.substr(0, id.size() - 5));
-            return owner != nullptr ? owner->textPath : nullptr;
-        }
-        return host_.document().FindId(id);
-    }
-
-    void CommandCalls()
-    {
-        for (const simhost::Call& call : calls_) {
-            if (call.operation == "GetTextPath") {
-                simhost::ArtNode* node = Named(call.detail);
-                if (node != nullptr && node->type != simhost::kTextArt)
-                    Add("command-calls",
-                        "asked for the text path of \"" + call.detail + "\", which is no text: other art is left alone",
-                        CallText(call));
-            } else if (call.operation == "GetTextMatrix" || call.operation == "SetTextMatrix") {
-                simhost::ArtNode* node = Named(call.detail);
-                if (node != nullptr && node->firstChild != nullptr)
-                    Add("command-calls",
-                        "called " + call.operation + " for \"" + call.detail +
-                            "\", a text path with a child: such a path is left alone",
-                        CallText(call));
-            }
-        }
-    }
-
     // A message with nothing to do calls no function but the suites' acquisition and release, and
     // the failure's display when that fails.
     void NothingDone()
     {
-        static const std::vector<std::string> kAlways = {"IsEqual", "AcquireSuite", "ReleaseSuite"};
+        static const std::vector<std::string> kAlways = {Function("IsEqual"), Function("AcquireSuite"),
+                                                         Function("ReleaseSuite")};
         for (const simhost::Call& call : calls_) {
             if (std::find(kAlways.begin(), kAlways.end(), call.operation) != kAlways.end()) continue;
             if (sent_.result != 0 && std::find(kShowing.begin(), kShowing.end(), call.operation) != kShowing.end())
@@ -774,12 +270,6 @@ private:
             return;
         }
     }
-
-    simhost::Host& host_;
-    const SentMessage& sent_;
-    const Snapshot& before_;
-    std::vector<Finding>& out_;
-    std::span<const simhost::Call> calls_;  // the message's calls in the host's log
 };
 
 }  // namespace
@@ -806,20 +296,9 @@ std::optional<std::array<int32_t, 3>> IndexStringArguments(const std::string& de
 
 MessageKind KindOf(const std::string& caller, const std::string& selector)
 {
-    if (caller == kSPAccessCaller) {
-        if (selector == kUnloadSelector) return MessageKind::Unload;
-        if (selector == kReloadSelector) return MessageKind::Reload;
-        return MessageKind::Unknown;
-    }
-    if (caller == kSPInterfaceCaller) {
-        if (selector == kStartupSelector) return MessageKind::Startup;
-        if (selector == kAboutSelector) return MessageKind::About;
-        if (selector == kShutdownSelector) return MessageKind::Shutdown;
-        return MessageKind::Unknown;
-    }
-    if (caller == kAIMenuCaller) {
-        if (selector == kMenuGoSelector) return MessageKind::Go;
-        if (selector == kMenuUpdateSelector) return MessageKind::Update;
+    for (std::size_t row = 0; row < std::size(kMessages); ++row) {
+        if (caller == kMessages[row].caller && selector == kMessages[row].selector)
+            return static_cast<MessageKind>(row);
     }
     return MessageKind::Unknown;
 }
@@ -838,37 +317,6 @@ Snapshot Take(simhost::Host& host)
     out.menuItems = ItemsAdded(host).size();
     out.dialogsShown = host.dialogs().Shown().size();
 
-    return out;
-}
-
-std::vector<simhost::MenuItem*> ItemsAdded(simhost::Host& host)
-{
-    std::vector<simhost::MenuItem*> out;
-    for (const simhost::MenuGroup& group : host.menus().Groups()) {
-        for (simhost::MenuItem* item : host.menus().ItemsIn(group.name)) {
-            if (item->plugin == host.Self()) out.push_back(item);
-        }
-    }
-    return out;
-}
-
-std::vector<simhost::MenuItem*> CommandItems(simhost::Host& host)
-{
-    std::vector<simhost::MenuItem*> out = ItemsAdded(host);
-    std::erase_if(out, [](const simhost::MenuItem* item) { return !item->submenu.empty(); });
-    return out;
-}
-
-std::vector<simhost::MenuItem*> AngleItems(simhost::Host& host)
-{
-    std::vector<simhost::MenuItem*> out;
-    for (simhost::MenuItem* top : host.menus().ItemsIn(simhost::MenuBar::kHostGroup)) {
-        if (top->plugin != host.Self() || top->name != "Slewline" || top->submenu != "Slewline") continue;
-        for (simhost::MenuItem* item : host.menus().ItemsIn(top->submenu)) {
-            if (item->plugin == host.Self() && item->submenu.empty()) out.push_back(item);
-        }
-        break;
-    }
     return out;
 }
 

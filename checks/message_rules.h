@@ -1,6 +1,7 @@
 // What each message must do by the contract, checked from what the host saw of it: its result, the
-// globals word, the menu Startup adds, the art a command changes and the strings read. The
-// boundary's discipline (suites, blocks, handles) is session.cpp's.
+// globals word, the suites it acquires and releases (suite_rules.cpp), the menu Startup adds
+// (menu_rules.cpp), the art a command changes (command_rules.cpp), its dialogs (dialog_rules.cpp)
+// and the strings read. The boundary's discipline (suites, blocks, handles) is session.cpp's.
 #pragma once
 
 #include <array>
@@ -14,7 +15,9 @@
 
 namespace checks {
 
-enum class MessageKind { Startup, About, Shutdown, Unload, Reload, Go, Update, Unknown };
+// The contract's messages by the rows of SLEWLINE_MESSAGES, in its order (message_rules.cpp checks
+// each against its row's selector), and Unknown for any other message.
+enum class MessageKind { Unload, Reload, Startup, About, Shutdown, Go, Update, Unknown };
 MessageKind KindOf(const std::string& caller, const std::string& selector);
 
 // What the host holds that a message may change, taken before it is sent.
@@ -39,8 +42,9 @@ struct SentMessage {
     HostError result = 0;
     std::size_t firstCall = 0;  // its first call in the host's log
     // For AI Go: the chosen item's place among the module's angle items (1 to kAngleItemCount), 0
-    // for any other item.
+    // for any other item; and whether it is one of the module's command items, an angle item or not.
     int place = 0;
+    bool commandItem = false;
 };
 
 // Appends what the message did against the contract to out.
@@ -51,8 +55,9 @@ void CheckMessage(simhost::Host& host, const SentMessage& sent, const Snapshot& 
 std::optional<std::array<int32_t, 3>> IndexStringArguments(const std::string& detail);
 
 // Every item the module added; those that carry out a command (not the ones a submenu hangs from),
-// in the order they were added; and its angle items: those of the group "Slewline" that hangs from
-// its item "Slewline", where the contract puts them.
+// in the order they were added; and its angle items: the first kAngleItemCount of the group
+// "Slewline" that hangs from its item "Slewline", where the contract puts them (an item after them
+// is a command of its own).
 std::vector<simhost::MenuItem*> ItemsAdded(simhost::Host& host);
 std::vector<simhost::MenuItem*> CommandItems(simhost::Host& host);
 std::vector<simhost::MenuItem*> AngleItems(simhost::Host& host);

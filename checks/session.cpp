@@ -26,6 +26,8 @@ HostError Session::Checked(const std::string& caller, const std::string& selecto
         const auto place = std::find(items.begin(), items.end(), chosen);
         if (place != items.end() && place - items.begin() < kAngleItemCount)
             sent.place = static_cast<int>(place - items.begin()) + 1;
+        const std::vector<simhost::MenuItem*> commands = checks::CommandItems(host_);
+        sent.commandItem = std::find(commands.begin(), commands.end(), chosen) != commands.end();
     }
     Announce(sent.name);
     Snapshot before = Take(host_);

@@ -5,9 +5,9 @@
 find_program(SLEWLINE_WINDRES NAMES i686-w64-mingw32-windres REQUIRED)
 
 set(SLEWLINE_RC ${PROJECT_SOURCE_DIR}/resources/Slewline.rc)
-# The script takes its ids from the contract and the angle labels from the plug-in's one list.
+# The script takes its ids and the angle labels from the contract.
 set(SLEWLINE_RC_DEPENDS ${SLEWLINE_RC} ${PROJECT_SOURCE_DIR}/resources/about.bmp ${PROJECT_SOURCE_DIR}/resources/pipl.rc
-    ${PROJECT_SOURCE_DIR}/abi/slewline/resources.h ${PROJECT_SOURCE_DIR}/state/angles.h)
+    ${PROJECT_SOURCE_DIR}/abi/slewline/resources.h)
 set(SLEWLINE_RC_INCLUDES ${PROJECT_SOURCE_DIR}/resources ${PROJECT_SOURCE_DIR}/abi ${PROJECT_SOURCE_DIR})
 set(SLEWLINE_RES ${PROJECT_BINARY_DIR}/Slewline.res)
 

@@ -24,7 +24,7 @@ HostError InstallAngleMenu(HostMessage* message)
     result = menu->AddMenuGroupAsSubMenu(kSlewlineName, 0, parent, &group);
     if (result != 0) return result;
 
-    for (int32_t i = 1; i <= kAngleCount; ++i) {
+    for (int32_t i = 1; i <= kAngleItemCount; ++i) {
         // Cleared whole: a host that writes no terminator leaves a defined text behind.
         char label[kIndexStringBufferSize];
         memset(label, 0, sizeof label);

@@ -1,4 +1,4 @@
-// The "Slewline" submenu with its angle items (state/angles.h).
+// The "Slewline" submenu with its angle items (the contract's SLEWLINE_ANGLE_ITEMS).
 #ifndef SLEWLINE_COMMANDS_ANGLE_MENU_H
 #define SLEWLINE_COMMANDS_ANGLE_MENU_H
 

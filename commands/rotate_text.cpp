@@ -4,7 +4,7 @@
 #include "state/suite_table.h"
 
 #define ANGLE_ROW(label, a, b, c, d) {a, b, c, d},
-const AngleCoefficients AngleTable[kAngleCount] = {SLEWLINE_ANGLES(ANGLE_ROW)};
+const AngleCoefficients AngleTable[kAngleItemCount] = {SLEWLINE_ANGLE_ITEMS(ANGLE_ROW)};
 #undef ANGLE_ROW
 
 HostError OnMenuGo(HostMessage* message)
@@ -14,7 +14,7 @@ HostError OnMenuGo(HostMessage* message)
     const BasicSuite* basic = message->basic;
     HostError result = AcquireSuites(basic);
     if (result == 0 && gPluginGlobals != NULL && menu->menuItem != NULL) {
-        for (int16_t i = 1; i <= (int16_t)kAngleCount; ++i) {
+        for (int16_t i = 1; i <= (int16_t)kAngleItemCount; ++i) {
             if (menu->menuItem == gPluginGlobals->angleItems[i - 1]) {
                 result = RotateSelectedText(i);
                 break;

@@ -5,19 +5,16 @@
 
 #include "slewline/messages.h"
 #include "slewline/resources.h"
-#include "state/angles.h"
 
-// Pointer-sized slots: slot 0 is unused, then one per angle item in menu order holds its menu item,
-// and the last the basic suite of the start-up message.
+// Pointer-sized slots: slot 0 is unused, then one per angle item in menu order (the contract's
+// SLEWLINE_ANGLE_ITEMS) holds its menu item, and the last the basic suite of the start-up message.
 typedef struct PluginGlobals {
     void* unused;
-    MenuItemHandle angleItems[kAngleCount];
+    MenuItemHandle angleItems[kAngleItemCount];
     const BasicSuite* startupBasic;
 } PluginGlobals;
 
-static_assert(kAngleCount == kAngleItemCount, "one angle row per angle item the contract names");
-
-#define kGlobalsSlotCount (kAngleCount + 2)
+#define kGlobalsSlotCount (kAngleItemCount + 2)
 static_assert(sizeof(PluginGlobals) == kGlobalsSlotCount * sizeof(void*), "one pointer-sized slot per field");
 
 // The block itself, or null before start-up and after shut-down.

@@ -28,22 +28,30 @@
 // added before it stay, no further item is added. The list's own string (index 0) is a header the
 // plug-in does not read.
 #define kAngleLabelList 17000
-#define kAngleItemCount 9
-// What item i (1 to kAngleItemCount, the i-th added) does in "AI Go": it sets the linear part of each
-// selected text path's matrix (suites.h: SetTextMatrix) to row i, a b c d, keeping tx and ty. The
-// rows are 32-bit reals of these decimal values: cos t, -sin t, sin t, cos t for the angle t of the
-// label the module ships at index i (in degrees, counterclockwise for a y axis pointing up).
-//   1 "Slewline 90"   0       -1       1       0
-//   2 "Slewline 60"   0.5     -0.866   0.866   0.5
-//   3 "Slewline 45"   0.7071  -0.7071  0.7071  0.7071
-//   4 "Slewline 30"   0.866   -0.5     0.5     0.866
-//   5 "Slewline 0"    1       0        0       1
-//   6 "Slewline -30"  0.866   0.5      -0.5    0.866
-//   7 "Slewline -45"  0.7071  0.7071   -0.7071 0.7071
-//   8 "Slewline -60"  0.5     0.866    -0.866  0.5
-//   9 "Slewline -90"  0       1        -1      0
+// What item i (the i-th added) does in "AI Go": it sets the linear part of each selected text path's
+// matrix (suites.h: SetTextMatrix) to the a b c d of row i below, keeping tx and ty. The rows list
+// the angle items in menu order, each with the label the module ships at index i and the 32-bit
+// reals of its row: cos t, -sin t, sin t, cos t for the label's angle t (in degrees, counterclockwise
+// for a y axis pointing up), written as fixed decimal constants (0.7071 and 0.866), not computed.
 // The row belongs to the item's place, not to its text: a host that reads other labels gets the
-// same rows in the same order.
+// same rows in the same order. A host takes the list with a macro of its own for ANGLE.
+// clang-format off
+#define SLEWLINE_ANGLE_ITEMS(ANGLE)                                 \
+    /*    label            a         b         c         d      */ \
+    ANGLE("Slewline 90",   0.0f,    -1.0f,     1.0f,     0.0f)      \
+    ANGLE("Slewline 60",   0.5f,    -0.866f,   0.866f,   0.5f)      \
+    ANGLE("Slewline 45",   0.7071f, -0.7071f,  0.7071f,  0.7071f)   \
+    ANGLE("Slewline 30",   0.866f,  -0.5f,     0.5f,     0.866f)    \
+    ANGLE("Slewline 0",    1.0f,     0.0f,     0.0f,     1.0f)      \
+    ANGLE("Slewline -30",  0.866f,   0.5f,    -0.5f,     0.866f)    \
+    ANGLE("Slewline -45",  0.7071f,  0.7071f, -0.7071f,  0.7071f)   \
+    ANGLE("Slewline -60",  0.5f,     0.866f,  -0.866f,   0.5f)      \
+    ANGLE("Slewline -90",  0.0f,     1.0f,    -1.0f,     0.0f)
+// clang-format on
+// The number of angle items: one per row of the list.
+#define SLEWLINE_ANGLE_ONE(label, a, b, c, d) +1  // NOLINT(bugprone-macro-parentheses): a term of the sum below
+#define kAngleItemCount (0 SLEWLINE_ANGLE_ITEMS(SLEWLINE_ANGLE_ONE))
+
 // The error messages: keys at odd indexes 1, 3, 5 ..., each followed by its message. To show the
 // Error dialog for a code, the plug-in reads the keys in order with maxLength kCountedStringMax until
 // one matches the code, the host fails, a key reads as "" or index kLastErrorKeyIndex is passed;

@@ -117,7 +117,7 @@ TEST_P(OrientationTest, WritesTheRowsCoefficientsBitForBitAndKeepsThePosition)
     EXPECT_TRUE(Rotated("t", o));
 }
 
-INSTANTIATE_TEST_SUITE_P(NineItems, OrientationTest, ::testing::ValuesIn(kOrientations), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(EveryAngleItem, OrientationTest, ::testing::ValuesIn(kOrientations), [](const auto& info) {
     std::string name = info.param.label + 9;  // the angle
     return name[0] == '-' ? "minus" + name.substr(1) : name;
 });

@@ -8,11 +8,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "simhost/host.h"
 #include "simhost/suites.h"
+
+// Never defined: RowOf calls it, which stops the build, for a suite the list lacks.
+std::size_t NotASuiteOfTheList(std::string_view name);
 
 namespace {
 
@@ -61,6 +66,26 @@ void RoundTrip(benchmark::State& state)
 }
 BENCHMARK(RoundTrip)->Name("round_trip/AI_Update")->Unit(benchmark::kNanosecond);
 
+// The contract's suites in acquisition order, and a suite's row by its name.
+struct SuiteRow {
+    const char* name;
+    int32_t version;
+};
+constexpr SuiteRow kSuiteRows[] = {
+#define BENCH_SUITE_ROW(row, name, version) {name, version},
+    SLEWLINE_SUITES(BENCH_SUITE_ROW)
+#undef BENCH_SUITE_ROW
+};
+constexpr std::size_t kSuiteCount = std::size(kSuiteRows);
+
+consteval std::size_t RowOf(std::string_view name)
+{
+    for (std::size_t row = 0; row < kSuiteCount; ++row) {
+        if (name == kSuiteRows[row].name) return row;
+    }
+    return NotASuiteOfTheList(name);
+}
+
 // The host calls the command makes, made straight from a loop: strings compared, every suite
 // acquired, the selection fetched, seven calls per text object, the handle disposed, every suite
 // released.
@@ -68,20 +93,17 @@ void BareHostCalls(simhost::Host& host)
 {
     const BasicSuite* basic = simhost::BasicSuiteTable();
     basic->IsEqual("AI Menu", "SP Access");
-    const void* suites[13];
-    static const std::pair<const char*, int32_t> table[13] = {
-        {kSPBlocksSuite, 2},   {kSPAccessSuite, 3}, {kAIMdMemorySuite, 1},    {kAIArtSuite, 9},  {kAIRealMathSuite, 1},
-        {kAITextPathSuite, 4}, {kAIUserSuite, 5},   {kAIMatchingArtSuite, 4}, {kAIMenuSuite, 7}, {kADMBasicSuite, 2},
-        {kADMDialogSuite, 3},  {kADMItemSuite, 4},  {kADMIconSuite, 1}};
-    for (int row = 0; row < 13; ++row) basic->AcquireSuite(table[row].first, table[row].second, &suites[row]);
+    const void* suites[kSuiteCount];
+    for (std::size_t row = 0; row < kSuiteCount; ++row)
+        basic->AcquireSuite(kSuiteRows[row].name, kSuiteRows[row].version, &suites[row]);
     basic->IsEqual("AI Menu", "SP Interface");
     basic->IsEqual("AI Menu", "AI Menu");
     basic->IsEqual("AI Go", "AI Go");
-    const auto* arts = static_cast<const ArtSuite*>(suites[3]);
-    const auto* paths = static_cast<const TextPathSuite*>(suites[5]);
+    const auto* arts = static_cast<const ArtSuite*>(suites[RowOf(kAIArtSuite)]);
+    const auto* paths = static_cast<const TextPathSuite*>(suites[RowOf(kAITextPathSuite)]);
     Art** selection = nullptr;
     int32_t count = 0;
-    static_cast<const MatchingArtSuite*>(suites[7])->GetSelectedArt(&selection, &count);
+    static_cast<const MatchingArtSuite*>(suites[RowOf(kAIMatchingArtSuite)])->GetSelectedArt(&selection, &count);
     for (int32_t k = 0; k < count; ++k) {
         Art art = (*selection)[k];
         int16_t type = 0;
@@ -97,8 +119,8 @@ void BareHostCalls(simhost::Host& host)
         paths->SetTextMatrix(path, &matrix);
         arts->SetArtUserAttr(art, 1, 1);
     }
-    static_cast<const MdMemorySuite*>(suites[2])->DisposeHandle(selection);
-    for (int row = 0; row < 13; ++row) basic->ReleaseSuite(table[row].first, table[row].second);
+    static_cast<const MdMemorySuite*>(suites[RowOf(kAIMdMemorySuite)])->DisposeHandle(selection);
+    for (const SuiteRow& row : kSuiteRows) basic->ReleaseSuite(row.name, row.version);
     (void)host;
 }
 

@@ -1,9 +1,11 @@
 // A small plug-in of this interface written from the contract alone: it does what the contract says
-// the plug-in does (the "Slewline" item, its submenu and the nine angle items read from the module's
+// the plug-in does (the "Slewline" item, its submenu and the angle items read from the module's
 // label list; the commands; the About box; the life cycle; the Error dialog, its message looked up
 // by the keys of the module's error list and its code's text). Built with one
 // FAULT_... defined it carries that fault; slewline-host check must report each by the rule the
-// tests expect; built with none it passes every level.
+// tests expect; built with none it passes every level, and so it does built with WITH_OWN_COMMAND,
+// which adds a command of its own after the angle items ("Upright", which sets the linear part of
+// each selected text's matrix to the identity).
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -34,23 +36,33 @@
 #define kHostGroup "Type Plugins2"
 #define kSubmenu "Slewline"
 
-static const BlocksSuite* blocks;
-static const void* access;
-static const MdMemorySuite* memory;
-static const ArtSuite* art;
-static const void* realMath;
-static const TextPathSuite* textPath;
-static const void* user;
-static const MatchingArtSuite* matching;
-static const MenuSuite* menu;
-static const ADMBasicSuite* adm;
-static const ADMDialogSuite* dialogs;
-static const ADMItemSuite* items;
-static const void* icons;
+// The contract's suites in acquisition order, each row's place named after it (kRowBlocks ...), and
+// the table the module holds for each; the tables it calls by their types. A new suite is acquired
+// and given back with the others, and a row the module calls that the list lacks does not build.
+enum SuiteRow {
+#define SUITE_ROW_PLACE(row, name, version) kRow##row,
+    SLEWLINE_SUITES(SUITE_ROW_PLACE)
+#undef SUITE_ROW_PLACE
+        kRowCount
+};
+static const void* tables[kRowCount];
+#define blocks ((const BlocksSuite*)tables[kRowBlocks])
+#define memory ((const MdMemorySuite*)tables[kRowMdMemory])
+#define art ((const ArtSuite*)tables[kRowArt])
+#define textPath ((const TextPathSuite*)tables[kRowTextPath])
+#define user ((const UserSuite*)tables[kRowUser])
+#define matching ((const MatchingArtSuite*)tables[kRowMatchingArt])
+#define menu ((const MenuSuite*)tables[kRowMenu])
+#define adm ((const ADMBasicSuite*)tables[kRowADMBasic])
+#define dialogs ((const ADMDialogSuite*)tables[kRowADMDialog])
+#define items ((const ADMItemSuite*)tables[kRowADMItem])
 
 // The globals block: the angle items, to know which one a command is for.
 typedef struct Globals {
     MenuItemHandle angles[kAngleItemCount];
+#if defined(WITH_OWN_COMMAND)
+    MenuItemHandle upright;
+#endif
 } Globals;
 static Globals* globals;
 #if defined(FAULT_KEEPS_TABLE)
@@ -61,50 +73,31 @@ static const MatchingArtSuite* kept;
 typedef struct Row {
     const char* name;
     int32_t version;
-    const void** table;
 } Row;
 
-static const Row kRows[] = {
-#if defined(FAULT_ACQUIRES_OUT_OF_ORDER)
-    {kSPAccessSuite, kSPAccessSuiteVersion, &access},
-    {kSPBlocksSuite, kSPBlocksSuiteVersion, (const void**)&blocks},
-#else
-    {kSPBlocksSuite, kSPBlocksSuiteVersion, (const void**)&blocks},
-    {kSPAccessSuite, kSPAccessSuiteVersion, &access},
-#endif
-    {kAIMdMemorySuite, kAIMdMemorySuiteVersion, (const void**)&memory},
-    {kAIArtSuite, kAIArtSuiteVersion, (const void**)&art},
-    {kAIRealMathSuite, kAIRealMathSuiteVersion, &realMath},
-    {kAITextPathSuite, kAITextPathSuiteVersion, (const void**)&textPath},
-    {kAIUserSuite, kAIUserSuiteVersion, &user},
-    {kAIMatchingArtSuite, kAIMatchingArtSuiteVersion, (const void**)&matching},
-    {kAIMenuSuite, kAIMenuSuiteVersion, (const void**)&menu},
-    {kADMBasicSuite, kADMBasicSuiteVersion, (const void**)&adm},
-    {kADMDialogSuite, kADMDialogSuiteVersion, (const void**)&dialogs},
-    {kADMItemSuite, kADMItemSuiteVersion, (const void**)&items},
-    {kADMIconSuite, kADMIconSuiteVersion, &icons},
+static const Row kRows[kRowCount] = {
+#define SUITE_ROW(row, name, version) {name, version},
+    SLEWLINE_SUITES(SUITE_ROW)
+#undef SUITE_ROW
 };
-#define kRowCount (sizeof kRows / sizeof kRows[0])
-#define kAdmBasicRow 9
 
-// The linear part of each angle item's matrix, by its place.
-static const float kAngleRows[kAngleItemCount][4] = {
-    {0.0f, -1.0f, 1.0f, 0.0f},
-    {0.5f, -0.866f, 0.866f, 0.5f},
-    {0.7071f, -0.7071f, 0.7071f, 0.7071f},
-    {0.866f, -0.5f, 0.5f, 0.866f},
-    {1.0f, 0.0f, 0.0f, 1.0f},
-    {0.866f, 0.5f, -0.5f, 0.866f},
-    {0.7071f, 0.7071f, -0.7071f, 0.7071f},
-    {0.5f, 0.866f, -0.866f, 0.5f},
-    {0.0f, 1.0f, -1.0f, 0.0f},
-};
+// The row acquired k-th: the list's order.
+static size_t RowAt(size_t k)
+{
+#if defined(FAULT_ACQUIRES_OUT_OF_ORDER)
+    if (k < 2) return 1 - k;  // the fault: the first two suites are acquired the other way round
+#endif
+    return k;
+}
+
+// The linear part of each angle item's matrix, by its place, from the contract's list.
+#define ANGLE_ROW(label, a, b, c, d) {a, b, c, d},
+static const float kAngleRows[][4] = {SLEWLINE_ANGLE_ITEMS(ANGLE_ROW)};
+#undef ANGLE_ROW
 
 // How many times each row's suite is held: acquired and not given back. A failed release keeps the
 // suites not yet given back, so a later message may begin holding some.
 static int holds[kRowCount];
-#define kDialogRow 10  // the first of the dialog suites; the other two follow
-#define kUserRow 6     // the number conversions
 
 // The OK item's notify procedure: the host's own handling, which closes the dialog.
 static void HOSTCALL PassOn(ItemRef item, NotifierRef notifier)
@@ -147,7 +140,7 @@ static HostError KeyCode(const char* key)
     if (key[0] == '-' || (key[0] >= '0' && key[0] <= '9')) {
         // Without the number conversions held, the key reads as 0.
         float value = 0.0f;
-        if (holds[kUserRow] == 0 || ((const UserSuite*)user)->StringToReal(counted, &value) != 0) value = 0.0f;
+        if (holds[kRowUser] == 0 || user->StringToReal(counted, &value) != 0) value = 0.0f;
         if (value != value || value < -2147483648.0f || value >= 2147483648.0f) return 0;
         return (HostError)(int16_t)(uint16_t)(uint32_t)(int32_t)value;
     }
@@ -165,7 +158,7 @@ static void CodeText(HostError code, char* text)
     if (upper == 0 || upper == 0xFFFF) {
         unsigned char number[kCountedStringBufferSize];
         memset(number, 0, sizeof number);
-        if (holds[kUserRow] > 0) ((const UserSuite*)user)->RealToString((float)code, 0, number);
+        if (holds[kRowUser] > 0) user->RealToString((float)code, 0, number);
         memcpy(text, number + 1, number[0] < 15 ? number[0] : 15);
         return;
     }
@@ -182,7 +175,7 @@ static void ShowFailure(PluginRef self, HostError code)
     (void)code;
 #else
     if (code == 0 || code == kSilentFailure || code == kStopFailure) return;
-    if (holds[kAdmBasicRow] == 0 || holds[kDialogRow] == 0 || holds[kDialogRow + 1] == 0) return;
+    if (holds[kRowADMBasic] == 0 || holds[kRowADMDialog] == 0 || holds[kRowADMItem] == 0) return;
     int32_t message = 0;
     for (int32_t index = 1; index <= kLastErrorKeyIndex; index += 2) {
         char key[kIndexStringBufferSize];
@@ -217,58 +210,60 @@ static void Release(const BasicSuite* basic, size_t count)
 #else
         const size_t k = n;
 #endif
+        const size_t r = RowAt(k);
 #if defined(FAULT_KEEPS_SUITE)
-        if (kRows[k].table == (const void**)&menu) continue;
+        if (r == kRowMenu) continue;
 #endif
 #if defined(FAULT_RELEASES_PAST_FAILURE)
-        basic->ReleaseSuite(kRows[k].name, kRows[k].version);  // the fault: a failed release changes nothing
+        basic->ReleaseSuite(kRows[r].name, kRows[r].version);  // the fault: a failed release changes nothing
 #else
         // A failed release keeps the suites not yet given back; the next message acquires anew.
-        if (basic->ReleaseSuite(kRows[k].name, kRows[k].version) != 0) return;
+        if (basic->ReleaseSuite(kRows[r].name, kRows[r].version) != 0) return;
 #endif
-        if (holds[k] > 0) --holds[k];
+        if (holds[r] > 0) --holds[r];
     }
 }
 
 static HostError Acquire(const BasicSuite* basic, PluginRef self)
 {
     for (size_t k = 0; k < kRowCount; ++k) {
+        const size_t r = RowAt(k);
         const void* table = NULL;
-        HostError result = basic->AcquireSuite(kRows[k].name, kRows[k].version, &table);
+        HostError result = basic->AcquireSuite(kRows[r].name, kRows[r].version, &table);
 #if !defined(FAULT_DEREFS_FAILED_TABLE)
         if (result == 0 && table == NULL) {
 #if defined(FAULT_NULL_TABLE_KEPT)
             ++k;  // the fault: the null table goes back with the others, last
 #else
-            basic->ReleaseSuite(kRows[k].name, kRows[k].version);
+            basic->ReleaseSuite(kRows[r].name, kRows[r].version);
 #endif
             result = kNullSuiteTable;
         }
         if (result != 0) {
-            if (holds[kAdmBasicRow] > 0 && result != kNullSuiteTable) {
+            if (holds[kRowADMBasic] > 0 && result != kNullSuiteTable) {
                 char text[256];
 #if defined(FAULT_ALERT_TEXT)
-                (void)snprintf(text, sizeof text, "Could not get %s.", kRows[k].name);
+                (void)snprintf(text, sizeof text, "Could not get %s.", kRows[r].name);
 #else
-                (void)snprintf(text, sizeof text, "Error: %ld, suite: %s, version: %ld!", (long)result, kRows[k].name,
-                               (long)kRows[k].version);
+                (void)snprintf(text, sizeof text, "Error: %ld, suite: %s, version: %ld!", (long)result, kRows[r].name,
+                               (long)kRows[r].version);
 #endif
                 adm->ErrorAlert(text);
             }
 #if defined(FAULT_ACQUIRES_AFTER_FAILURE)
             // The fault: the next suite is acquired all the same, and given back.
             if (k + 1 < kRowCount &&
-                basic->AcquireSuite(kRows[k + 1].name, kRows[k + 1].version, kRows[k + 1].table) == 0)
-                basic->ReleaseSuite(kRows[k + 1].name, kRows[k + 1].version);
+                basic->AcquireSuite(kRows[RowAt(k + 1)].name, kRows[RowAt(k + 1)].version, &tables[RowAt(k + 1)]) == 0)
+                basic->ReleaseSuite(kRows[RowAt(k + 1)].name, kRows[RowAt(k + 1)].version);
 #endif
             ShowFailure(self, result);
             Release(basic, k);
             return result;
         }
-        *kRows[k].table = table;
-        ++holds[k];
+        tables[r] = table;
+        ++holds[r];
 #else
-        *kRows[k].table = table;
+        tables[r] = table;
         (void)result;  // the fault: whatever the answer, the table is used
         (void)self;
 #endif
@@ -393,7 +388,7 @@ static HostError Startup(HostMessage* message)
     MenuGroupHandle group = NULL;
     result = menu->AddMenuGroupAsSubMenu(kSubmenu, 0, top, &group);
     if (result != 0) return result;
-#if defined(FAULT_SEVEN_ITEMS)
+#if defined(FAULT_TOO_FEW_ITEMS)
     const int32_t count = kAngleItemCount - 2;
 #else
     const int32_t count = kAngleItemCount;
@@ -410,7 +405,17 @@ static HostError Startup(HostMessage* message)
         result = AddAngleItem(message->self, i, &globals->angles[i - 1]);
         if (result != 0) return result;
     }
+#if defined(WITH_OWN_COMMAND)
+    static const unsigned char kUprightText[] =
+        "\x07"
+        "Upright";
+    MenuItemData upright = {kSubmenu, kUprightText};
+    result = menu->AddMenuItem(message->self, "Upright", &upright, 0, &globals->upright);
+    if (result != 0) return result;
+    return menu->UpdateMenuItemAutomatically(globals->upright, 1, 0, 0, 0x10000, 0, 0, 0);
+#else
     return 0;
+#endif
 }
 
 // Sets one selected object's orientation: deselects it, and for a text whose path has no child writes
@@ -466,7 +471,7 @@ static HostError Orient(Art object, const float* row)
 #endif
 }
 
-static HostError Command(int place)
+static HostError Command(const float* row)
 {
     Art** selection = NULL;
     int32_t count = 0;
@@ -502,13 +507,13 @@ static HostError Command(int place)
     // The fault: a failure is remembered, and the objects after it are oriented all the same.
     for (int32_t k = 0; selection != NULL && *selection != NULL && k < count; ++k) {
         Art object = (*selection)[k];
-        HostError each = object != NULL ? Orient(object, kAngleRows[place - 1]) : 0;
+        HostError each = object != NULL ? Orient(object, row) : 0;
         if (result == 0) result = each;
     }
 #else
     for (int32_t k = 0; result == 0 && selection != NULL && *selection != NULL && k < count; ++k) {
         Art object = (*selection)[k];
-        if (object != NULL) result = Orient(object, kAngleRows[place - 1]);
+        if (object != NULL) result = Orient(object, row);
     }
 #endif
 #if defined(FAULT_READS_AFTER_DISPOSE)
@@ -537,10 +542,14 @@ static HostError Go(MenuMessage* message)
 #endif
     if (globals == NULL || message->menuItem == NULL) return 0;
     for (int place = 1; place <= kAngleItemCount; ++place) {
-        if (message->menuItem == globals->angles[place - 1]) return Command(place);
+        if (message->menuItem == globals->angles[place - 1]) return Command(kAngleRows[place - 1]);
     }
+#if defined(WITH_OWN_COMMAND)
+    static const float kUpright[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    if (message->menuItem == globals->upright) return Command(kUpright);
+#endif
 #if defined(FAULT_UNKNOWN_ITEM_RUNS)
-    return Command(1);
+    return Command(kAngleRows[0]);
 #else
     return 0;
 #endif

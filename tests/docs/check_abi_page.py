@@ -76,7 +76,7 @@ def main():
     # Buffer sizes and the PIPL's numbers are named in prose and their own tables; the ids that
     # name resources and items are the ones the id table must hold.
     named_elsewhere = {"kPluginInterfaceVersion", "kLastErrorKeyIndex", "kIndexStringBufferSize",
-                       "kErrorMessageMaxLength", "kAngleItemCount"}
+                       "kErrorMessageMaxLength"}
     headers["id"] = {k: v for k, v in headers["id"].items() if k not in named_elsewhere}
     problems = []
     for kind in ("size", "field", "message", "suite", "length", "position", "id"):

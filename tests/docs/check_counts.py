@@ -1,18 +1,18 @@
 #!/usr/bin/python3
-"""The facts written twice agree with their one list: the contract's table of what each angle item
-writes (abi/slewline/resources.h) and its kAngleItemCount with the plug-in's angle list
-(state/angles.h), and every count of orientations, angle items or suites (and of an outermost
-call's acquisitions and releases) written in the pages, the README, INSTALL.txt and the contract,
-in words or digits, across a line break too, with the number of rows of its list.
+"""The counts written in prose agree with their one list: every count of orientations, angle items
+or suites (and of an outermost call's acquisitions and releases) written in the pages, the README,
+INSTALL.txt and the contract, in words or digits, across a line break too, with the number of rows
+of the contract's list (SLEWLINE_ANGLE_ITEMS of abi/slewline/resources.h, SLEWLINE_SUITES of
+abi/slewline/suites.h).
 Usage: check_counts.py SOURCE_DIR"""
 import pathlib
 import re
-import struct
 import sys
 
 SOURCE = pathlib.Path(sys.argv[1])
 sys.path.insert(0, str(SOURCE / "tests" / "support"))
 from angle_list import angle_rows  # noqa: E402
+from suite_list import suite_rows  # noqa: E402
 from check_verdict import verdict  # noqa: E402
 
 WORDS = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven",
@@ -21,35 +21,10 @@ PROSE = ["README.md", "INSTALL.txt", "docs/*.md", "docs/*.svg", "abi/slewline/*.
          "tools/mutate/README.md"]
 
 
-def as_float32(value):
-    return struct.unpack("<f", struct.pack("<f", value))[0]
-
-
-def contract_angle_table(resources):
-    rows = re.findall(r'^//\s+(\d+) "([^"]*)"\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+)\s*$', resources, re.M)
-    return [(int(i), label, tuple(float(v) for v in values)) for i, label, *values in rows]
-
-
 def main():
     problems = []
     rows = angle_rows()
-    resources = (SOURCE / "abi/slewline/resources.h").read_text(encoding="utf-8")
-    suites = (SOURCE / "abi/slewline/suites.h").read_text(encoding="utf-8")
-
-    table = [(i, l, tuple(map(as_float32, v))) for i, l, v in contract_angle_table(resources)]
-    expected = [(i + 1, label, tuple(map(as_float32, values))) for i, (label, values) in enumerate(rows)]
-    for row in range(max(len(table), len(expected))):
-        have = table[row] if row < len(table) else "nothing"
-        want = expected[row] if row < len(expected) else "nothing"
-        if have != want:
-            problems.append(f"abi/slewline/resources.h: row {row + 1} of the angle table is {have}, "
-                            f"state/angles.h has {want}")
-            break
-    declared = re.search(r"^#define kAngleItemCount (\d+)$", resources, re.M)
-    if not declared or int(declared.group(1)) != len(rows):
-        problems.append(f"abi/slewline/resources.h: kAngleItemCount is not {len(rows)}, the rows of state/angles.h")
-
-    suite_count = len(re.findall(r"^\s+SUITE\(\w+, k\w+, k\w+\)", suites, re.M))
+    suite_count = len(suite_rows())
     # An outermost call acquires and releases every suite once: its figures count suites too.
     counts = {"orientations": len(rows), "angle items": len(rows), "angles": len(rows), "suites": suite_count,
               "suite references": suite_count, "acquisitions": suite_count, "releases": suite_count}

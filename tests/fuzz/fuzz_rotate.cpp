@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     FuzzInput input(data, size);
     World world;
     gWorld = &world;
-    auto row = static_cast<int16_t>(input.Byte() % kAngleCount + 1);
+    auto row = static_cast<int16_t>(input.Byte() % kAngleItemCount + 1);
     std::size_t count = input.Byte() % 65;
     uint8_t shape = input.Byte();
     world.failAt = input.Byte() % 200;

@@ -36,7 +36,7 @@ struct NotifierRecord {
 #define kArtCount 4
 #define kSelectionMax 3
 // The "Slewline" item, one per angle, and two more that the plug-in never adds.
-#define kMenuItemCount (1 + kAngleCount + 2)
+#define kMenuItemCount (1 + kAngleItemCount + 2)
 #define kDialogItemCount 4
 #define kOkItemId 1  // the OK button of both dialogs
 

@@ -16,6 +16,13 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+from angle_list import angle_labels  # noqa: E402
+from suite_list import suite_rows  # noqa: E402
+
+# The contract's suites and angle items, which the reports count and name.
+SUITES = suite_rows()
+ANGLES = len(angle_labels())
 BUILD = pathlib.Path(sys.argv[1]).resolve()
 WINE = "--wine" in sys.argv[2:]
 HOST = [shutil.which("wine") or "wine", str(BUILD / "slewline-host.exe")] if WINE else [str(BUILD / "slewline-host")]
@@ -58,21 +65,21 @@ FAULTS = [
                                        "call 1 (AcquireSuite SP Blocks Suite) failing with -108: "
                                        "SP Interface/Startup crashed (")]),
     ("keeps_selection", "1", [], [("every-item", "handle-dispose",
-                                   'AI Menu/AI Go for "Turn 90" returned without giving 1 selection handle(s) back')]),
+                                   'AI Menu/AI Go for "Turn Slewline 90" returned without giving 1 selection handle(s) back')]),
     ("alert_on_success", "1", [], [("every-item", "alert-success",
-                                    'AI Go for "Turn 90" returned 0 but showed the error alert "All is well."')]),
+                                    'AI Go for "Turn Slewline 90" returned 0 but showed the error alert "All is well."')]),
     ("runs_a_missing_dialog", "1", [], [("about", "dialog-template",
                                          "SP Interface/About: Modal (About Dialog 16057) asked for a dialog template "
                                          "the module's resources do not hold")]),
-    ("seven_items", "1", [], [("start", "menu-items", "Startup returned 0 having added 7 angle items")]),
-    ("text_differs", "1", [], [("start", "menu-text", 'added the item "Turn 90" with the text "Turn 90!"')]),
+    ("too_few_items", "1", [], [("start", "menu-items", f"Startup returned 0 having added {ANGLES - 2} angle items")]),
+    ("text_differs", "1", [], [("start", "menu-text", 'added the item "Turn Slewline 90" with the text "Turn Slewline 90!"')]),
     ("other_list", "1", [], [("start", "index-string", "read string 1 of list 17100 with maxLength 255, a list the "
                                                        "contract does not name"),
                              ("start", "menu-items", "returned 0 having added 0 angle items"),
                              ("start", "menu-command", "returned 0 having added no command item")]),
     ("long_maxlength", "1", [], [("start", "index-string",
                                   "read string 1 of list 17000 with maxLength 300, more than the 256 bytes")]),
-    ("no_auto_update", "1", [], [("start", "menu-update", 'did not register the item "Turn 90" for automatic updates')]),
+    ("no_auto_update", "1", [], [("start", "menu-update", 'did not register the item "Turn Slewline 90" for automatic updates')]),
     ("rewrites_child_path", "1", [], [("every-item", "command-scope",
                                        'changed the matrix of "onPath", which is a text whose path has a child'),
                                       ("every-item", "command-calls",
@@ -88,22 +95,22 @@ FAULTS = [
                                        "the message's result")]),
     ("leaves_deselected", "1", [], [("every-item", "command-selection", 'returned 0 but left "text" deselected')]),
     ("unknown_fails", "1", [], [("unknown", "result", "SP Interface/Frobnicate returned -108, but no call")]),
-    ("update_fails", "1", [], [("unknown", "result", 'AI Menu/AI Update for "Turn 90" returned -108')]),
+    ("update_fails", "1", [], [("unknown", "result", 'AI Menu/AI Update for "Turn Slewline 90" returned -108')]),
     ("unknown_item_runs", "1", [], [("unknown", "message-unknown",
                                      'AI Menu/AI Go for "Slewline" changed the object "text"')]),
-    ("globals_in_go", "1", [], [("reload", "globals", 'AI Go for "Turn 90" changed the globals word')]),
+    ("globals_in_go", "1", [], [("reload", "globals", 'AI Go for "Turn Slewline 90" changed the globals word')]),
     ("no_about", "1", [], [("about", "about-dialog", "SP Interface/About returned 0 without running the About dialog")]),
     ("leaks", "1", [], [("repeated", "heap-growth", "KiB per message")]),
     ("writes_past_array", "1", [], [("every-item", "array-overrun",
-                                     'AI Go for "Turn 90": wrote past the end of the selection array GetSelectedArt '
+                                     'AI Go for "Turn Slewline 90": wrote past the end of the selection array GetSelectedArt '
                                      "handed out (5 entries), found at SetArtUserAttr")]),
     ("reads_after_dispose", "1", [], [("every-item", "handle-after-dispose",
-                                       'AI Go for "Turn 90": passed an entry of a selection array read after its '
+                                       'AI Go for "Turn Slewline 90": passed an entry of a selection array read after its '
                                        "handle went to DisposeHandle")]),
     ("writes_past_block", "1", [], [("start", "block-overrun",
                                      'SP Interface/Startup: wrote past the end of the block "globals"')]),
     ("keeps_table", "1", [], [("every-item", "suite-after-release",
-                               'AI Go for "Turn 90": called MatchingArtSuite.GetSelectedArt through a suite table '
+                               'AI Go for "Turn Slewline 90": called MatchingArtSuite.GetSelectedArt through a suite table '
                                "after its release")]),
     ("calls_from_thread", "1", [], [("start", "thread",
                                      "SP Interface/Startup: 1 suite call(s) came from a thread other than the one the "
@@ -111,7 +118,7 @@ FAULTS = [
     ("calls_after_unload", "1", [], [("start", "outside-message",
                                       "after the module was unloaded for good: called IsEqual outside any message")]),
     ("no_error_dialog", "2", [], [("start/fail-once:-108", "error-dialog",
-                                   "call 13 (AcquireSuite ADM Icon Suite) failing with -108: SP Interface/Startup "
+                                   f"call {len(SUITES)} (AcquireSuite {SUITES[-1][1]}) failing with -108: SP Interface/Startup "
                                    "returned -108 holding the dialog suites, with its message read, but showed the "
                                    "Error dialog 0 times")]),
     ("alert_text", "2", [], [("start/fail-once:-108", "acquire-alert",
@@ -146,9 +153,9 @@ FAULTS = [
     ("reads_labels_first", "1", [], [("start", "menu-labels",
                                       "SP Interface/Startup read label 2 after label 1, whose item it had not added")]),
     ("type_before_deselect", "1", [], [("every-item", "command-order",
-                                        'AI Go for "Turn 90" called GetArtType text before deselecting "text"')]),
+                                        'AI Go for "Turn Slewline 90" called GetArtType text before deselecting "text"')]),
     ("goes_on_after_failure", "2", [], [("every-item/fail-once:-108", "command-failure",
-                                         'AI Go for "Turn 90" deselected "path" after SetArtUserAttr text 1 0 failed '
+                                         'AI Go for "Turn Slewline 90" deselected "path" after SetArtUserAttr text 1 0 failed '
                                          "with -108")]),
     ("shutdown_borrows_blocks", "1", [], [("start", "shutdown-blocks",
                                            "SP Interface/Shutdown did not acquire SP Blocks Suite once more for itself")]),
@@ -164,7 +171,7 @@ FAULTS = [
     ("other_self", "1", [], [("about", "self", "SP Interface/About: passed Modal a plug-in reference other than the "
                                                "one the host passes in every message")]),
     ("asks_twice", "1", [], [("every-item", "selection-once",
-                              'AI Go for "Turn 90" asked for the selection more than once')]),
+                              'AI Go for "Turn Slewline 90" asked for the selection more than once')]),
     ("keeps_block", "1", [], [("start", "block-free", 'SP Interface/Shutdown returned 0 but left 1 block(s) allocated '
                                                       '("globals")')]),
     ("frees_unknown_block", "1", [], [("start", "block-unknown",
@@ -172,13 +179,13 @@ FAULTS = [
     ("releases_unheld", "1", [], [("about", "suite-unheld",
                                    "SP Interface/About: released SP Access Suite without holding it")]),
     ("disposes_unknown_handle", "1", [], [("every-item", "handle-unknown",
-                                           'AI Menu/AI Go for "Turn 90": disposed a handle the host did not give out')]),
+                                           'AI Menu/AI Go for "Turn Slewline 90": disposed a handle the host did not give out')]),
     ("passes_unknown_art", "1", [], [("every-item", "art-unknown",
-                                      'AI Menu/AI Go for "Turn 90": passed an art object the host never handed out')]),
+                                      'AI Menu/AI Go for "Turn Slewline 90": passed an art object the host never handed out')]),
     ("error_dialog_on_success", "1", [], [("about", "error-dialog-success",
                                            "SP Interface/About returned 0 but showed the Error dialog")]),
     ("update_orients", "1", [], [("unknown", "art-unchanged",
-                                  'AI Menu/AI Update for "Turn 90" changed the object "text": only AI Go changes art')]),
+                                  'AI Menu/AI Update for "Turn Slewline 90" changed the object "text": only AI Go changes art')]),
     ("exits", "1", [], [("about", "exit", "SP Interface/About exited with status 3")]),
 ]
 # The rules no module of tests/check/ is reported by, and why; every other rule of the checker has
@@ -199,12 +206,14 @@ if not WINE:
 
 class Check(unittest.TestCase):
     def setUp(self):
-        if PLUGIN_ONLY and self._testMethodName not in ("test_the_plugin_and_the_sound_module_pass_every_level",
+        if PLUGIN_ONLY and self._testMethodName not in ("test_the_plugin_and_the_sound_modules_pass_every_level",
                                                         "test_scenarios_are_listed_chosen_repeated_and_shuffled_by_their_ids"):
             self.skipTest("this build makes no faulty modules")
 
-    def test_the_plugin_and_the_sound_module_pass_every_level(self):
-        for module in [str(BUILD / ("Slewline" + SUFFIX))] + ([] if PLUGIN_ONLY else [faulty("sound")]):
+    def test_the_plugin_and_the_sound_modules_pass_every_level(self):
+        # own_command adds a command that is no angle item after them, judged by the rules of every item.
+        for module in [str(BUILD / ("Slewline" + SUFFIX))] + ([] if PLUGIN_ONLY else [faulty("sound"),
+                                                                                     faulty("own_command")]):
             for level in ["1", "2", "3"]:
                 result = check("--plugin", module, "--level", level)
                 self.assertEqual(result.returncode, 0, (module, level, result.stdout[-2000:], result.stderr))
@@ -279,12 +288,13 @@ class Check(unittest.TestCase):
             failed = [s for s in doc["scenarios"] if not s["passed"]]
             self.assertEqual(len(failed), doc["failed"])
             self.assertTrue(all(s["runs"] > 0 for s in doc["scenarios"]))
-            # One entry per rule and scenario, the alike ones counted in it.
+            # One entry per rule and scenario, the alike ones counted in it: one per angle item chosen,
+            # and Shutdown's, still holding them.
             every = next(s for s in doc["scenarios"] if s["id"] == "every-item")
             [finding] = every["findings"]
             self.assertEqual((finding["rule"], finding["scenario"], finding["message"], finding["count"]),
-                             ("handle-dispose", "every-item", 'AI Menu/AI Go for "Turn 90"', 10))
-            self.assertIn("and 9 more alike", result.stdout)
+                             ("handle-dispose", "every-item", 'AI Menu/AI Go for "Turn Slewline 90"', ANGLES + 1))
+            self.assertIn(f"and {ANGLES} more alike", result.stdout)
             self.assertEqual(set(finding), {"rule", "scenario", "message", "call", "code", "count", "text", "says",
                                             "contract"})
             sweep = next(s for s in doc["scenarios"] if s["id"] == "every-item/fail-once:-108")

@@ -42,7 +42,7 @@ class WhatIsMutated(unittest.TestCase):
             self.assertTrue((SOURCE / rel).is_file(), rel)
         self.assertIn("plugin/plugin_main.cpp", sources)
         self.assertNotIn("plugin/dll_entry.cpp", sources, "Windows-only, never built natively")
-        for rel in ("abi/slewline/messages.h", "abi/slewline/suites.h", "state/angles.h", "state/globals.h"):
+        for rel in ("abi/slewline/messages.h", "abi/slewline/resources.h", "abi/slewline/suites.h", "state/globals.h"):
             self.assertIn(rel, headers)
         self.assertFalse([h for h in headers if h.startswith(("simhost", "tools", "tests"))])
 

@@ -35,7 +35,9 @@ HOST = [WINE_PROGRAM, str(BUILD / "slewline-host.exe")] if WINE else [str(BUILD 
 SESSIONS = SOURCE / "tests" / "record" / "sessions"
 KEPT = sorted(SESSIONS.glob("*.jsonl"))
 sys.path.insert(0, str(SOURCE / "tests" / "record"))
+sys.path.insert(0, str(SOURCE / "tests" / "support"))
 import record_sessions  # noqa: E402
+from angle_list import angle_labels  # noqa: E402
 
 
 def run(*args, host=None, cwd=None):
@@ -142,7 +144,8 @@ class KeptSessions(ReplayCase):
     def test_they_hold_what_the_sessions_did(self):
         # Every angle's matrix written, the Error dialog's code, the life cycle's messages.
         every = "".join(lines_of(SESSIONS / "every_angle.jsonl"))
-        self.assertEqual(every.count('"function":"TextPathSuite.SetTextMatrix"'), 2 * 9, "a call and a return per angle")
+        self.assertEqual(every.count('"function":"TextPathSuite.SetTextMatrix"'), 2 * len(angle_labels()),
+                         "a call and a return per angle")
         error = "".join(lines_of(SESSIONS / "error_dialog.jsonl"))
         self.assertIn('"function":"ADMItemSuite.SetText","args":["dialog-item#3","-108"]', error)
         life = [json.loads(line) for line in lines_of(SESSIONS / "life_cycle.jsonl")]
@@ -774,10 +777,10 @@ class RecordingHere(ReplayCase):
                             ("derefs_failed_table", "2")]:
             # The proxy's About line adds two host calls, so the fault sweep makes two runs more; and
             # the host reads the labels from the proxy's resources, which are the plug-in's, where the
-            # module alone has labels of its own ("Turn 90" for "Slewline 90").
+            # module alone has labels of its own ("Turn Slewline 90" for "Slewline 90").
             # A crash's finding quotes what the process printed last, with addresses, under a sanitizer.
             figures = re.compile(r"\(\d+ runs in [\d.]+ s\)|\d+ runs?\)|and \d+ more|; it printed last: [^\n]*|0x[0-9a-f]+")
-            labels = re.compile(r'"Turn (-?\d+)')
+            labels = re.compile(r'"Turn (?=Slewline )')
             with self.subTest(name):
                 for old in self.logs():
                     old.unlink()
@@ -789,7 +792,7 @@ class RecordingHere(ReplayCase):
                 behind = run("check", "--level", level, "--plugin", self.dir / "Slewline-record.so")
                 self.assertEqual(behind.returncode, alone.returncode, behind.stdout)
                 self.assertEqual(figures.sub("", behind.stdout.replace(str(self.dir / "Slewline-record.so"), "MODULE")),
-                                 figures.sub("", labels.sub(r'"Slewline \1', alone.stdout.replace(str(module), "MODULE"))))
+                                 figures.sub("", labels.sub('"', alone.stdout.replace(str(module), "MODULE"))))
                 logs = self.logs()
                 self.assertTrue(logs)
                 for log in logs:

@@ -1,0 +1,97 @@
+// What every part of a message's check sees: the host, the message, what the host held before it,
+// the message's calls in the host's log, and where findings go; and what the parts share of the
+// contract's lists. The parts are the suites' acquisition and release (suite_rules.cpp), the menu
+// Startup adds (menu_rules.cpp), the command an angle item carries out (command_rules.cpp), and the
+// rest of what a message does (message_rules.cpp).
+#pragma once
+
+#include <cstddef>
+#include <iterator>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "checks/finding.h"
+#include "checks/message_rules.h"
+#include "simhost/host.h"
+#include "slewline/suites.h"
+
+namespace checks {
+
+enum class Answer { Travels, Unused, Value };
+
+// How each function's answer is used, from the contract's list.
+Answer AnswerOf(const std::string& operation);
+
+constexpr const char* kSuiteNames[] = {
+#define SLEWLINE_SUITE_NAME(row, name, version) name,
+    SLEWLINE_SUITES(SLEWLINE_SUITE_NAME)
+#undef SLEWLINE_SUITE_NAME
+};
+constexpr std::size_t kSuiteCount = std::size(kSuiteNames);
+
+// The contract's functions by their members' names, the names the host's log gives its calls.
+constexpr std::string_view kFunctionNames[] = {
+#define SLEWLINE_FUNCTION_NAME(table, member, position, result) #member,
+    SLEWLINE_SUITE_FUNCTIONS(SLEWLINE_FUNCTION_NAME)
+#undef SLEWLINE_FUNCTION_NAME
+};
+
+// Never defined: Function calls it, which stops the build, for a name the contract's list lacks.
+const char* NotAFunctionOfTheContract(const char* member);
+
+// A function of the contract by its member's name, as the checker's rules name the calls they read:
+// a name SLEWLINE_SUITE_FUNCTIONS lacks does not build, and the compiler's message quotes it.
+consteval const char* Function(const char* member)
+{
+    for (std::string_view known : kFunctionNames) {
+        if (known == member) return member;
+    }
+    return NotAFunctionOfTheContract(member);
+}
+
+// The calls that show a failure: the alert and the Error dialog.
+inline const std::vector<std::string> kShowing = {
+    Function("ErrorAlert"),   Function("GetIndexString"), Function("Modal"),         Function("GetUserData"),
+    Function("GetItem"),      Function("SetText"),        Function("SetNotifyProc"), Function("DefaultNotify"),
+    Function("RealToString"), Function("StringToReal")};
+
+class MessageCheck {
+public:
+    MessageCheck(simhost::Host& host, const SentMessage& sent, const Snapshot& before, std::vector<Finding>& out);
+
+protected:
+    void Add(const char* rule, std::string text, std::string call = {}, std::optional<HostError> code = {});
+
+    static std::string CallText(const simhost::Call& call)
+    {
+        return call.detail.empty() ? call.operation : call.operation + " " + call.detail;
+    }
+
+    // Whether the module held the suite when the message began: kept after a release that failed.
+    bool HeldBefore(const char* suite) const;
+
+    // Whether the module holds the three dialog suites: acquired in the message, or kept from before.
+    bool DialogSuitesHeld() const;
+
+    // Whether the acquisition of the suites at the message's start failed: one of the first
+    // acquisitions, one per suite of the list, failed or answered a null table.
+    bool AcquisitionFailed() const;
+
+    simhost::Host& host_;
+    const SentMessage& sent_;
+    const Snapshot& before_;
+    std::vector<Finding>& out_;
+    std::span<const simhost::Call> calls_;  // the message's calls in the host's log
+};
+
+// The parts, each run for the message where it applies.
+void CheckAcquisitions(const MessageCheck& check);
+void CheckReleases(const MessageCheck& check);
+void CheckShutdownBlocks(const MessageCheck& check);
+void CheckMenu(const MessageCheck& check);
+void CheckCommand(const MessageCheck& check);
+
+}  // namespace checks

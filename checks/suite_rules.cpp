@@ -1,0 +1,188 @@
+// The suites' acquisition at a message's start and their release at its end, in the list's order,
+// and what a failure of either does.
+#include <algorithm>
+#include <string_view>
+
+#include "checks/message_check.h"
+#include "slewline/suites.h"
+
+namespace checks {
+
+namespace {
+
+class SuiteRules : public MessageCheck {
+public:
+    explicit SuiteRules(const MessageCheck& check) : MessageCheck(check) {}
+
+    // The suites' acquisition at the message's start: none in an "SP Access" message; otherwise the
+    // list in its order up to the first that fails, each failure after the alerts suite is held
+    // shown by the alert in the contract's words.
+    void Acquisitions()
+    {
+        const bool access = sent_.kind == MessageKind::Unload || sent_.kind == MessageKind::Reload;
+        if (access) {
+            for (const simhost::Call& call : calls_) {
+                if (call.operation == Function("IsEqual")) continue;
+                Add("message-access", "called " + CallText(call) + ", but an \"SP Access\" message holds no suite",
+                    CallText(call));
+                return;
+            }
+            return;
+        }
+        std::size_t k = 0;
+        bool alertsHeld = HeldBefore(kADMBasicSuite);
+        for (std::size_t c = 0; c < calls_.size() && k < kSuiteCount; ++c) {
+            const simhost::Call& call = calls_[c];
+            if (call.operation != Function("AcquireSuite")) continue;
+            if (!call.detail.starts_with(std::string(kSuiteNames[k]) + " ")) {
+                Add("acquire-order",
+                    "acquired " + call.detail + " as acquisition " + std::to_string(k + 1) + ", where the list has " +
+                        kSuiteNames[k],
+                    CallText(call));
+                return;
+            }
+            if (call.result != 0) {
+                if (alertsHeld) ExpectAlert(c, call);
+                AfterFailedAcquisition(c);
+                return;
+            }
+            if (call.nullTable) {
+                AfterFailedAcquisition(c);
+                return;
+            }
+            alertsHeld = alertsHeld || std::string_view(kSuiteNames[k]) == kADMBasicSuite;
+            ++k;
+        }
+    }
+
+    // After a failed acquisition the message acquires nothing further and runs no handler: it shows
+    // the failure and gives back what it holds, a table that came back null first, at once.
+    void AfterFailedAcquisition(std::size_t at)
+    {
+        const simhost::Call& failed = calls_[at];
+        std::size_t c = at + 1;
+        if (failed.nullTable) {
+            if (c < calls_.size() && calls_[c].operation == Function("ReleaseSuite") &&
+                calls_[c].detail == failed.detail) {
+                ++c;
+            } else {
+                Add("null-table",
+                    "did not give " + failed.detail + " back at once, though its acquisition answered a null table",
+                    CallText(failed), kNullSuiteTable);
+            }
+        }
+        for (; c < calls_.size(); ++c) {
+            const std::string& operation = calls_[c].operation;
+            if (operation == Function("ReleaseSuite") ||
+                std::find(kShowing.begin(), kShowing.end(), operation) != kShowing.end())
+                continue;
+            Add("acquire-failure",
+                "called " + CallText(calls_[c]) + " after " + CallText(failed) +
+                    (failed.nullTable ? " answered a null table" : " failed") +
+                    ": the message then acquires nothing further and runs no handler",
+                CallText(calls_[c]));
+            return;
+        }
+    }
+
+    // The suites given back at the message's end, after its last acquisition, in the list's order; a
+    // suite acquired with a null table is given back at once, before the others.
+    void Releases()
+    {
+        if (sent_.kind == MessageKind::Unload || sent_.kind == MessageKind::Reload) return;
+        std::size_t c = calls_.size();
+        while (c > 0 && calls_[c - 1].operation != Function("AcquireSuite")) --c;
+        if (c > 0 && calls_[c - 1].nullTable && c < calls_.size() && calls_[c].operation == Function("ReleaseSuite") &&
+            calls_[c].detail == calls_[c - 1].detail)
+            ++c;
+        // Shutdown's own release of the blocks suite comes first, one call whatever its result.
+        bool own = sent_.kind == MessageKind::Shutdown && c > 0 && Acquisitions(c) > kSuiteCount &&
+                   calls_[c - 1].result == 0 && !calls_[c - 1].nullTable;
+        std::size_t last = 0;
+        const simhost::Call* previous = nullptr;
+        const simhost::Call* failed = nullptr;
+        for (; c < calls_.size(); ++c) {
+            const simhost::Call& call = calls_[c];
+            if (call.operation != Function("ReleaseSuite")) continue;
+            if (own) {
+                own = false;
+                continue;
+            }
+            if (failed != nullptr) {
+                Add("release-stop",
+                    "released " + call.detail + " after the release of " + failed->detail + " failed with " +
+                        CodeText(failed->result) + ": when a release fails, the message stops releasing",
+                    CallText(call));
+                return;
+            }
+            if (call.result != 0) failed = &call;
+            std::size_t k = 0;
+            while (k < kSuiteCount && !call.detail.starts_with(std::string(kSuiteNames[k]) + " ")) ++k;
+            if (k == kSuiteCount) continue;  // suite-unheld says so
+            if (previous != nullptr && k < last) {
+                Add("release-order",
+                    "released " + call.detail + " after " + previous->detail +
+                        ": the suites are given back in the order of the list",
+                    CallText(call));
+                return;
+            }
+            last = k;
+            previous = &call;
+        }
+    }
+
+    // The acquisitions among the message's first calls.
+    std::size_t Acquisitions(std::size_t calls) const
+    {
+        return static_cast<std::size_t>(
+            std::count_if(calls_.begin(), calls_.begin() + static_cast<std::ptrdiff_t>(calls),
+                          [](const simhost::Call& call) { return call.operation == Function("AcquireSuite"); }));
+    }
+
+    // Shutdown, its suites acquired, acquires the blocks suite once more for itself.
+    void ShutdownBlocks()
+    {
+        if (AcquisitionFailed()) return;
+        std::size_t seen = 0;
+        for (const simhost::Call& call : calls_) {
+            if (call.operation != Function("AcquireSuite") || ++seen <= kSuiteCount) continue;
+            if (!call.detail.starts_with(std::string(kSPBlocksSuite) + " "))
+                Add("shutdown-blocks",
+                    "acquired " + call.detail + " after its suites, where Shutdown acquires " + kSPBlocksSuite +
+                        " once more",
+                    CallText(call));
+            return;
+        }
+        Add("shutdown-blocks", std::string("did not acquire ") + kSPBlocksSuite +
+                                   " once more for itself after the message's own acquisition");
+    }
+
+    void ExpectAlert(std::size_t at, const simhost::Call& failed)
+    {
+        const std::size_t space = failed.detail.rfind(' ');
+        const std::string wanted = "Error: " + std::to_string(failed.result) +
+                                   ", suite: " + failed.detail.substr(0, space) +
+                                   ", version: " + failed.detail.substr(space + 1) + "!";
+        for (std::size_t c = at + 1; c < calls_.size(); ++c) {
+            if (calls_[c].operation != Function("ErrorAlert")) continue;
+            if (calls_[c].detail != wanted)
+                Add("acquire-alert",
+                    "showed the alert \"" + calls_[c].detail + "\" for the failed " + CallText(failed) +
+                        ", where the contract's words are \"" + wanted + "\"",
+                    CallText(calls_[c]), failed.result);
+            return;
+        }
+        Add("acquire-alert",
+            "showed no alert for the failed " + CallText(failed) + ", though it held the alerts suite: \"" + wanted +
+                "\"",
+            CallText(failed), failed.result);
+    }
+};
+
+}  // namespace
+
+void CheckAcquisitions(const MessageCheck& check) { SuiteRules(check).Acquisitions(); }
+void CheckReleases(const MessageCheck& check) { SuiteRules(check).Releases(); }
+void CheckShutdownBlocks(const MessageCheck& check) { SuiteRules(check).ShutdownBlocks(); }
+
+}  // namespace checks
