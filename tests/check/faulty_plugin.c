@@ -675,7 +675,7 @@ FAULTY_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* sele
         MenuMessage* menuMessage = (MenuMessage*)message;
         if (basic->IsEqual(selector, kMenuUpdateSelector) && globals != NULL &&
             menuMessage->menuItem == globals->angles[0])
-            result = Command(1);
+            result = Command(kAngleRows[0]);
 #endif
     }
     ShowFailure(record->self, result);
