@@ -49,7 +49,7 @@ std::size_t gNextLocked = 0;
 
 void Release(Locked& entry)
 {
-    if (void* start = entry.start.exchange(nullptr); start != nullptr) UnmapPages(start, entry.bytes);
+    if (void* start = entry.start.exchange(nullptr); start != nullptr) UnmapPages(start, entry.bytes, true);
 }
 
 }  // namespace

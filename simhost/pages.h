@@ -14,8 +14,9 @@ void* MapPages(std::size_t bytes);
 // Makes the pages neither readable nor writable, their addresses still held (on Windows their memory
 // given back); false when the system refuses.
 bool LockPages(void* pages, std::size_t bytes);
-// Gives pages mapped by MapPages(bytes) back to the system.
-void UnmapPages(void* pages, std::size_t bytes);
+// Gives pages mapped by MapPages(bytes) back, locked or not: a single page is kept, zeroed and
+// readable, for a later MapPages (up to a bound), larger runs go back to the system.
+void UnmapPages(void* pages, std::size_t bytes, bool locked = false);
 // PagesFor(bytes) bytes of address space reserved and never accessible.
 void* ReserveNoAccess(std::size_t bytes);
 

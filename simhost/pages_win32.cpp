@@ -1,6 +1,9 @@
 #include <windows.h>
 
+#include <cstring>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include "simhost/pages.h"
 
@@ -18,6 +21,12 @@ std::size_t PageSize()
     return size;
 }
 
+// Single pages given back, committed, zeroed and readable again, for the next MapPages: a host that
+// hands out a selection at every command then makes few system calls for it. Bounded; beyond, freed.
+constexpr std::size_t kSparePages = 1024;
+std::mutex gSpareLock;
+std::vector<void*> gSpare;
+
 }  // namespace
 
 std::size_t PagesFor(std::size_t bytes)
@@ -28,6 +37,14 @@ std::size_t PagesFor(std::size_t bytes)
 
 void* MapPages(std::size_t bytes)
 {
+    if (PagesFor(bytes) == PageSize()) {
+        const std::lock_guard<std::mutex> hold(gSpareLock);
+        if (!gSpare.empty()) {
+            void* page = gSpare.back();
+            gSpare.pop_back();
+            return page;
+        }
+    }
     void* pages = VirtualAlloc(nullptr, PagesFor(bytes), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     if (pages == nullptr) throw std::bad_alloc();
     return pages;
@@ -37,7 +54,20 @@ void* MapPages(std::size_t bytes)
 // to them is an access violation; the memory no longer counts as the process's.
 bool LockPages(void* pages, std::size_t bytes) { return VirtualFree(pages, PagesFor(bytes), MEM_DECOMMIT) != 0; }
 
-void UnmapPages(void* pages, std::size_t /*bytes*/) { VirtualFree(pages, 0, MEM_RELEASE); }
+void UnmapPages(void* pages, std::size_t bytes, bool locked)
+{
+    if (PagesFor(bytes) == PageSize()) {
+        const std::lock_guard<std::mutex> hold(gSpareLock);
+        // Committed again, a decommitted page reads as zeros.
+        if (gSpare.size() < kSparePages &&
+            (!locked || VirtualAlloc(pages, PageSize(), MEM_COMMIT, PAGE_READWRITE) != nullptr)) {
+            if (!locked) std::memset(pages, 0, PageSize());
+            gSpare.push_back(pages);
+            return;
+        }
+    }
+    VirtualFree(pages, 0, MEM_RELEASE);
+}
 
 void* ReserveNoAccess(std::size_t bytes)
 {
