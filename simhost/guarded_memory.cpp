@@ -1,8 +1,13 @@
 #include "simhost/guarded_memory.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "simhost/pages.h"
 
 namespace simhost {
 
@@ -29,8 +34,23 @@ bool Intact(const void* memory, std::size_t bytes)
     return true;
 }
 
-// What a poisoned entry points at: an address of the host's, never handed out as art.
-const char kDisposedMark = 0;
+// One region taken back. start is set last and cleared first, so that a signal handler that reads
+// the table while the host changes it sees a whole entry or none.
+struct Locked {
+    std::atomic<void*> start{nullptr};
+    std::size_t bytes = 0;
+    const void* owner = nullptr;
+    char words[320] = {};
+};
+
+Locked gLocked[kLockedRegions];
+// The next entry to fill: the oldest when all are taken.
+std::size_t gNextLocked = 0;
+
+void Release(Locked& entry)
+{
+    if (void* start = entry.start.exchange(nullptr); start != nullptr) UnmapPages(start, entry.bytes, true);
+}
 
 }  // namespace
 
@@ -45,24 +65,62 @@ bool BlockGuardIntact(const void* block, std::size_t size) { return Intact(block
 
 void FreeBlockMemory(void* block) { std::free(block); }
 
+std::size_t SelectionArrayBytes(std::size_t entries) { return entries * sizeof(Art) + kGuardBytes; }
+
 Art* NewSelectionArray(std::size_t entries)
 {
-    void* memory = Allocate(entries * sizeof(Art));
-    auto* array = static_cast<Art*>(memory);
-    for (std::size_t k = 0; k < entries; ++k) array[k] = nullptr;
-    return array;
+    // Fresh pages read as zeros: every entry null.
+    void* memory = MapPages(SelectionArrayBytes(entries));
+    std::memset(static_cast<unsigned char*>(memory) + entries * sizeof(Art), kGuardByte, kGuardBytes);
+    return static_cast<Art*>(memory);
 }
 
 bool ArrayGuardIntact(const Art* array, std::size_t entries) { return Intact(array, entries * sizeof(Art)); }
 
-void FreeSelectionArray(Art* array) { std::free(array); }
+void FreeSelectionArray(Art* array, std::size_t entries) { UnmapPages(array, SelectionArrayBytes(entries)); }
 
-void PoisonSelectionArray(Art* array, std::size_t entries)
+Art** NewSelectionHandle(Art* array)
 {
-    const std::size_t slots = entries + kGuardBytes / sizeof(Art);
-    for (std::size_t k = 0; k < slots; ++k) array[k] = DisposedEntry();
+    auto** handle = static_cast<Art**>(MapPages(sizeof(Art*)));
+    *handle = array;
+    return handle;
 }
 
-Art DisposedEntry() { return reinterpret_cast<Art>(const_cast<char*>(&kDisposedMark)); }
+void FreeSelectionHandle(Art** handle) { UnmapPages(handle, sizeof(Art*)); }
+
+void LockAway(const void* owner, void* memory, std::size_t bytes, const std::string& words)
+{
+    if (!LockPages(memory, bytes)) {
+        // Memory the system will not lock is given back: a read of it still stops the module.
+        UnmapPages(memory, bytes);
+        return;
+    }
+    Locked& entry = gLocked[gNextLocked];
+    gNextLocked = (gNextLocked + 1) % kLockedRegions;
+    Release(entry);
+    entry.bytes = PagesFor(bytes);
+    entry.owner = owner;
+    const std::size_t length = std::min(words.size(), sizeof entry.words - 1);
+    std::memcpy(entry.words, words.data(), length);
+    entry.words[length] = '\0';
+    entry.start.store(memory);
+}
+
+void ReleaseLocked(const void* owner)
+{
+    for (Locked& entry : gLocked) {
+        if (entry.start.load() != nullptr && entry.owner == owner) Release(entry);
+    }
+}
+
+LockedWords LockedAt(std::uintptr_t address)
+{
+    for (const Locked& entry : gLocked) {
+        const auto start = reinterpret_cast<std::uintptr_t>(entry.start.load());
+        if (start != 0 && address >= start && address - start < entry.bytes)
+            return {"handle-after-dispose", entry.words};
+    }
+    return {nullptr, nullptr};
+}
 
 }  // namespace simhost

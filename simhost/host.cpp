@@ -1,5 +1,6 @@
 #include "simhost/host.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstddef>
@@ -57,8 +58,13 @@ Host::~Host()
     // What the plug-in kept is the host's to free when it goes: a leak shows in the ledger, not in
     // the host's own memory.
     for (void* block : ledger_.TakeBlocks()) FreeBlockMemory(block);
-    for (void* handle : ledger_.TakeHandles()) FreeSelectionHandle(handle);
-    for (void* handle : ledger_.TakeDisposed()) FreeSelectionHandle(handle);
+    for (const auto& [handle, entries] : ledger_.TakeHandles()) {
+        Art** selection = static_cast<Art**>(handle);
+        if (*selection != nullptr) FreeSelectionArray(*selection, entries);
+        FreeSelectionHandle(selection);
+    }
+    // The memory of the handles given back, and of their arrays, unreadable until now.
+    ReleaseLocked(this);
     delete reinterpret_cast<PluginRecordData*>(self_);
     gActive = previous_;
 }
@@ -115,6 +121,16 @@ void Host::Record(const char* operation, std::string detail, HostError result, b
     if (!inMessage_) ledger_.Violation("outside-message", std::string("called ") + operation + " outside any message");
     CheckGuards(operation);
     log_.Add({operation, std::move(detail), result, injected, sent_.size()});
+}
+
+std::string Host::CallPlace() const
+{
+    const std::size_t message = sent_.size();
+    const auto calls = std::count_if(log_.Calls().begin(), log_.Calls().end(),
+                                     [message](const Call& call) { return call.message == message; });
+    std::string place = "call " + std::to_string(calls);
+    if (message > 0) place += " of " + sent_.back().caller + "/" + sent_.back().selector;
+    return place;
 }
 
 void Host::CheckGuards(const std::string& where)

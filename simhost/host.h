@@ -175,6 +175,8 @@ public:
     {
         return text != nullptr && (text == sentCaller_ || text == sentSelector_);
     }
+    // The last call logged, as people find it: "call 9 of AI Menu/AI Go".
+    std::string CallPlace() const;
     // Adds a call to the log, in the message being sent.
     void Record(const char* operation, std::string detail, HostError result, bool injected);
 

@@ -33,22 +33,6 @@ std::vector<void*> Ledger::TakeBlocks()
     return out;
 }
 
-std::vector<void*> Ledger::TakeHandles()
-{
-    std::vector<void*> out;
-    out.reserve(handles_.size());
-    for (const auto& [handle, entries] : handles_) out.push_back(handle);
-    handles_.clear();
-    return out;
-}
-
 bool Ledger::HandleDisposed(void* handle) { return handles_.erase(handle) == 1; }
-
-std::vector<void*> Ledger::TakeDisposed()
-{
-    std::vector<void*> out(disposed_.begin(), disposed_.end());
-    disposed_.clear();
-    return out;
-}
 
 }  // namespace simhost

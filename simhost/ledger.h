@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace simhost {
@@ -34,7 +35,7 @@ public:
     bool BlockFreed(void* block) { return blocks_.erase(block) == 1; }
     // Hands every block and handle still given out back to the host, which frees them.
     std::vector<void*> TakeBlocks();
-    std::vector<void*> TakeHandles();
+    std::map<void*, std::size_t> TakeHandles() { return std::exchange(handles_, {}); }
     const std::map<void*, Block>& Blocks() const { return blocks_; }
 
     // A selection handle and the number of entries of the array behind it.
@@ -44,11 +45,10 @@ public:
         ++handlesGiven_;
     }
     bool HandleDisposed(void* handle);
-    // A handle given back, whose poisoned array the host keeps until it goes, so that a module that
-    // reads it later reads no freed memory; whether the handle was given back before.
-    void Quarantine(void* handle) { disposed_.insert(handle); }
+    // A handle given back (its memory and its array's made unreadable, guarded_memory.h), and
+    // whether the handle was given back before.
+    void NoteDisposed(void* handle) { disposed_.insert(handle); }
     bool Disposed(void* handle) const { return disposed_.contains(handle); }
-    std::vector<void*> TakeDisposed();
     // Whether this is the first overrun found past the block or array at memory.
     bool FirstOverrun(const void* memory) { return overruns_.insert(memory).second; }
     const std::map<void*, std::size_t>& Handles() const { return handles_; }

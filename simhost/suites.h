@@ -21,9 +21,6 @@ const BasicSuite* BasicSuiteTable();
 // for a real is an infinity of its sign); nullopt for text that is no number, which fails the call.
 std::optional<float> NumberOfText(const std::string& text);
 
-// Frees a selection handle the selection query made: the array, then the handle.
-void FreeSelectionHandle(void* handle);
-
 // Fills every position of a suite with a function that reports a placeholder call, before the
 // suite's own functions are set.
 void FillPlaceholders(void* suite, std::size_t size);

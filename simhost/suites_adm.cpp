@@ -8,7 +8,9 @@
 #include "simhost/host.h"
 #include "simhost/host_codes.h"
 #include "simhost/resources.h"
+#include "simhost/string_fill.h"
 #include "simhost/suites.h"
+#include "slewline/resources.h"
 
 namespace simhost {
 
@@ -28,6 +30,15 @@ HostError HOSTCALL GetIndexString(PluginRef self, int32_t listId, int32_t index,
                 std::size_t length = std::min(text.size(), limit - 1);
                 std::memcpy(buffer, text.data(), length);
                 buffer[length] = '\0';
+                // The rest of the room the module claims, up to the most any buffer of the contract
+                // holds (a larger maxLength is a finding of its own), as a host may use it.
+                const std::size_t room = std::min<std::size_t>(limit, kIndexStringBufferSize);
+                FillWithTrap(buffer, length + 1, room,
+                             host.IsLogging()
+                                 ? "used as an address a word that GetIndexString (" + host.CallPlace() +
+                                       ") wrote past the string, within the maxLength " + std::to_string(maxLength) +
+                                       " it was passed: the buffer is smaller than its maxLength says"
+                                 : "");
                 break;
             }
             case StringAnswer::Unterminated:

@@ -23,7 +23,7 @@ void MoveSelectionArrays(Host& host)
         if (*selection == nullptr) continue;
         Art* moved = NewSelectionArray(entries);
         std::copy(*selection, *selection + entries, moved);
-        FreeSelectionArray(*selection);
+        FreeSelectionArray(*selection, entries);
         *selection = moved;
     }
 }
@@ -32,10 +32,7 @@ void MoveSelectionArrays(Host& host)
 ArtNode* Known(Host& host, Art art)
 {
     ArtNode* node = host.document().Resolve(art);
-    if (art == DisposedEntry()) {
-        host.ledger().Violation("handle-after-dispose",
-                                "passed an entry of a selection array read after its handle went to DisposeHandle");
-    } else if (node == nullptr && art != nullptr) {
+    if (node == nullptr && art != nullptr) {
         host.ledger().Violation("art-unknown", "passed an art object the host never handed out");
     }
     return node;
@@ -152,8 +149,8 @@ HostError HOSTCALL GetSelectedArt(Art*** matches, int32_t* count)
         std::size_t entries = std::max<std::size_t>(selected.size(), static_cast<std::size_t>(std::max(*count, 0)));
         Art* array = NewSelectionArray(entries);
         std::transform(selected.begin(), selected.end(), array, Document::Reference);
-        auto** handle = new Art*(behaviour.nullSelectionArray ? nullptr : array);
-        if (behaviour.nullSelectionArray) FreeSelectionArray(array);
+        Art** handle = NewSelectionHandle(behaviour.nullSelectionArray ? nullptr : array);
+        if (behaviour.nullSelectionArray) FreeSelectionArray(array, entries);
         host.ledger().HandleGiven(handle, entries);
         *matches = handle;
         return behaviour.selectionFailure.value_or(0);
@@ -161,13 +158,6 @@ HostError HOSTCALL GetSelectedArt(Art*** matches, int32_t* count)
 }
 
 }  // namespace
-
-void FreeSelectionHandle(void* handle)
-{
-    Art** selection = static_cast<Art**>(handle);
-    FreeSelectionArray(*selection);
-    delete selection;
-}
 
 const ArtSuite* ArtSuiteTable()
 {

@@ -132,9 +132,17 @@ HostError HOSTCALL DisposeHandle(void* handle)
         const std::size_t entries = given->second;
         host.CheckGuards("DisposeHandle");
         host.ledger().HandleDisposed(handle);
-        // Kept, poisoned, until the host goes: an entry read later is known when it comes back.
-        if (Art* array = *static_cast<Art**>(handle); array != nullptr) PoisonSelectionArray(array, entries);
-        host.ledger().Quarantine(handle);
+        // The handle's memory and its array's made unreadable and kept out of reuse while the host
+        // lasts: a read through either stops the module there, in words that say where it went back.
+        const std::string where =
+            host.IsLogging() ? " after it went to DisposeHandle (" + host.CallPlace() + "), which made it unreadable"
+                             : "";
+        auto** selection = static_cast<Art**>(handle);
+        if (Art* array = *selection; array != nullptr)
+            LockAway(&host, array, SelectionArrayBytes(entries),
+                     "read the selection array (" + std::to_string(entries) + " entries) of a handle" + where);
+        LockAway(&host, selection, sizeof(Art*), "read the selection handle GetSelectedArt handed out" + where);
+        host.ledger().NoteDisposed(handle);
         return 0;
     });
 }

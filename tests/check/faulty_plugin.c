@@ -278,6 +278,18 @@ static HostError AddAngleItem(PluginRef self, int32_t index, MenuItemHandle* ite
     memset(label, 0, sizeof label);
 #if defined(FAULT_OTHER_LIST)
     HostError result = adm->GetIndexString(self, kAngleLabelList + 100, index, label, kCountedStringMax);
+#elif defined(FAULT_SHORT_BUFFER)
+    // The fault: the label is read into 64 bytes with the maxLength of a whole buffer; the item's
+    // place, kept after those bytes, is what a host that fills the room it is given overwrites.
+    struct {
+        char text[64];
+        MenuItemHandle* item;
+    } small;
+    memset(&small, 0, sizeof small);
+    small.item = item;
+    HostError result = adm->GetIndexString(self, kAngleLabelList, index, small.text, kCountedStringMax);
+    memcpy(label, small.text, sizeof small.text);
+    item = small.item;
 #elif defined(FAULT_LONG_MAXLENGTH)
     char wide[300];
     memset(wide, 0, sizeof wide);
@@ -502,6 +514,17 @@ static HostError Command(const float* row)
 #if defined(FAULT_READS_AFTER_DISPOSE)
     Art** disposed = selection;
     if (selection != NULL) memory->DisposeHandle(selection);
+#endif
+#if defined(FAULT_READS_DISPOSED_ARRAY)
+    // The fault: the array is kept past its handle's disposal and its first entry read, though
+    // nothing is done with it.
+    if (result == 0 && selection != NULL && *selection != NULL && count > 0) {
+        const Art* array = *selection;
+        memory->DisposeHandle(selection);
+        selection = NULL;
+        volatile Art first = array[0];
+        (void)first;
+    }
 #endif
 #if defined(FAULT_GOES_ON_AFTER_FAILURE)
     // The fault: a failure is remembered, and the objects after it are oriented all the same.

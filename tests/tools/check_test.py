@@ -105,8 +105,17 @@ FAULTS = [
                                      'AI Go for "Turn Slewline 90": wrote past the end of the selection array GetSelectedArt '
                                      "handed out (5 entries), found at SetArtUserAttr")]),
     ("reads_after_dispose", "1", [], [("every-item", "handle-after-dispose",
-                                       'AI Go for "Turn Slewline 90": passed an entry of a selection array read after its '
-                                       "handle went to DisposeHandle")]),
+                                       'AI Go for "Turn Slewline 90" read the selection handle GetSelectedArt handed out '
+                                       "after it went to DisposeHandle (call 20 of AI Menu/AI Go), which made it "
+                                       "unreadable: crashed (")]),
+    ("reads_disposed_array", "1", [], [("every-item", "handle-after-dispose",
+                                        'AI Go for "Turn Slewline 90" read the selection array (5 entries) of a handle after '
+                                        "it went to DisposeHandle (call 20 of AI Menu/AI Go), which made it "
+                                        "unreadable: crashed (")]),
+    ("short_buffer", "1", [], [("start", "index-string",
+                                "SP Interface/Startup used as an address a word that GetIndexString (call 22 of SP "
+                                "Interface/Startup) wrote past the string, within the maxLength 255 it was passed: "
+                                "the buffer is smaller than its maxLength says: crashed (")]),
     ("writes_past_block", "1", [], [("start", "block-overrun",
                                      'SP Interface/Startup: wrote past the end of the block "globals"')]),
     ("keeps_table", "1", [], [("every-item", "suite-after-release",

@@ -19,6 +19,7 @@
 
 #include "checks/child_process.h"
 #include "checks/finding.h"
+#include "checks/memory_faults.h"
 #include "checks/rules.h"
 #include "checks/runs.h"
 #include "simhost/module_image.h"
@@ -165,6 +166,8 @@ void RunGroups(const std::filesystem::path& module, const std::vector<checks::Gr
         // report line, quoted when it crashes or ends.
         std::deque<std::string> printed;
         std::string sanitizer;
+        // What the process said its end is, when it stopped in memory the host made unreadable.
+        std::optional<checks::Finding> announced;
         checks::ChildProcess::Read read = checks::ChildProcess::Read::Line;
         while ((read = child.NextLine(line, std::chrono::seconds(timeout))) == checks::ChildProcess::Read::Line) {
             // Only the checker's own lines count; a module may print anything.
@@ -185,6 +188,8 @@ void RunGroups(const std::filesystem::path& module, const std::vector<checks::Gr
             } else if (said.starts_with("finding ")) {
                 if (std::optional<checks::Finding> finding = checks::DecodeFinding(std::string(said.substr(8))))
                     report.findings.push_back(std::move(*finding));
+            } else if (said.starts_with("stopped ")) {
+                announced = checks::DecodeFinding(std::string(said.substr(8)));
             } else if (said.starts_with("done ")) {
                 ++report.runs;
                 progress(current, report.runs);
@@ -213,9 +218,12 @@ void RunGroups(const std::filesystem::path& module, const std::vector<checks::Gr
             const std::string ending = child.Ending();
             // A sanitizer ends the process with a status of its own after its report: a crash.
             stopped.rule = ending.starts_with("crashed") || !sanitizer.empty() ? "crash" : "exit";
-            stopped.text += !sanitizer.empty() ? "crashed (" + sanitizer + ")"
-                            : ending.empty()   ? "ended before its scenario did"
-                                               : ending;
+            const std::string end = !sanitizer.empty() ? "crashed (" + sanitizer + ")"
+                                    : ending.empty()   ? "ended before its scenario did"
+                                                       : ending;
+            // A fault in memory the host made unreadable is the finding of what the module read there.
+            if (announced) stopped.rule = announced->rule;
+            stopped.text += announced ? announced->text + ": " + end : end;
         }
         if (!printed.empty()) {
             std::string last;
@@ -615,6 +623,7 @@ int RunCheck(const Options& options, const std::filesystem::path& plugin)
     }
     if (options.child) {
         checks::EndOnUnhandledException();
+        checks::ReportMemoryFaults();
         // One id, or several separated by commas, run in order; --from is the first one's step.
         std::vector<checks::Group> groups;
         for (std::size_t start = 0; start <= options.child->size();) {

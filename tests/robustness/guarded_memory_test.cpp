@@ -1,0 +1,65 @@
+// The host's memory that stops a module at a wrong use: selection memory taken back is named while
+// it is kept, and no more of it is kept than the bound; a string fill puts the trap's address in
+// every whole word it writes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "simhost/guarded_memory.h"
+#include "simhost/pages.h"
+#include "simhost/string_fill.h"
+
+namespace {
+
+std::uintptr_t At(const void* memory, std::size_t offset) { return reinterpret_cast<std::uintptr_t>(memory) + offset; }
+
+std::string Words(simhost::LockedWords found) { return found.words != nullptr ? found.words : "(none)"; }
+
+TEST(GuardedMemory, MemoryTakenBackIsNamedWhileKeptAndTheOldestGoesAtTheBound)
+{
+    const int owner = 0;
+    const int other = 0;
+    // All mapped first, so that no address freed to make room is given out again while the test looks.
+    void* others = simhost::MapPages(1);
+    std::vector<void*> regions;
+    for (std::size_t k = 0; k <= simhost::kLockedRegions; ++k) regions.push_back(simhost::MapPages(100));
+    simhost::LockAway(&other, others, 1, "the other host's");
+    for (std::size_t k = 0; k < regions.size(); ++k)
+        simhost::LockAway(&owner, regions[k], 100, "region " + std::to_string(k));
+    // The first two went to make room (the other host's was the oldest); every byte of a region's pages
+    // is named by its words, and the byte after its last page is not.
+    EXPECT_EQ(simhost::LockedAt(At(others, 0)).rule, nullptr);
+    EXPECT_EQ(simhost::LockedAt(At(regions[0], 0)).rule, nullptr);
+    EXPECT_STREQ(simhost::LockedAt(At(regions[1], 99)).rule, "handle-after-dispose");
+    EXPECT_EQ(Words(simhost::LockedAt(At(regions[1], simhost::PagesFor(100) - 1))), "region 1");
+    EXPECT_EQ(Words(simhost::LockedAt(At(regions.back(), 0))), "region " + std::to_string(simhost::kLockedRegions));
+    EXPECT_NE(Words(simhost::LockedAt(At(regions.back(), simhost::PagesFor(100)))),
+              "region " + std::to_string(simhost::kLockedRegions));
+    simhost::ReleaseLocked(&owner);
+    EXPECT_EQ(simhost::LockedAt(At(regions.back(), 0)).rule, nullptr);
+}
+
+TEST(GuardedMemory, AStringFillPutsTheTrapInEveryWholeWordAndLeavesTheStringAlone)
+{
+    alignas(16) char buffer[64];
+    std::memset(buffer, 'x', sizeof buffer);
+    simhost::FillWithTrap(buffer, 5, 61, "filled by call 3");
+    EXPECT_EQ(std::string(buffer, 5), "xxxxx");
+    EXPECT_EQ(std::string(buffer + 61, 3), "xxx");
+    // The whole words within [5, 61): from the first multiple of a word's size after 5.
+    for (std::size_t at = sizeof(std::uintptr_t); at + sizeof(std::uintptr_t) <= 61; at += sizeof(std::uintptr_t)) {
+        std::uintptr_t word = 0;
+        std::memcpy(&word, buffer + at, sizeof word);
+        const simhost::LockedWords found = simhost::TrapAt(word);
+        EXPECT_STREQ(found.rule, "index-string") << at;
+        EXPECT_EQ(Words(found), "filled by call 3");
+        // A field read through the word, a little way past it, is in the trap too.
+        EXPECT_STREQ(simhost::TrapAt(word + 64).rule, "index-string");
+    }
+    EXPECT_EQ(simhost::TrapAt(At(buffer, 0)).rule, nullptr);
+}
+
+}  // namespace
