@@ -8,7 +8,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#if defined(_WIN32) && (defined(FAULT_CALLS_FROM_THREAD) || defined(FAULT_CALLS_AFTER_UNLOAD))
+#if defined(_WIN32) && \
+    (defined(FAULT_CALLS_FROM_THREAD) || defined(FAULT_CALLS_AFTER_UNLOAD) || defined(FAULT_CRASHES_AT_LOAD))
 #include <windows.h>
 #define HOSTTHREAD DWORD WINAPI
 #elif defined(FAULT_CALLS_FROM_THREAD)
@@ -359,8 +360,42 @@ __attribute__((destructor)) static void UnloadingDestructor(void) { Unloading();
 #endif
 #endif
 
+#if defined(FAULT_CRASHES_AT_LOAD)
+// The fault: the module's initialiser writes through a null pointer as the loader loads it.
+static void CrashAtLoad(void)
+{
+    volatile int* volatile nowhere = NULL;
+    *nowhere = 1;
+}
+#if defined(_WIN32)
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+{
+    (void)instance;
+    (void)reserved;
+    if (reason == DLL_PROCESS_ATTACH) CrashAtLoad();
+    return TRUE;
+}
+#else
+__attribute__((constructor)) static void CrashAtLoadConstructor(void) { CrashAtLoad(); }
+#endif
+#endif
+
+#if defined(FAULT_THROWS)
+// The fault, in C++ (faulty_throw.cpp): an exception thrown out of the module's entry point.
+void FaultyThrow(void);
+#endif
+
 static HostError Startup(HostMessage* message)
 {
+#if defined(FAULT_ABORTS)
+    abort();
+#elif defined(FAULT_EXITS)
+    exit(3);
+#elif defined(FAULT_THROWS)
+    FaultyThrow();
+#elif defined(FAULT_CLOSES_STDOUT)
+    fclose(stdout);  // the fault: the host's standard output goes with it
+#endif
 #if defined(FAULT_HANGS_IN_STARTUP)
     for (volatile int forever = 1; forever;) {
     }
@@ -580,6 +615,9 @@ static HostError Shutdown(const BasicSuite* basic, HostMessage* message)
     HostError result = basic->AcquireSuite(kSPBlocksSuite, kSPBlocksSuiteVersion, &table);
     if (result == 0) {
         if (globals != NULL && table != NULL) ((const BlocksSuite*)table)->FreeBlock(globals);
+#if defined(FAULT_FREES_TWICE)
+        if (globals != NULL && table != NULL) ((const BlocksSuite*)table)->FreeBlock(globals);
+#endif
         globals = NULL;
         basic->ReleaseSuite(kSPBlocksSuite, kSPBlocksSuiteVersion);
     }
@@ -607,7 +645,9 @@ FAULTY_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* sele
         if (basic->IsEqual(selector, kUnloadSelector)) record->globals = globals;
         if (basic->IsEqual(selector, kReloadSelector)) {
             // Loaded anew: the module holds no suite.
+#if !defined(FAULT_LOSES_GLOBALS)
             globals = (Globals*)record->globals;
+#endif
             memset(holds, 0, sizeof holds);
         }
         return 0;

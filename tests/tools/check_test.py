@@ -172,6 +172,29 @@ if not WINE:
                                                         "SP Interface/Startup did not return within 1 s")]),
     ]
 
+# How each kind of end a module can make is reported: the module, the level, extra options, then the
+# one rule every finding of the report must have (None: the module passes) and words each must hold,
+# natively and under Wine, where abort() and an exception that escapes end the process with status 3.
+ENDINGS = [
+    ("aborts", "1", [], "exit", "SP Interface/Startup ended the process with exit status 3" if WINE else
+     "SP Interface/Startup ended the process with abort (signal 6, SIGABRT)"),
+    ("throws", "1", [], "exit", "SP Interface/Startup ended the process with exit status 3" if WINE else
+     'SP Interface/Startup let a C++ exception out of PluginMain, saying "the module\'s own exception": no '
+     "exception crosses a host of this interface, so it ends the process"),
+    ("exits", "1", [], "exit", "SP Interface/Startup ended the process with exit status 3"),
+    # Windows' loader catches the crash in DllMain and fails the load: the module is refused.
+    ("crashes_at_load", "1", [], "module-load", "crashes_at_load.dll: it crashed at load, in its DllMain")
+    if WINE else ("crashes_at_load", "1", [], "crash", "at load, the module crashed (signal 11, SIGSEGV)"),
+    # Its report does not go through its standard output: closing it is no fault.
+    ("closes_stdout", "2", [], None, ""),
+    ("loses_globals", "3", [], "globals", "back at SP Access/Reload"),
+    ("frees_twice", "1", [], "block-unknown", 'SP Interface/Shutdown: freed the block "globals" twice'),
+    # Its Error dialog shows in the sweep's first run, so SetText is made to fail: what the module
+    # passed is what it showed, and its one fault is all there is.
+    ("unknown_fails", "2", ["--only", "unknown/fail-once:-108"], "result",
+     "SP Interface/Frobnicate returned -108, but no call whose failure is the message's result failed"),
+]
+
 
 class Check(unittest.TestCase):
     def setUp(self):
@@ -209,6 +232,24 @@ class Check(unittest.TestCase):
                         under.append(line)
                     self.assertTrue(any(line.startswith(f"      [{rule}] ") and words in line for line in under),
                                     (rule, words, under))
+
+    def test_each_kind_of_end_is_found_under_its_own_rule_in_true_words_and_nothing_else(self):
+        for name, level, options, rule, words in ENDINGS:
+            with self.subTest(name):
+                result = check("--plugin", faulty(name), "--level", level, *options)
+                findings = [line.strip() for line in result.stdout.splitlines() if line.startswith("      [")]
+                if rule is None:
+                    self.assertEqual((result.returncode, findings), (0, []), result.stdout[-3000:])
+                    continue
+                if rule == "module-load":
+                    self.assertEqual((result.returncode, result.stdout), (2, ""))
+                    self.assertIn("is not a module of this interface: the module did not load", result.stderr)
+                    self.assertIn(words, result.stderr)
+                    continue
+                self.assertEqual(result.returncode, 1, result.stdout[-3000:])
+                self.assertTrue(findings, result.stdout[-3000:])
+                for finding in findings:
+                    self.assertTrue(finding.startswith(f"[{rule}] ") and words in finding, finding)
 
     def test_a_file_that_is_no_module_of_this_interface_is_refused_before_any_scenario(self):
         with tempfile.TemporaryDirectory() as folder:

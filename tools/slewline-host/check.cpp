@@ -156,22 +156,17 @@ void RunGroups(const std::filesystem::path& module, const std::vector<checks::Gr
         std::vector<std::string> args = {"check", "--plugin", module.string(),     "--child",
                                          ids,     "--from",   std::to_string(from)};
         for (const std::string& message : hung) args.insert(args.end(), {"--hung", Hex(message)});
-        checks::ChildProcess child(args);
-        Running running;
-        bool all = false;
-        std::string line;
-        // What the process printed besides the checker's lines: the last few, and a sanitizer's
-        // report line, quoted when it crashes or ends.
+        // What the process printed: the last few lines, and a sanitizer's report line, quoted when
+        // it crashes or ends.
         std::deque<std::string> printed;
         std::string sanitizer;
-        checks::ChildProcess::Read read = checks::ChildProcess::Read::Line;
-        while ((read = child.NextLine(line, std::chrono::seconds(timeout))) == checks::ChildProcess::Read::Line) {
-            // Only the checker's own lines count; a module may print anything.
+        checks::ChildProcess child(args, [&](std::string line) { Keep(printed, sanitizer, std::move(line)); });
+        Running running;
+        bool all = false;
+        // Takes one line of the report; true when it was the last group's end.
+        auto take = [&](const std::string& line) {
             const std::size_t mark = line.find(checks::kLineMark);
-            if (mark == std::string::npos) {
-                Keep(printed, sanitizer, line);
-                continue;
-            }
+            if (mark == std::string::npos) return false;
             const std::string_view said = std::string_view(line).substr(mark + std::strlen(checks::kLineMark));
             if (said.starts_with("step ")) {
                 const std::string_view rest = said.substr(5);
@@ -193,19 +188,27 @@ void RunGroups(const std::filesystem::path& module, const std::vector<checks::Gr
                 finish();
                 running = {};
                 printed.clear();
-                if (++current == groups.size()) {
-                    all = true;
-                    break;
-                }
+                if (++current == groups.size()) return true;
                 begin(current);
             }
-        }
+            return false;
+        };
+        std::string line;
+        checks::ChildProcess::Read read = checks::ChildProcess::Read::Line;
+        while (!all && (read = child.NextLine(line, std::chrono::seconds(timeout))) == checks::ChildProcess::Read::Line)
+            all = take(line);
         child.Kill();
         if (all) return;
+        // What it had written but not sent: the step and the message it stopped in.
+        for (const std::string& unsent : child.Unsent()) take(unsent);
         const checks::Group& group = groups[current];
-        checks::Finding stopped{"", running.message, "", std::nullopt, Where(group, running)};
+        if (read == checks::ChildProcess::Read::Timeout && !running.message.empty()) hung.insert(running.message);
+        // The module's load, where its initialisers run, is no message.
+        const bool atLoad = running.message == checks::kModuleLoad;
+        if (atLoad) running.message.clear();
+        checks::Finding stopped{"", running.message, "", std::nullopt,
+                                Where(group, running) + (atLoad ? "at load, the module " : "")};
         if (read == checks::ChildProcess::Read::Timeout) {
-            if (!running.message.empty()) hung.insert(running.message);
             stopped.rule = "hang";
             stopped.text += "did not return within " + std::to_string(timeout) + " s";
         } else {
@@ -213,7 +216,7 @@ void RunGroups(const std::filesystem::path& module, const std::vector<checks::Gr
             // A sanitizer ends the process with a status of its own after its report: a crash.
             stopped.rule = ending.starts_with("crashed") || !sanitizer.empty() ? "crash" : "exit";
             stopped.text += !sanitizer.empty() ? "crashed (" + sanitizer + ")"
-                            : ending.empty()   ? "ended before its scenario did"
+                            : ending.empty()   ? "ended the process with exit status 0"
                                                : ending;
         }
         if (!printed.empty()) {
@@ -564,7 +567,7 @@ int RunCheck(const Options& options, const std::filesystem::path& plugin)
             if (std::optional<std::string> message = FromHex(hex)) hung.insert(*message);
         }
         for (std::size_t g = 0; g < groups.size(); ++g)
-            checks::RunGroup(module, groups[g], g == 0 ? options.from : 0, std::cout, hung);
+            checks::RunGroup(module, groups[g], g == 0 ? options.from : 0, checks::ReportStream(), hung);
         return 0;
     }
     // A file that is no module of this platform is refused before anything runs.
