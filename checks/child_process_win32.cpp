@@ -59,7 +59,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args, std::function<v
     HANDLE writeEnd = nullptr;
     HANDLE channelEnd = nullptr;
     if (!CreatePipe(&state_->output, &writeEnd, nullptr, 0)) throw std::runtime_error("cannot make a pipe");
-    if (!CreatePipe(&state_->channel, &channelEnd, nullptr, 0)) {
+    // Room for a step's findings, so that the child seldom waits for this process to read.
+    if (!CreatePipe(&state_->channel, &channelEnd, nullptr, 1 << 16)) {
         CloseHandle(writeEnd);
         throw std::runtime_error("cannot make a pipe");
     }
@@ -95,8 +96,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args, std::function<v
         for (HANDLE handle : {writeEnd, channelEnd, state_->recordMapping})
             SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
         const std::wstring variable = Wide(kChannelVariable);
-        const std::string value = std::to_string(reinterpret_cast<uintptr_t>(channelEnd)) + " " +
-                                  std::to_string(reinterpret_cast<uintptr_t>(state_->recordMapping));
+        // Handle values fit in 32 bits.
+        const std::string value =
+            std::to_string(HandleToULong(channelEnd)) + " " + std::to_string(HandleToULong(state_->recordMapping));
         SetEnvironmentVariableW(variable.c_str(), Wide(value).c_str());
         started =
             CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &state_->process);
@@ -204,17 +206,17 @@ std::ostream& ReportStream()
 {
     static std::ostream* stream = [] {
         const char* given = std::getenv(kChannelVariable);
-        uintptr_t numbers[2] = {0, 0};
+        unsigned long numbers[2] = {0, 0};
         if (given != nullptr) {
             const char* at = given;
             const char* end = given + std::strlen(given);
-            for (uintptr_t& number : numbers) {
+            for (unsigned long& number : numbers) {
                 while (at < end && *at == ' ') ++at;
                 at = std::from_chars(at, end, number).ptr;
             }
         }
-        const auto channel = reinterpret_cast<HANDLE>(numbers[0]);
-        const auto mapping = reinterpret_cast<HANDLE>(numbers[1]);
+        HANDLE const channel = ULongToHandle(numbers[0]);
+        HANDLE const mapping = ULongToHandle(numbers[1]);
         DWORD flags = 0;
         if (channel == nullptr || !GetHandleInformation(channel, &flags)) return &std::cout;
         // Not passed on to anything the module starts.

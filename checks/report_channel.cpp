@@ -82,11 +82,13 @@ void ChannelBuffer::Scan()
     for (std::size_t end = pending_.find('\n', scanned_); end != std::string::npos;
          end = pending_.find('\n', scanned_)) {
         const std::string_view line = std::string_view(pending_).substr(scanned_, end - scanned_);
-        if (line.starts_with(step)) {
-            Keep(record_->step, line);
-            record_->message[0] = '\0';
-        } else if (line.starts_with(message)) {
-            Keep(record_->message, line);
+        const bool isStep = line.starts_with(step);
+        if (isStep || line.starts_with(message)) {
+            // Kept in the record alone: the checker needs them only when the process stops.
+            Keep(isStep ? record_->step : record_->message, line);
+            if (isStep) record_->message[0] = '\0';
+            pending_.erase(scanned_, end + 1 - scanned_);
+            continue;
         }
         scanned_ = end + 1;
     }

@@ -1,7 +1,7 @@
 // How a checking process reports to the checker that started it (child_process.h): its lines go
 // over a channel of their own, not its standard output, which the module shares and may close;
-// they are sent a step at a time, and meanwhile the step and the message running are kept in memory
-// both processes map, which the checker reads when the process crashed or hung before sending them.
+// they are sent a step at a time, but for the step and the message running, which are kept in memory
+// both processes map instead, for the checker to read when the process crashed or hung in them.
 #pragma once
 
 #include <functional>
@@ -30,8 +30,8 @@ std::vector<std::string> LinesOf(const UnsentLines& record);
 void HandLines(std::string& partial, const char* bytes, std::size_t count, bool end,
                const std::function<void(std::string)>& each);
 
-// A child's report: the lines written, sent by send at each flush; record, when there is one, kept
-// up to date as the lines are written.
+// A child's report: the lines written, sent by send at each flush. With a record, its "step" and
+// "message" lines go to the record alone, as they are written, and the others are sent.
 class ChannelBuffer : public std::streambuf {
 public:
     ChannelBuffer(std::function<bool(const std::string&)> send, UnsentLines* record)

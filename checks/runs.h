@@ -12,8 +12,8 @@
 //   end                the group ended
 //
 // so that a step that crashes or hangs is known by the last "step" line without its "done". The
-// lines are sent at each "done" and "end"; the "step" and "message" lines written meanwhile are in
-// the record the checker reads when the process stopped before sending them (report_channel.h).
+// lines are sent at each "done" and "end"; to a checker, the "step" and "message" lines go to the
+// record it reads when the process stopped, and no further (report_channel.h).
 // Each line begins with kLineMark, so that in the foreground, where the lines go to standard
 // output, what a module itself prints there is not read as one.
 #pragma once

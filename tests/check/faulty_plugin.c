@@ -362,11 +362,8 @@ __attribute__((destructor)) static void UnloadingDestructor(void) { Unloading();
 
 #if defined(FAULT_CRASHES_AT_LOAD)
 // The fault: the module's initialiser writes through a null pointer as the loader loads it.
-static void CrashAtLoad(void)
-{
-    volatile int* volatile nowhere = NULL;
-    *nowhere = 1;
-}
+static int* volatile nowhere;  // null, and read anew each time
+static void CrashAtLoad(void) { *nowhere = 1; }
 #if defined(_WIN32)
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
@@ -394,7 +391,7 @@ static HostError Startup(HostMessage* message)
 #elif defined(FAULT_THROWS)
     FaultyThrow();
 #elif defined(FAULT_CLOSES_STDOUT)
-    fclose(stdout);  // the fault: the host's standard output goes with it
+    (void)fclose(stdout);  // the fault: the host's standard output goes with it
 #endif
 #if defined(FAULT_HANGS_IN_STARTUP)
     for (volatile int forever = 1; forever;) {

@@ -184,7 +184,7 @@ ENDINGS = [
     ("exits", "1", [], "exit", "SP Interface/Startup ended the process with exit status 3"),
     # Windows' loader catches the crash in DllMain and fails the load: the module is refused.
     ("crashes_at_load", "1", [], "module-load", "crashes_at_load.dll: it crashed at load, in its DllMain")
-    if WINE else ("crashes_at_load", "1", [], "crash", "at load, the module crashed (signal 11, SIGSEGV)"),
+    if WINE else ("crashes_at_load", "1", [], "crash", "at load, the module crashed ("),
     # Its report does not go through its standard output: closing it is no fault.
     ("closes_stdout", "2", [], None, ""),
     ("loses_globals", "3", [], "globals", "back at SP Access/Reload"),

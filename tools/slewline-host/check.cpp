@@ -84,7 +84,7 @@ std::string Where(const checks::Group& group, const Running& running)
     return where;
 }
 
-// Keeps the last lines a checking process printed that are not the checker's, each cut short, and
+// Keeps the last lines a checking process printed, each cut short, and
 // the first line of a sanitizer's report.
 void Keep(std::deque<std::string>& printed, std::string& sanitizer, std::string line)
 {
@@ -98,6 +98,9 @@ void Keep(std::deque<std::string>& printed, std::string& sanitizer, std::string 
             const std::size_t at = line.find(std::string("ERROR: ") + tool);
             if (at != std::string::npos) sanitizer = line.substr(at + 7);
         }
+        // The undefined behaviour sanitizer's report is one line of its own.
+        if (const std::size_t at = line.find(": runtime error: "); sanitizer.empty() && at != std::string::npos)
+            sanitizer = "UndefinedBehaviorSanitizer: " + line.substr(at + 17);
     }
     printed.push_back(std::move(line));
     if (printed.size() > kLines) printed.pop_front();
@@ -199,7 +202,7 @@ void RunGroups(const std::filesystem::path& module, const std::vector<checks::Gr
             all = take(line);
         child.Kill();
         if (all) return;
-        // What it had written but not sent: the step and the message it stopped in.
+        // The step and the message it stopped in, which it keeps in its record, not in its report.
         for (const std::string& unsent : child.Unsent()) take(unsent);
         const checks::Group& group = groups[current];
         if (read == checks::ChildProcess::Read::Timeout && !running.message.empty()) hung.insert(running.message);
