@@ -1,5 +1,6 @@
 #include "checks/dialog_rules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -220,11 +221,17 @@ private:
             }
             return {};
         };
-        if (message && textOf(kMessageItem) != *message)
+        // A SetText that failed leaves the item as it was: what the module passed is what it showed.
+        auto passed = [this](const std::string& text) {
+            return std::any_of(dialogs_.calls.begin(), dialogs_.calls.end(), [&text](const simhost::Call& call) {
+                return call.operation == "SetText" && call.result != 0 && call.detail == text;
+            });
+        };
+        if (message && textOf(kMessageItem) != *message && !passed(*message))
             Add("error-texts", "showed the message " + Quoted(textOf(kMessageItem)) + " in the Error dialog for " +
                                    CodeText(sent_.result) + ", but the message it read is " + Quoted(*message));
         const std::optional<std::string> code = CodeShown();
-        if (code && textOf(kCodeItem) != *code)
+        if (code && textOf(kCodeItem) != *code && !passed(*code))
             Add("error-texts", "showed the code's text " + Quoted(textOf(kCodeItem)) + " in the Error dialog for " +
                                    CodeText(sent_.result) + ", where the contract's text is " + Quoted(*code));
     }

@@ -4,7 +4,7 @@
 //
 //   stopped FIELDS     the finding (finding.h) the step's end is, in place of a bare crash
 //
-// on its standard output, then ends as the fault ends it.
+// on its report's channel (child_process.h), then ends as the fault ends it.
 #pragma once
 
 namespace checks {

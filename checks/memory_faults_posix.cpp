@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "checks/child_process.h"
 #include "checks/memory_faults.h"
 #include "checks/runs.h"
 #include "simhost/guarded_memory.h"
@@ -14,13 +15,15 @@ namespace checks {
 namespace {
 
 struct sigaction gPrevious[2];
+// Where the line goes: the report's channel, known before any fault.
+int gOut = STDOUT_FILENO;
 constexpr int kSignals[2] = {SIGSEGV, SIGBUS};
 
 void Write(const char* text)
 {
     std::size_t left = std::strlen(text);
     while (left > 0) {
-        const ssize_t wrote = write(STDOUT_FILENO, text, left);
+        const ssize_t wrote = write(gOut, text, left);
         if (wrote <= 0) return;
         text += wrote;
         left -= static_cast<std::size_t>(wrote);
@@ -36,6 +39,8 @@ void OnFault(int signal, siginfo_t* info, void* /*context*/)
     simhost::LockedWords found = simhost::LockedAt(address);
     if (found.rule == nullptr) found = simhost::TrapAt(address);
     if (found.rule != nullptr) {
+        // A line of the report may be half sent: this one begins on a line of its own.
+        Write("\n");
         Write(kLineMark);
         Write("stopped ");
         Write(found.rule);
@@ -52,6 +57,7 @@ void OnFault(int signal, siginfo_t* info, void* /*context*/)
 
 void ReportMemoryFaults()
 {
+    gOut = static_cast<int>(ReportDescriptor());
     struct sigaction action{};
     action.sa_sigaction = OnFault;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;

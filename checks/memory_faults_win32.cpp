@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "checks/child_process.h"
 #include "checks/memory_faults.h"
 #include "checks/runs.h"
 #include "simhost/guarded_memory.h"
@@ -14,6 +15,8 @@ namespace checks {
 namespace {
 
 std::atomic<bool> gReported{false};
+// Where the line goes: the report's channel, known before any fault.
+HANDLE gOut = nullptr;
 
 void Write(HANDLE out, const char* text)
 {
@@ -32,7 +35,9 @@ LONG WINAPI OnFault(EXCEPTION_POINTERS* exception)
     simhost::LockedWords found = simhost::LockedAt(address);
     if (found.rule == nullptr) found = simhost::TrapAt(address);
     if (found.rule != nullptr && !gReported.exchange(true)) {
-        HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+        HANDLE out = gOut;
+        // A line of the report may be half sent: this one begins on a line of its own.
+        Write(out, "\n");
         Write(out, kLineMark);
         Write(out, "stopped ");
         Write(out, found.rule);
@@ -45,6 +50,10 @@ LONG WINAPI OnFault(EXCEPTION_POINTERS* exception)
 
 }  // namespace
 
-void ReportMemoryFaults() { AddVectoredExceptionHandler(1, OnFault); }
+void ReportMemoryFaults()
+{
+    gOut = reinterpret_cast<HANDLE>(ReportDescriptor());
+    AddVectoredExceptionHandler(1, OnFault);
+}
 
 }  // namespace checks

@@ -13,10 +13,14 @@ const std::vector<Rule>& Rules()
          "The property list is there, in version 1, and names the interface version and the entry point.",
          "resources.h", "The plug-in property list: resource type \"PIPL\", id kPiplResourceId"},
         // How a message ends.
-        {"crash", "No message crashes the process.", "messages.h", "returns from every call"},
-        {"exit", "No message ends the process (exit, abort, an exception that escapes).", "messages.h",
-         "it never ends the process"},
-        {"hang", "Every message returns within the timeout.", "messages.h", "never waits for anything"},
+        {"crash", "Neither the module's load nor any message crashes the process.", "messages.h",
+         "returns from every call"},
+        {"exit",
+         "Neither the module's load nor any message ends the process (exit, abort, an exception that escapes "
+         "PluginMain).",
+         "messages.h", "it never ends the process"},
+        {"hang", "The module's load and every message return within the timeout.", "messages.h",
+         "never waits for anything"},
         // The boundary's discipline.
         {"suite-release", "Every suite acquired is released once before the message returns.", "messages.h",
          "gives each successful acquisition back once at its end, before returning"},
@@ -53,7 +57,7 @@ const std::vector<Rule>& Rules()
          "at its end, once for each successful acquisition"},
         {"block-free", "Shutdown frees every block the module allocated.", "messages.h",
          "frees the globals block, clears HostMessage.globals"},
-        {"block-unknown", "Only the block the host gave out is freed.", "suites.h",
+        {"block-unknown", "Only a block the host gave out is freed, and only once.", "suites.h",
          "[Shutdown] for the globals block. The result is not used"},
         {"handle-dispose", "Every selection handle is given back to DisposeHandle before the message returns.",
          "suites.h", "the plug-in gives each handle back exactly once, on success and on failure alike"},
@@ -107,7 +111,9 @@ const std::vector<Rule>& Rules()
         // What each message does.
         {"result", "A message returns the code of the first failed call whose failure is its result, otherwise 0.",
          "messages.h", "the code of the first host call that failed among those whose failure is the message's result"},
-        {"globals", "The globals word is written by Unload and cleared by Shutdown, and by no other message.",
+        {"globals",
+         "Unload writes the globals block into the globals word, Reload reads it back, Shutdown clears it, and no "
+         "other message writes it.",
          "messages.h",
          "\"Unload\" writes the globals block into it, \"Reload\" reads it back, \"Shutdown\" clears "
          "it; no other message reads or writes it."},

@@ -47,23 +47,46 @@ struct NotSentAgain {
     std::string message;
 };
 
+// Says that the module is being loaded, where a crash or a hang belongs to no message; false when
+// its load hung in an earlier run and is not made again.
+bool AnnounceLoad(std::ostream& lines, const std::set<std::string>& hung)
+{
+    if (hung.contains(kModuleLoad)) return false;
+    lines << kLineMark << "message " << kModuleLoad << "\n";
+    return true;
+}
+
+Finding NotLoadedAgain()
+{
+    return Plain("hang",
+                 "the module was not loaded: its load did not return in an earlier run, so this run was not made");
+}
+
 RunResult RunScenario(const std::filesystem::path& module, const Scenario& scenario,
                       const std::function<void(simhost::Host&)>& prepare, std::ostream& lines,
                       const std::set<std::string>& hung, bool countCalls = false)
 {
     RunResult out;
+    if (!AnnounceLoad(lines, hung)) {
+        out.findings.push_back(NotLoadedAgain());
+        return out;
+    }
+    std::string running;  // the message sent last
     try {
         simhost::Host host(module);
         // Only the run that counts the calls a fault can hit keeps their names.
         host.faults().RecordChecked(countCalls);
         prepare(host);
-        Session session(host, [&lines, &hung](const std::string& message) {
+        Session session(host, [&lines, &hung, &running](const std::string& message) {
             if (hung.contains(message)) throw NotSentAgain{message};
-            lines << kLineMark << "message " << OneLine(message) << "\n" << std::flush;
+            running = message;
+            lines << kLineMark << "message " << OneLine(message) << "\n";
         });
         try {
             scenario.run(session);
             session.UnloadForGood();
+        } catch (const ScenarioStops&) {
+            // Its finding is the session's.
         } catch (const NotSentAgain& skipped) {
             session.Add(NotSentAgainFinding(skipped.message));
         }
@@ -73,6 +96,11 @@ RunResult RunScenario(const std::filesystem::path& module, const Scenario& scena
     } catch (const simhost::LoadError& error) {
         out.findings.push_back(Plain("module-load", std::string("the module did not load: ") + error.what()));
         out.loaded = false;
+    } catch (const simhost::ModuleThrew& error) {
+        // The run ends as a real host would: at once.
+        out.findings.push_back({"exit", running, "", std::nullopt,
+                                running + " let a C++ exception out of PluginMain, " + error.what() +
+                                    ": no exception crosses a host of this interface, so it ends the process"});
     } catch (const std::exception& error) {
         out.findings.push_back(Plain("host", std::string("the host stopped the scenario: ") + error.what()));
     }
@@ -87,7 +115,7 @@ void Step(std::ostream& out, int k, const std::vector<Finding>& findings)
 
 void Begin(std::ostream& out, int k, const std::string& what)
 {
-    out << kLineMark << "step " << k << " " << OneLine(what) << "\n" << std::flush;
+    out << kLineMark << "step " << k << " " << OneLine(what) << "\n";
 }
 
 uint32_t ReadWord(const std::vector<uint8_t>& bytes, std::size_t at)
@@ -237,6 +265,10 @@ void RunGroup(const std::filesystem::path& module, const Group& group, int from,
         case GroupKind::Module: {
             Begin(out, 1, "load the module and read its property list");
             std::vector<Finding> findings;
+            if (!AnnounceLoad(out, hung)) {
+                Step(out, 1, {NotLoadedAgain()});
+                break;
+            }
             try {
                 simhost::Host host(module);
                 for (std::string& problem :

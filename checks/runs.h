@@ -6,13 +6,16 @@
 // group runs in a process of its own (see child_process.h), which writes what it finds as lines:
 //
 //   step K WHAT        the K-th step begins; WHAT says what it runs
-//   message NAME       the step sends a message to the module
+//   message NAME       the step sends a message to the module (or loads it: kModuleLoad)
 //   finding FIELDS     one thing the step found wrong (finding.h: rule, message, call, code, text)
 //   done K             the step ended
 //   end                the group ended
 //
-// so that a step that crashes or hangs is known by the last "step" line without its "done". Each
-// line begins with kLineMark: what a module itself prints on standard output is not read as one.
+// so that a step that crashes or hangs is known by the last "step" line without its "done". The
+// lines are sent at each "done" and "end"; to a checker, the "step" and "message" lines go to the
+// record it reads when the process stopped, and no further (report_channel.h).
+// Each line begins with kLineMark, so that in the foreground, where the lines go to standard
+// output, what a module itself prints there is not read as one.
 #pragma once
 
 #include <filesystem>
@@ -30,6 +33,10 @@ namespace checks {
 inline constexpr const char* kLineMark =
     "\x1f"
     "check ";
+
+// The name a "message" line gives the module's load, in which its initialisers run: a crash or a
+// hang there belongs to no message.
+inline constexpr const char* kModuleLoad = "the module's load";
 
 enum class GroupKind { Module, Plain, Sweep, TwoFaults, Hostile };
 

@@ -36,12 +36,34 @@ HostError Session::Checked(const std::string& caller, const std::string& selecto
     sent.result = send();
     if (sent.kind == MessageKind::Startup) startup_ = sent.result;
     Discipline(sent.name, sent.kind == MessageKind::Shutdown, sent.result, sent.firstCall);
+    if (sent.kind == MessageKind::Go && sent.place > 0 && firstGoAfterReload_) {
+        firstGoAfterReload_ = false;
+        // Its items are in the block: a module that did not read the word back does not know them.
+        const std::vector<simhost::Call>& calls = host_.log().Calls();
+        const bool asked = std::any_of(calls.begin() + static_cast<std::ptrdiff_t>(sent.firstCall), calls.end(),
+                                       [](const simhost::Call& call) { return call.operation == "GetSelectedArt"; });
+        if (sent.result == 0 && !asked) {
+            Found("globals", sent.name,
+                  sent.name +
+                      " returned 0 without asking for the selection, as if the item were not its own: the "
+                      "module did not read the globals word back at SP Access/Reload, and lost its block");
+            throw ScenarioStops{};
+        }
+    }
     CheckMessage(host_, sent, before, findings_);
     // Once unloaded, the module knows of no suite it kept: the host still counts them held.
     kept_ = host_.ledger().HeldSuites();
     if (sent.kind == MessageKind::Unload) forgotten_ = kept_;
     for (const std::string& suite : forgotten_) {
         if (auto at = std::find(kept_.begin(), kept_.end(), suite); at != kept_.end()) kept_.erase(at);
+    }
+    if (sent.kind == MessageKind::Unload && host_.GlobalsWord() == nullptr && !host_.ledger().Blocks().empty()) {
+        Found("globals", sent.name,
+              sent.name + " left the globals word null though the block \"" +
+                  host_.ledger().Blocks().begin()->second.name +
+                  "\" is allocated: Unload writes the globals block into it for Reload to read back, so the module "
+                  "has lost its block");
+        throw ScenarioStops{};
     }
     return sent.result;
 }
@@ -92,6 +114,8 @@ HostError Session::Unload()
 
 HostError Session::Reload()
 {
+    reloadedWith_ = host_.GlobalsWord();
+    firstGoAfterReload_ = host_.ledger().Blocks().contains(reloadedWith_);
     return Checked(kSPAccessCaller, kReloadSelector, nullptr, [this] { return host_.Reload(); });
 }
 
@@ -127,7 +151,14 @@ void Session::Discipline(const std::string& message, bool shutdown, HostError re
         }
     }
     // The block is host memory the host may free itself, so a failed Shutdown may leave it.
-    if (shutdown && result == 0 && host_.ledger().Blocks().size() > blocksGivenBack_) {
+    const auto reloaded = host_.ledger().Blocks().find(reloadedWith_);
+    const bool leftBlocks = shutdown && result == 0 && host_.ledger().Blocks().size() > blocksGivenBack_;
+    if (leftBlocks && reloaded != host_.ledger().Blocks().end()) {
+        Found("globals", message,
+              message + " returned 0 but left the block \"" + reloaded->second.name +
+                  "\" allocated, which the globals word gave back at SP Access/Reload: Reload reads the word back, so "
+                  "the module lost its block there");
+    } else if (leftBlocks) {
         std::string names;
         for (const auto& [block, info] : host_.ledger().Blocks())
             names += (names.empty() ? "\"" : ", \"") + info.name + "\"";

@@ -13,6 +13,9 @@
 
 namespace checks {
 
+// Thrown by a message after which the scenario cannot go on: its finding is in Findings().
+struct ScenarioStops {};
+
 class Session {
 public:
     // announce, when given, hears each message's name before it is sent: what was running when
@@ -24,7 +27,10 @@ public:
 
     simhost::Host& host() { return host_; }
 
-    // Each sends one message, then checks what the module left behind.
+    // Each sends one message, then checks what the module left behind. An "Unload" that leaves the
+    // globals word null while the module has a block, or a first command after "Reload" that does
+    // not ask for the selection, throws ScenarioStops: the module has lost its block, and what
+    // follows would only repeat that.
     HostError Startup() { return Send(kSPInterfaceCaller, kStartupSelector); }
     HostError About() { return Send(kSPInterfaceCaller, kAboutSelector); }
     HostError Shutdown() { return Send(kSPInterfaceCaller, kShutdownSelector); }
@@ -78,6 +84,8 @@ private:
     std::vector<std::string> kept_;       // the suites the module kept, held at the last message's end
     std::vector<std::string> forgotten_;  // those it kept before it was unloaded, which it knows no more
     bool releaseFailedBefore_ = false;
+    void* reloadedWith_ = nullptr;     // the globals word the last "Reload" was sent, to read back
+    bool firstGoAfterReload_ = false;  // the next command is the first since it gave back a block
     // Handles and blocks the module gave back to a DisposeHandle or FreeBlock that failed: the host
     // still has them, and the module did its part.
     std::size_t handlesGivenBack_ = 0;

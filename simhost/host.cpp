@@ -184,7 +184,15 @@ HostError Host::Send(const std::string& callerText, const std::string& selectorT
         readOnly.emplace(storage.data(), storage.size());
     Host* const serving = gActive;
     gActive = this;
-    HostError result = module_.Entry()(caller.c_str(), selector.c_str(), readOnly ? readOnly->Bytes() : storage.data());
+    HostError result = 0;
+    try {
+        result = Enter(caller.c_str(), selector.c_str(), readOnly ? readOnly->Bytes() : storage.data());
+    } catch (...) {
+        gActive = serving;
+        sentCaller_ = sentSelector_ = nullptr;
+        inMessage_ = false;
+        throw;
+    }
     gActive = serving;
     sentCaller_ = sentSelector_ = nullptr;
     inMessage_ = false;
@@ -206,11 +214,29 @@ HostError Host::SendBroken(const std::string& caller, const std::string& selecto
     inMessage_ = true;
     Host* const serving = gActive;
     gActive = this;
-    const HostError result = module_.Entry()(caller.c_str(), selector.c_str(), nullRecord ? nullptr : &message);
+    HostError result = 0;
+    try {
+        result = Enter(caller.c_str(), selector.c_str(), nullRecord ? nullptr : &message);
+    } catch (...) {
+        gActive = serving;
+        inMessage_ = false;
+        throw;
+    }
     gActive = serving;
     inMessage_ = false;
     sent_[index].result = result;
     return result;
+}
+
+HostError Host::Enter(const char* caller, const char* selector, void* record)
+{
+    try {
+        return module_.Entry()(caller, selector, record);
+    } catch (const std::exception& error) {
+        throw ModuleThrew(std::string("saying \"") + error.what() + "\"");
+    } catch (...) {
+        throw ModuleThrew("one that is no std::exception");
+    }
 }
 
 HostError Host::Unload()

@@ -67,6 +67,14 @@ struct HostBehaviour {
     std::optional<std::vector<int32_t>> itemsAnswered;
 };
 
+// A C++ exception that escaped the module's PluginMain: no exception may cross the entry point of a
+// host of this interface, which is C, so a real host ends there. what() says what it was ("saying
+// \"...\"", or "one that is no std::exception").
+class ModuleThrew : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class Host {
 public:
     // Loads the plug-in (the .res beside it on Linux); throws LoadError with the loader's reason.
@@ -80,7 +88,8 @@ public:
     static Host& Active();
 
     // Sends one message the way the host does: a fresh record with the plug-in's globals word,
-    // which the host keeps from whatever the plug-in left in it.
+    // which the host keeps from whatever the plug-in left in it. Throws ModuleThrew when an
+    // exception escapes the module, with the host no longer in the message.
     HostError Send(const std::string& caller, const std::string& selector, MenuItemHandle item = nullptr);
     HostError Startup() { return Send(kSPInterfaceCaller, kStartupSelector); }
     HostError About() { return Send(kSPInterfaceCaller, kAboutSelector); }
@@ -182,6 +191,8 @@ public:
 
 private:
     MenuItem& ItemLabelled(const std::string& label);
+    // Calls the module's entry point; an exception out of it is a ModuleThrew.
+    HostError Enter(const char* caller, const char* selector, void* record);
 
     PluginModule module_;
     PluginRef self_;

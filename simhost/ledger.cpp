@@ -24,6 +24,21 @@ std::vector<std::string> Ledger::HeldSuites() const
     return out;
 }
 
+bool Ledger::BlockFreed(void* block)
+{
+    auto found = blocks_.find(block);
+    if (found == blocks_.end()) return false;
+    freed_[block] = std::move(found->second.name);
+    blocks_.erase(found);
+    return true;
+}
+
+const std::string* Ledger::FreedBefore(void* block) const
+{
+    auto found = freed_.find(block);
+    return found == freed_.end() ? nullptr : &found->second;
+}
+
 std::vector<void*> Ledger::TakeBlocks()
 {
     std::vector<void*> out;

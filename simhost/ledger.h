@@ -31,8 +31,15 @@ public:
     // The suites held now, by name, as often as each is held.
     std::vector<std::string> HeldSuites() const;
 
-    void BlockAllocated(void* block, Block info) { blocks_[block] = std::move(info); }
-    bool BlockFreed(void* block) { return blocks_.erase(block) == 1; }
+    void BlockAllocated(void* block, Block info)
+    {
+        freed_.erase(block);
+        blocks_[block] = std::move(info);
+    }
+    // False when the block is not given out: nothing changes.
+    bool BlockFreed(void* block);
+    // The name of a block freed before and not given out again since, or null: a second free of it.
+    const std::string* FreedBefore(void* block) const;
     // Hands every block and handle still given out back to the host, which frees them.
     std::vector<void*> TakeBlocks();
     std::map<void*, std::size_t> TakeHandles() { return std::exchange(handles_, {}); }
@@ -63,6 +70,7 @@ public:
 private:
     std::map<std::string, int> suites_;
     std::map<void*, Block> blocks_;
+    std::map<void*, std::string> freed_;  // the blocks freed, by name, until given out again
     std::map<void*, std::size_t> handles_;
     std::set<void*> disposed_;
     std::set<const void*> overruns_;

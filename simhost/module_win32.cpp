@@ -47,6 +47,9 @@ void PluginModule::Load()
     // The system loader trusts the headers; they are checked against the file first.
     if (std::optional<std::string> problem = ModuleFileProblemOnce(path_)) throw LoadError(*problem);
     HMODULE module = LoadLibraryW(path_.wstring().c_str());
+    // The loader answers an exception in the module's DllMain with this error: it crashed at load.
+    if (module == nullptr && GetLastError() == ERROR_NOACCESS)
+        throw LoadError(path_.string() + ": it crashed at load, in its DllMain (" + LastErrorText(path_) + ")");
     if (module == nullptr) throw LoadError(path_.string() + ": " + LastErrorText(path_));
     FARPROC entry = GetProcAddress(module, "PluginMain");
     if (entry == nullptr) {

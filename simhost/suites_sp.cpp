@@ -110,7 +110,9 @@ HostError HOSTCALL FreeBlock(void* block)
     Host& host = Host::Active();
     return host.Serve("FreeBlock", "", [&]() -> HostError {
         if (!host.ledger().BlockFreed(block)) {
-            host.ledger().Violation("block-unknown", "freed a block the host did not give out");
+            const std::string* freed = host.ledger().FreedBefore(block);
+            host.ledger().Violation("block-unknown", freed != nullptr ? "freed the block \"" + *freed + "\" twice"
+                                                                      : "freed a block the host did not give out");
             return kUnknownReference;
         }
         FreeBlockMemory(block);

@@ -10,7 +10,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#if defined(_WIN32) && (defined(FAULT_CALLS_FROM_THREAD) || defined(FAULT_CALLS_AFTER_UNLOAD))
+#if defined(_WIN32) && \
+    (defined(FAULT_CALLS_FROM_THREAD) || defined(FAULT_CALLS_AFTER_UNLOAD) || defined(FAULT_CRASHES_AT_LOAD))
 #include <windows.h>
 #define HOSTTHREAD DWORD WINAPI
 #elif defined(FAULT_CALLS_FROM_THREAD)
@@ -366,8 +367,39 @@ __attribute__((destructor)) static void UnloadingDestructor(void) { Unloading();
 #endif
 #endif
 
+#if defined(FAULT_CRASHES_AT_LOAD)
+// The fault: the module's initialiser writes through a null pointer as the loader loads it.
+static int* volatile nowhere;  // null, and read anew each time
+static void CrashAtLoad(void) { *nowhere = 1; }
+#if defined(_WIN32)
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+{
+    (void)instance;
+    (void)reserved;
+    if (reason == DLL_PROCESS_ATTACH) CrashAtLoad();
+    return TRUE;
+}
+#else
+__attribute__((constructor)) static void CrashAtLoadConstructor(void) { CrashAtLoad(); }
+#endif
+#endif
+
+#if defined(FAULT_THROWS)
+// The fault, in C++ (faulty_throw.cpp): an exception thrown out of the module's entry point.
+void FaultyThrow(void);
+#endif
+
 static HostError Startup(HostMessage* message)
 {
+#if defined(FAULT_ABORTS)
+    abort();
+#elif defined(FAULT_EXITS)
+    exit(3);
+#elif defined(FAULT_THROWS)
+    FaultyThrow();
+#elif defined(FAULT_CLOSES_STDOUT)
+    (void)fclose(stdout);  // the fault: the host's standard output goes with it
+#endif
 #if defined(FAULT_HANGS_IN_STARTUP)
     for (volatile int forever = 1; forever;) {
     }
@@ -595,9 +627,6 @@ static HostError About(HostMessage* message)
 #if defined(FAULT_ERROR_DIALOG_ON_SUCCESS)
     ShowFailure(message->self, -108);  // the fault: the Error dialog, for a message that succeeds
 #endif
-#if defined(FAULT_EXITS)
-    exit(3);  // the fault: the message ends the host's process
-#endif
 #if defined(FAULT_RELEASES_UNHELD)
     // The fault: a suite given back before the message's end, where it is given back once more.
     message->basic->ReleaseSuite(kSPAccessSuite, kSPAccessSuiteVersion);
@@ -636,6 +665,9 @@ static HostError Shutdown(const BasicSuite* basic, HostMessage* message)
 #endif
 #if !defined(FAULT_KEEPS_BLOCK)
         if (globals != NULL && table != NULL) ((const BlocksSuite*)table)->FreeBlock(globals);
+#if defined(FAULT_FREES_TWICE)
+        if (globals != NULL && table != NULL) ((const BlocksSuite*)table)->FreeBlock(globals);
+#endif
 #endif
         globals = NULL;
         basic->ReleaseSuite(kSPBlocksSuite, kSPBlocksSuiteVersion);
@@ -664,7 +696,9 @@ FAULTY_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* sele
         if (basic->IsEqual(selector, kUnloadSelector)) record->globals = globals;
         if (basic->IsEqual(selector, kReloadSelector)) {
             // Loaded anew: the module holds no suite.
+#if !defined(FAULT_LOSES_GLOBALS)
             globals = (Globals*)record->globals;
+#endif
             memset(holds, 0, sizeof holds);
         }
         return 0;

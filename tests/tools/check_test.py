@@ -195,7 +195,6 @@ FAULTS = [
                                            "SP Interface/About returned 0 but showed the Error dialog")]),
     ("update_orients", "1", [], [("unknown", "art-unchanged",
                                   'AI Menu/AI Update for "Turn Slewline 90" changed the object "text": only AI Go changes art')]),
-    ("exits", "1", [], [("about", "exit", "SP Interface/About exited with status 3")]),
 ]
 # The rules no module of tests/check/ is reported by, and why; every other rule of the checker has
 # its module above.
@@ -211,6 +210,29 @@ if not WINE:
         ("hangs_in_startup", "1", ["--timeout", "1"], [("start", "hang",
                                                         "SP Interface/Startup did not return within 1 s")]),
     ]
+
+# How each kind of end a module can make is reported: the module, the level, extra options, then the
+# one rule every finding of the report must have (None: the module passes) and words each must hold,
+# natively and under Wine, where abort() and an exception that escapes end the process with status 3.
+ENDINGS = [
+    ("aborts", "1", [], "exit", "SP Interface/Startup ended the process with exit status 3" if WINE else
+     "SP Interface/Startup ended the process with abort (signal 6, SIGABRT)"),
+    ("throws", "1", [], "exit", "SP Interface/Startup ended the process with exit status 3" if WINE else
+     'SP Interface/Startup let a C++ exception out of PluginMain, saying "the module\'s own exception": no '
+     "exception crosses a host of this interface, so it ends the process"),
+    ("exits", "1", [], "exit", "SP Interface/Startup ended the process with exit status 3"),
+    # Windows' loader catches the crash in DllMain and fails the load: the module is refused.
+    ("crashes_at_load", "1", [], "module-load", "crashes_at_load.dll: it crashed at load, in its DllMain")
+    if WINE else ("crashes_at_load", "1", [], "crash", "at load, the module crashed ("),
+    # Its report does not go through its standard output: closing it is no fault.
+    ("closes_stdout", "2", [], None, ""),
+    ("loses_globals", "3", [], "globals", "back at SP Access/Reload"),
+    ("frees_twice", "1", [], "block-unknown", 'SP Interface/Shutdown: freed the block "globals" twice'),
+    # Its Error dialog shows in the sweep's first run, so SetText is made to fail: what the module
+    # passed is what it showed, and its one fault is all there is.
+    ("unknown_fails", "2", ["--only", "unknown/fail-once:-108"], "result",
+     "SP Interface/Frobnicate returned -108, but no call whose failure is the message's result failed"),
+]
 
 
 class Check(unittest.TestCase):
@@ -257,6 +279,7 @@ class Check(unittest.TestCase):
         listed = subprocess.run([*HOST, "check", "--list-rules"], capture_output=True, text=True, check=True).stdout
         rules = [line.split("\t")[0] for line in listed.splitlines()]
         shown = {rule for _, _, _, expected in FAULTS for _, rule, _ in expected}
+        shown |= {rule for _, _, _, rule, _ in ENDINGS if rule is not None}
         for rule in rules:
             with self.subTest(rule):
                 self.assertTrue(rule in shown or rule in NO_MODULE,
@@ -264,6 +287,24 @@ class Check(unittest.TestCase):
                                 "(a FAULT_ of faulty_plugin.c, its row in tests/check/CMakeLists.txt and in FAULTS)")
                 self.assertFalse(rule in shown and rule in NO_MODULE, f"{rule} has a module: take it out of NO_MODULE")
         self.assertEqual(sorted(set(NO_MODULE) - set(rules)), [], "rules in NO_MODULE that the checker does not have")
+
+    def test_each_kind_of_end_is_found_under_its_own_rule_in_true_words_and_nothing_else(self):
+        for name, level, options, rule, words in ENDINGS:
+            with self.subTest(name):
+                result = check("--plugin", faulty(name), "--level", level, *options)
+                findings = [line.strip() for line in result.stdout.splitlines() if line.startswith("      [")]
+                if rule is None:
+                    self.assertEqual((result.returncode, findings), (0, []), result.stdout[-3000:])
+                    continue
+                if rule == "module-load":
+                    self.assertEqual((result.returncode, result.stdout), (2, ""))
+                    self.assertIn("is not a module of this interface: the module did not load", result.stderr)
+                    self.assertIn(words, result.stderr)
+                    continue
+                self.assertEqual(result.returncode, 1, result.stdout[-3000:])
+                self.assertTrue(findings, result.stdout[-3000:])
+                for finding in findings:
+                    self.assertTrue(finding.startswith(f"[{rule}] ") and words in finding, finding)
 
     def test_a_file_that_is_no_module_of_this_interface_is_refused_before_any_scenario(self):
         with tempfile.TemporaryDirectory() as folder:

@@ -86,7 +86,7 @@ std::string Where(const checks::Group& group, const Running& running)
     return where;
 }
 
-// Keeps the last lines a checking process printed that are not the checker's, each cut short, and
+// Keeps the last lines a checking process printed, each cut short, and
 // the first line of a sanitizer's report.
 void Keep(std::deque<std::string>& printed, std::string& sanitizer, std::string line)
 {
@@ -100,6 +100,9 @@ void Keep(std::deque<std::string>& printed, std::string& sanitizer, std::string 
             const std::size_t at = line.find(std::string("ERROR: ") + tool);
             if (at != std::string::npos) sanitizer = line.substr(at + 7);
         }
+        // The undefined behaviour sanitizer's report is one line of its own.
+        if (const std::size_t at = line.find(": runtime error: "); sanitizer.empty() && at != std::string::npos)
+            sanitizer = "UndefinedBehaviorSanitizer: " + line.substr(at + 17);
     }
     printed.push_back(std::move(line));
     if (printed.size() > kLines) printed.pop_front();
@@ -158,24 +161,19 @@ void RunGroups(const std::filesystem::path& module, const std::vector<checks::Gr
         std::vector<std::string> args = {"check", "--plugin", module.string(),     "--child",
                                          ids,     "--from",   std::to_string(from)};
         for (const std::string& message : hung) args.insert(args.end(), {"--hung", Hex(message)});
-        checks::ChildProcess child(args);
-        Running running;
-        bool all = false;
-        std::string line;
-        // What the process printed besides the checker's lines: the last few, and a sanitizer's
-        // report line, quoted when it crashes or ends.
+        // What the process printed: the last few lines, and a sanitizer's report line, quoted when
+        // it crashes or ends.
         std::deque<std::string> printed;
         std::string sanitizer;
+        checks::ChildProcess child(args, [&](std::string line) { Keep(printed, sanitizer, std::move(line)); });
+        Running running;
+        bool all = false;
         // What the process said its end is, when it stopped in memory the host made unreadable.
         std::optional<checks::Finding> announced;
-        checks::ChildProcess::Read read = checks::ChildProcess::Read::Line;
-        while ((read = child.NextLine(line, std::chrono::seconds(timeout))) == checks::ChildProcess::Read::Line) {
-            // Only the checker's own lines count; a module may print anything.
+        // Takes one line of the report; true when it was the last group's end.
+        auto take = [&](const std::string& line) {
             const std::size_t mark = line.find(checks::kLineMark);
-            if (mark == std::string::npos) {
-                Keep(printed, sanitizer, line);
-                continue;
-            }
+            if (mark == std::string::npos) return false;
             const std::string_view said = std::string_view(line).substr(mark + std::strlen(checks::kLineMark));
             if (said.starts_with("step ")) {
                 const std::string_view rest = said.substr(5);
@@ -199,19 +197,27 @@ void RunGroups(const std::filesystem::path& module, const std::vector<checks::Gr
                 finish();
                 running = {};
                 printed.clear();
-                if (++current == groups.size()) {
-                    all = true;
-                    break;
-                }
+                if (++current == groups.size()) return true;
                 begin(current);
             }
-        }
+            return false;
+        };
+        std::string line;
+        checks::ChildProcess::Read read = checks::ChildProcess::Read::Line;
+        while (!all && (read = child.NextLine(line, std::chrono::seconds(timeout))) == checks::ChildProcess::Read::Line)
+            all = take(line);
         child.Kill();
         if (all) return;
+        // The step and the message it stopped in, which it keeps in its record, not in its report.
+        for (const std::string& unsent : child.Unsent()) take(unsent);
         const checks::Group& group = groups[current];
-        checks::Finding stopped{"", running.message, "", std::nullopt, Where(group, running)};
+        if (read == checks::ChildProcess::Read::Timeout && !running.message.empty()) hung.insert(running.message);
+        // The module's load, where its initialisers run, is no message.
+        const bool atLoad = running.message == checks::kModuleLoad;
+        if (atLoad) running.message.clear();
+        checks::Finding stopped{"", running.message, "", std::nullopt,
+                                Where(group, running) + (atLoad ? "at load, the module " : "")};
         if (read == checks::ChildProcess::Read::Timeout) {
-            if (!running.message.empty()) hung.insert(running.message);
             stopped.rule = "hang";
             stopped.text += "did not return within " + std::to_string(timeout) + " s";
         } else {
@@ -219,7 +225,7 @@ void RunGroups(const std::filesystem::path& module, const std::vector<checks::Gr
             // A sanitizer ends the process with a status of its own after its report: a crash.
             stopped.rule = ending.starts_with("crashed") || !sanitizer.empty() ? "crash" : "exit";
             const std::string end = !sanitizer.empty() ? "crashed (" + sanitizer + ")"
-                                    : ending.empty()   ? "ended before its scenario did"
+                                    : ending.empty()   ? "ended the process with exit status 0"
                                                        : ending;
             // A fault in memory the host made unreadable is the finding of what the module read there.
             if (announced) stopped.rule = announced->rule;
@@ -641,7 +647,7 @@ int RunCheck(const Options& options, const std::filesystem::path& plugin)
         }
         ForegroundLines lines;
         std::ostream foreground(&lines);
-        std::ostream& out = options.foreground ? foreground : std::cout;
+        std::ostream& out = options.foreground ? foreground : checks::ReportStream();
         for (std::size_t g = 0; g < groups.size(); ++g)
             checks::RunGroup(module, groups[g], g == 0 ? options.from : 0, out, hung);
         out.flush();
