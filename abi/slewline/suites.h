@@ -111,7 +111,8 @@ struct BasicSuite {
     // it has given back.
     HostError(HOSTCALL* ReleaseSuite)(const char* name, int32_t version);
     // [any message] to recognise the message, in this order. First (caller, kSPAccessCaller); when
-    // equal, (selector, kUnloadSelector), then (selector, kReloadSelector), with no suite held.
+    // equal, (selector, kUnloadSelector), then (selector, kReloadSelector), up to the first equal
+    // one, with no suite held.
     // Otherwise the suites are acquired first (AcquireSuite), and only when that succeeds does the
     // recognising go on: (caller, kSPInterfaceCaller), when unequal (caller, kAIMenuCaller), then
     // (selector, s) for each selector s of the equal caller in the order of SLEWLINE_MESSAGES, up to

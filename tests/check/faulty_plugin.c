@@ -248,8 +248,12 @@ static HostError Acquire(const BasicSuite* basic, PluginRef self)
             result = kNullSuiteTable;
         }
         if (result != 0) {
+#if defined(FAULT_ALERT_SILENT)
+            if (holds[kAdmBasicRow] > 0 && result != kNullSuiteTable) {  // the fault: silent codes too
+#else
             if (holds[kAdmBasicRow] > 0 && result != kNullSuiteTable && result != kSilentFailure &&
                 result != kStopFailure) {
+#endif
                 char text[256];
 #if defined(FAULT_ALERT_TEXT)
                 (void)snprintf(text, sizeof text, "Could not get %s.", kRows[k].name);

@@ -20,7 +20,7 @@ PAGE = SOURCE / "docs" / "abi.md"
 # it: (header, words, test source under tests/, test name).
 PINNED = [
     ("suites.h", "First (caller, kSPAccessCaller); when equal, (selector, kUnloadSelector), then (selector, "
-     "kReloadSelector), with no suite held. Otherwise the suites are acquired first (AcquireSuite), and only when "
+     "kReloadSelector), up to the first equal one, with no suite held. Otherwise the suites are acquired first (AcquireSuite), and only when "
      "that succeeds does the recognising go on", "behaviour/dispatch_test.cpp",
      "ReachesItsHandlerAndHoldsSuitesAsTheTableSays"),
     ("messages.h", "it never reads either itself, but hands each to IsEqual as it came, null included",
