@@ -116,8 +116,11 @@ struct NullStringHost {
         if (a == nullptr) return nullIsAccess && std::string(b) == "SP Access" ? 1 : 0;
         return std::string(a) == b ? 1 : 0;
     }
-    static HostError HOSTCALL AcquireSuite(const char*, int32_t, const void**) { return -108; }
-    static HostError HOSTCALL ReleaseSuite(const char*, int32_t) { return 0; }
+    static HostError HOSTCALL AcquireSuite(const char* /*name*/, int32_t /*version*/, const void** /*suite*/)
+    {
+        return -108;
+    }
+    static HostError HOSTCALL ReleaseSuite(const char* /*name*/, int32_t /*version*/) { return 0; }
 };
 
 class NullStringTest : public PluginHostTest {};
