@@ -100,8 +100,11 @@ private:
         }
     }
 
-    // The key's code as the module reads it, or nullopt where the contract does not say.
-    std::optional<HostError> KeyCode(const std::string& key, std::size_t readAt) const
+    // Whether the key names the code as the module reads it, or nullopt where the contract does not
+    // say. A number matches its value truncated toward zero when that is a code shown as a number,
+    // and its low 16 bits read as signed; a value beyond 32 bits matches nothing. Any other key is
+    // its first four characters, the missing ones zero bytes.
+    std::optional<bool> KeyMatches(const std::string& key, std::size_t readAt, HostError code) const
     {
         if (key[0] == '-' || (key[0] >= '0' && key[0] <= '9')) {
             // Without the conversion (its suite not held) the contract does not say what the key is.
@@ -113,13 +116,15 @@ private:
             }
             if (conversion == nullptr) return std::nullopt;
             const float value = HostNumber(host_, key, conversion->result != 0);
-            if (std::isnan(value) || value < -2147483648.0f || value >= 2147483648.0f) return std::nullopt;
-            return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(static_cast<int32_t>(value))));
+            if (std::isnan(value) || value < -2147483648.0f || value >= 2147483648.0f) return false;
+            const auto whole = static_cast<int32_t>(value);
+            if (whole == code && whole >= -65536 && whole <= 65535) return true;
+            return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(whole))) == code;
         }
-        if (key.size() != 4) return std::nullopt;
-        uint32_t code = 0;
-        for (std::size_t i = 0; i < 4; ++i) code |= uint32_t{static_cast<unsigned char>(key[i])} << (8 * i);
-        return static_cast<HostError>(code);
+        uint32_t read = 0;
+        for (std::size_t i = 0; i < 4 && i < key.size(); ++i)
+            read |= uint32_t{static_cast<unsigned char>(key[i])} << (8 * i);
+        return static_cast<HostError>(read) == code;
     }
 
     // The error message list's reads: the keys in order until one matches, a read fails, a key
@@ -163,9 +168,10 @@ private:
             if (read->result != 0) break;
             const std::string key = ReadAs(host_, kErrorMessageList, index, kCountedStringMax);
             if (key.empty()) break;
-            const std::optional<HostError> code = KeyCode(key, static_cast<std::size_t>(read - dialogs_.calls.data()));
-            if (!code) return std::nullopt;
-            if (*code == sent_.result) {
+            const std::optional<bool> matches =
+                KeyMatches(key, static_cast<std::size_t>(read - dialogs_.calls.data()), sent_.result);
+            if (!matches) return std::nullopt;
+            if (*matches) {
                 matched = true;
                 break;
             }

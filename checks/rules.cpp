@@ -41,7 +41,8 @@ const std::vector<Rule>& Rules()
         {"shutdown-blocks", "Shutdown, its suites acquired, acquires the blocks suite once more for itself.",
          "suites.h", "[Shutdown] once more for kSPBlocksSuite"},
         {"acquire-alert",
-         "A failed acquisition after the alerts suite is held is shown by the alert, in the contract's words.",
+         "A failed acquisition after the alerts suite is held is shown by the alert, in the contract's words, unless "
+         "its code is a silent one.",
          "suites.h", "the plug-in shows the failure with ErrorAlert when it already holds kADMBasicSuite"},
         {"no-message",
          "A message with no record, or a null basic suite, is answered with kNoMessageRecord and does "
@@ -82,7 +83,7 @@ const std::vector<Rule>& Rules()
         {"alert-success", "The error alert is shown for a failure only.", "suites.h",
          "when an acquisition failed after this suite was acquired"},
         {"error-dialog-success", "The Error dialog is shown for a failure only.", "messages.h",
-         "Before returning any failure but kSilentFailure and kStopFailure, the plug-in shows its Error dialog"},
+         "before returning any failure but kSilentFailure and kStopFailure, the plug-in shows its Error dialog"},
         {"error-dialog",
          "A failure but the silent ones shows the Error dialog once when the dialog suites are held and its message "
          "can be read, and no other failure shows it.",
@@ -115,8 +116,8 @@ const std::vector<Rule>& Rules()
          "Unload writes the globals block into the globals word, Reload reads it back, Shutdown clears it, and no "
          "other message writes it.",
          "messages.h",
-         "\"Unload\" writes the globals block into it, \"Reload\" reads it back, \"Shutdown\" clears "
-         "it; no other message reads or writes it."},
+         "\"Reload\" reads it back, \"Shutdown\" clears it (life cycle 3 says when); no other message reads or "
+         "writes it."},
         {"message-unknown",
          "An unknown caller or selector, AI Update, and AI Go for no angle item are answered with 0 and do nothing.",
          "messages.h",
@@ -161,7 +162,7 @@ const std::vector<Rule>& Rules()
         {"command-failure",
          "A command that fails ends at once: the failing object stays deselected when its deselection succeeded, and "
          "those after it are untouched, still selected.",
-         "suites.h", "A failure of any call of the command is its result and ends it at once"},
+         "suites.h", "A failure of any call of the command but DisposeHandle is its result and ends it at once"},
         {"heap-growth", "The module's memory does not grow with every message.", "messages.h",
          "the plug-in's memory does not grow from one message to the next"},
     };

@@ -16,7 +16,7 @@ public:
 
     // The suites' acquisition at the message's start: none in an "SP Access" message; otherwise the
     // list in its order up to the first that fails, each failure after the alerts suite is held
-    // shown by the alert in the contract's words.
+    // shown by the alert in the contract's words, but for the silent codes, which show none.
     void Acquisitions()
     {
         const bool access = sent_.kind == MessageKind::Unload || sent_.kind == MessageKind::Reload;
@@ -159,6 +159,17 @@ public:
 
     void ExpectAlert(std::size_t at, const simhost::Call& failed)
     {
+        if (failed.result == kSilentFailure || failed.result == kStopFailure) {
+            for (std::size_t c = at + 1; c < calls_.size(); ++c) {
+                if (calls_[c].operation != "ErrorAlert") continue;
+                Add("acquire-alert",
+                    "showed the alert \"" + calls_[c].detail + "\" for the failed " + CallText(failed) +
+                        ", though a silent code is shown by nothing",
+                    CallText(calls_[c]), failed.result);
+                return;
+            }
+            return;
+        }
         const std::size_t space = failed.detail.rfind(' ');
         const std::string wanted = "Error: " + std::to_string(failed.result) +
                                    ", suite: " + failed.detail.substr(0, space) +

@@ -7,27 +7,34 @@
 #include "strings/counted_string.h"
 #include "strings/four_char_code.h"
 
-// Truncates toward zero and keeps the low 16 bits as a signed number; values that no 32-bit
-// integer holds (infinities and NaN among them) give 0.
+// Truncates toward zero; values that no 32-bit integer holds (infinities and NaN among them) give 0,
+// which matches no code the plug-in shows.
 static HostError RealToKeyCode(float value)
 {
     if (value != value) return 0;  // NaN, the one value unequal to itself
     if (value < -2147483648.0f || value >= 2147483648.0f) return 0;
-    int32_t whole = (int32_t)value;
-    return (HostError)(int16_t)(uint16_t)(uint32_t)whole;
+    return (HostError)(int32_t)value;
 }
 
-HostError ParseErrorKey(char* key)
+// A number key matches the code it names when that code is shown as a number, and, as number keys
+// always have, the code its low 16 bits give read as a signed value ("65428" is -108 too).
+static bool NumberKeyMatches(HostError whole, HostError code)
+{
+    if (whole == code && whole >= -65536 && whole <= 65535) return true;
+    return (HostError)(int16_t)(uint16_t)(uint32_t)whole == code;
+}
+
+bool ErrorKeyMatches(char* key, HostError code)
 {
     bool isNumber = key[0] == '-' || (key[0] >= '0' && key[0] <= '9');
     unsigned char* counted = ToCountedString(key);
-    if (counted == NULL) return 0;
-    if (!isNumber) return (HostError)ReadFourCharKey(counted);
+    if (counted == NULL) return false;
+    if (!isNumber) return (HostError)ReadFourCharKey(counted) == code;
     // Without the number service the key reads as a conversion that failed: 0.
     const UserSuite* user = UserSuiteRef();
     float value = 0.0f;
     if (user == NULL || user->StringToReal(counted, &value) != 0) value = 0.0f;
-    return RealToKeyCode(value);
+    return NumberKeyMatches(RealToKeyCode(value), code);
 }
 
 void FormatErrorCode(HostError code, ErrorText* text)
@@ -63,14 +70,14 @@ static int32_t FindMessageIndex(const ADMBasicSuite* adm, PluginRef self, HostEr
         HostError result = adm->GetIndexString(self, kErrorMessageList, index, key, kCountedStringMax);
         key[kIndexStringBufferSize - 1] = '\0';
         if (result != 0 || key[0] == '\0') break;
-        if (ParseErrorKey(key) == code) return index + 1;
+        if (ErrorKeyMatches(key, code)) return index + 1;
     }
     return index - 1;
 }
 
 void ReportError(HostMessage* message, HostError code)
 {
-    if (code == 0 || code == kStopFailure) return;
+    if (code == 0 || code == kSilentFailure || code == kStopFailure) return;
     const ADMBasicSuite* adm = ADMBasicSuiteRef();
     if (adm == NULL || ADMDialogSuiteRef() == NULL || ADMItemSuiteRef() == NULL) return;
 

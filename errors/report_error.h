@@ -6,13 +6,15 @@
 #include "errors/error_dialog.h"
 #include "slewline/messages.h"
 
-// Shows the Error dialog for code; silent for 0, for "STOP", without the dialog suites, and when
-// the message cannot be read.
+// Shows the Error dialog for code; silent for 0, for the silent codes ("S!Fd" and "STOP"), without
+// the dialog suites, and when the message cannot be read.
 void ReportError(HostMessage* message, HostError code);
 
-// Reads a key of the error list: "-" or a digit first makes it a number, kept as a signed 16-bit
-// value; anything else is a four-character code. The key buffer is used up by the conversion.
-HostError ParseErrorKey(char* key);
+// Whether a key of the error list names code: "-" or a digit first makes it a number, which matches
+// its value truncated toward zero when that is a code shown as a number (-65536 to 65535), and its
+// low 16 bits read as signed; anything else is a four-character code. The key buffer is used up by
+// the conversion.
+bool ErrorKeyMatches(char* key, HostError code);
 
 // Writes the code text: a decimal number when the upper 16 bits are all zero or all one, otherwise
 // the four characters of the code in memory order.

@@ -69,7 +69,7 @@ PLUGIN_LINKAGE PLUGIN_EXPORT HostError HOSTCALL PluginMain(const char* caller, c
             result = OnMenuMessage(caller, selector, hostMessage);
         }
     }
-    if (result != 0 && result != kSilentFailure) ReportError(hostMessage, result);
+    if (result != 0) ReportError(hostMessage, result);
     (void)ReleaseSuites(basic);
     return result;
 }

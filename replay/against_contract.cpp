@@ -27,13 +27,13 @@ const std::vector<ContractRule>& ContractRules()
          "A message with no record or no basic suite is answered with kNoMessageRecord and does nothing.", "messages.h",
          "The plug-in answers a null basic (or a null message) with kNoMessageRecord and does nothing else."},
         {"is-equal", true, "IsEqual's answers are the host's own: it decides which strings are equal.", "messages.h",
-         "The plug-in recognises them only through BasicSuite.IsEqual, so a host may pass any pointers to equal text."},
+         "The plug-in recognises them only through BasicSuite.IsEqual, so a host may pass any pointers to equal text"},
         {"message-self", false,
          "Every message passes the plug-in reference the first message of its life cycle passed.", "messages.h",
          "the host must pass the same value in every message."},
         {"message-globals", false,
          "Every message passes the globals word the last message left, null before the first.", "messages.h",
-         "A word the host must keep for the plug-in from one message to the next and pass in every message (null "
+         "a word the host must keep for the plug-in from one message to the next and pass in every message (null "
          "before the first)."},
         // The life cycle.
         {"life-first", false, "After loading the module the first message is Startup (or an Unload, then a Reload).",
@@ -41,16 +41,18 @@ const std::vector<ContractRule>& ContractRules()
          "The life cycle, which the host must follow: 1. After loading the module, the first message is \"SP "
          "Interface\"/\"Startup\"."},
         {"life-reload", false, "After Unload the next message is Reload.", "messages.h",
-         "load the module again and send \"Reload\" with that word before any other message."},
-        {"life-startup", false, "After Shutdown the next message is a new Startup.", "messages.h",
-         "After \"Shutdown\" the host must send nothing but a new \"Startup\"."},
+         "load the module again and send \"Reload\" with the globals word as \"Unload\" left it before any other "
+         "message."},
+        {"life-startup", false,
+         "After Shutdown the next message is a new Startup, or after a failed Shutdown another Shutdown.", "messages.h",
+         "After a \"Shutdown\" that returned 0 the host must send nothing but a new \"Startup\"."},
         {"menu-item", false, "An \"AI Menu\" message names an item AddMenuItem handed out.", "messages.h",
          "Then, in any order and number: \"AI Menu\" messages for the items the plug-in added"},
         // The answers.
         {"acquire-table", false, "A suite acquisition that succeeds hands out a table, not null.", "suites.h",
          "On success the host must set *suite to a non-null table, valid until the matching ReleaseSuite."},
         {"acquire-served", true, "A failed suite acquisition, even of a suite served before, is the message's result.",
-         "suites.h", "A failure is the message's result: *suite is not read"},
+         "suites.h", "A failure is the message's result, and this follows, in this order: *suite is not read"},
         {"block", false, "AllocateBlock's success hands out a block, not null.", "suites.h",
          "On success *block must be at least size bytes of host memory"},
         {"selection", false, "GetSelectedArt's array holds at least its count of entries.", "suites.h",
@@ -222,6 +224,7 @@ private:
         const bool startup = is(kSPInterfaceCaller, kStartupSelector);
         const bool unload = is(kSPAccessCaller, kUnloadSelector);
         const bool reload = is(kSPAccessCaller, kReloadSelector);
+        const bool shutdown = is(kSPInterfaceCaller, kShutdownSelector);
         // A new life cycle may come from a new host: its reference is its own.
         const bool newCycle = startup && state_ != State::Running;
         const json self = value.value("self", json());
@@ -244,7 +247,7 @@ private:
             state_ = unloadedFrom_;
         } else if (state_ == State::Loaded && !startup && !unload) {
             Say(event.line, "life-first", "the host sent " + name + " before \"Startup\"");
-        } else if (state_ == State::ShutDown && !startup) {
+        } else if (state_ == State::ShutDown && !startup && !(shutdown && shutdownFailed_)) {
             Say(event.line, "life-startup", "the host sent " + name + " after \"Shutdown\"");
         }
         if (identity && identity->caller == kAIMenuCaller && open_->itemRead && !open_->item.is_null() &&
@@ -253,7 +256,11 @@ private:
                 name + " names the item " + open_->item.dump() + ", which AddMenuItem never handed out");
         }
         if (startup) state_ = State::Running;
-        if (is(kSPInterfaceCaller, kShutdownSelector)) state_ = State::ShutDown;
+        if (shutdown) {
+            // A failed "Shutdown" may be sent again.
+            state_ = State::ShutDown;
+            shutdownFailed_ = end != nullptr && end->value.value("result", json(0)) != 0;
+        }
         if (unload && state_ != State::Unloaded) {
             unloadedFrom_ = state_;
             state_ = State::Unloaded;
@@ -362,6 +369,7 @@ private:
     json word_;  // the word the last message left, which the next must pass
     State state_ = State::Loaded;
     State unloadedFrom_ = State::Loaded;
+    bool shutdownFailed_ = false;  // the last "Shutdown" returned a failure
     std::set<std::string> items_;
     std::set<std::string> served_;
     int inits_ = 0;

@@ -19,10 +19,11 @@ const SuiteEntry SuiteTable[kSuiteRowCount] = {SLEWLINE_SUITES(SUITE_ENTRY)};
 #undef SUITE_ENTRY
 
 // Shows which suite the host could not supply; only possible once the alert's own suite is held.
+// The silent codes are shown by nothing, this alert included.
 static void AlertAcquisitionFailure(HostError code, const SuiteEntry* entry)
 {
     const ADMBasicSuite* adm = ADMBasicSuiteRef();
-    if (adm == NULL) return;
+    if (adm == NULL || code == kSilentFailure || code == kStopFailure) return;
     char text[256];
     // Cleared, so that every byte the host may read is defined whatever the formatter writes.
     memset(text, 0, sizeof text);

@@ -35,8 +35,8 @@
 //   [any message]    any message, "SP Access" ones included
 //   [every message]  every message but "SP Access" ones: the suites' acquisition and release
 //   [Startup] [Shutdown] [About] [AI Go]   inside that message, outside Modal
-//   [Error dialog]   while the plug-in prepares and shows its Error dialog, at the end of a message
-//                    that fails (any but "SP Access" ones), before the suites are released
+//   [Error dialog]   while the plug-in prepares and shows its Error dialog (PluginMain below says
+//                    when)
 //   [inside Modal]   from the init and notify procedures the host calls inside ADMDialogSuite.Modal
 #ifndef SLEWLINE_ABI_MESSAGES_H
 #define SLEWLINE_ABI_MESSAGES_H
@@ -65,15 +65,20 @@ typedef int32_t HostError;
 #define kCountedStringMax 255
 #define kCountedStringBufferSize 256
 
-// Four-character codes compared by value read from the most significant byte down ('S!Fd').
+// A four-character code, and the one place its byte order is said: the 32-bit value whose most
+// significant byte is its first character, so 'S!Fd' is 0x53214664 (the way codes are named here).
+// In memory and in files the value is a little-endian 32-bit number, so its characters come
+// first-to-last from the least significant byte: 'S!Fd' is the bytes "dF!S". The plug-in reads
+// and writes characters in that memory order: the property list's codes, an error key and a code's
+// text (resources.h).
 typedef uint32_t FourCharCode;
 
-// A failure the plug-in returns without showing its Error dialog ("S!Fd"); a host code of this
-// value is not shown either.
-#define kSilentFailure ((HostError)0x53214664)
-// A failure the plug-in returns without showing its Error dialog either ("STOP"): a host code of
-// this value is returned as it is, with no dialog and no string read for it.
-#define kStopFailure ((HostError)0x53544F50)
+// The two silent codes, which behave alike: a failure of either value, a host's or a handler's, is
+// returned as it is and shown by nothing: no alert (ADMBasicSuite.ErrorAlert), no Error dialog, no
+// string read and no number written for it. The plug-in makes neither of its own.
+#define kSilentFailure ((HostError)0x53214664)  // 'S!Fd'
+#define kStopFailure ((HostError)0x53544F50)    // 'STOP'
+
 // PluginMain's answer to a null message or one whose basic field is null ("MSG?").
 #define kNoMessageRecord ((HostError)0x4D53473F)
 // A suite acquisition that reported success with a null table ("SUI?"): the plug-in gives that
@@ -94,8 +99,10 @@ typedef struct NotifierRecord* NotifierRef;
 
 typedef struct BasicSuite BasicSuite;
 
-// A text path's matrix: a, b, c, d the linear part, tx, ty the translation. Any bit pattern may come
-// from a host, NaN and infinities among them.
+// A text path's matrix: a, b, c, d the linear part, tx, ty the translation. It maps a point (x, y) of
+// the text to the page's x' = a*x + c*y + tx, y' = b*x + d*y + ty (the point a row on the left of
+// the rows [a b] and [c d]); the angle table of resources.h is read this way. Any bit pattern may
+// come from a host, NaN and infinities among them.
 typedef struct TextMatrix {
     float a, b, c, d, tx, ty;
 } TextMatrix;
@@ -106,9 +113,10 @@ typedef struct HostMessage {
     // This plug-in as the host knows it. The plug-in passes it back to AddMenuItem, GetIndexString
     // and Modal; the host must pass the same value in every message.
     PluginRef self;
-    // A word the host must keep for the plug-in from one message to the next and pass in every
-    // message (null before the first). "Unload" writes the globals block into it, "Reload" reads it
-    // back, "Shutdown" clears it; no other message reads or writes it.
+    // The globals word, said here once: a word the host must keep for the plug-in from one message
+    // to the next and pass in every message (null before the first). "Unload" writes the globals
+    // block into it (null when the plug-in has none), "Reload" reads it back, "Shutdown" clears it
+    // (life cycle 3 says when); no other message reads or writes it.
     void* globals;
     // The basic suite; it must stay valid during the call. The plug-in answers a null basic (or a
     // null message) with kNoMessageRecord and does nothing else.
@@ -131,17 +139,21 @@ typedef struct MenuItemData {
 } MenuItemData;
 
 // The messages the plug-in answers: a caller and a selector, both C strings. The plug-in recognises
-// them only through BasicSuite.IsEqual, so a host may pass any pointers to equal text.
+// them only through BasicSuite.IsEqual, so a host may pass any pointers to equal text; it never
+// reads either itself, but hands each to IsEqual as it came, null included. So a host may send a
+// null caller or selector when its IsEqual answers for a null: a null it calls equal to no name is
+// a message the plug-in does not know (below). BasicSuite.IsEqual says in what order they are
+// recognised, and that the suites are acquired in between.
 //
 // Caller kSPAccessCaller: the plug-in holds no suite and shows no dialog.
 #define kSPAccessCaller "SP Access"
-#define kUnloadSelector "Unload"  // writes the globals block into HostMessage.globals; returns 0
-#define kReloadSelector "Reload"  // takes the globals block back from HostMessage.globals; returns 0
+#define kUnloadSelector "Unload"  // parks the globals block in the globals word; returns 0
+#define kReloadSelector "Reload"  // takes the globals block back from the globals word; returns 0
 // Caller kSPInterfaceCaller.
 #define kSPInterfaceCaller "SP Interface"
 #define kStartupSelector "Startup"    // allocates the globals block, adds the menu (resources.h)
 #define kAboutSelector "About"        // runs the About dialog (Modal); returns 0
-#define kShutdownSelector "Shutdown"  // frees the globals block, clears HostMessage.globals
+#define kShutdownSelector "Shutdown"  // frees the globals block, clears HostMessage.globals (life cycle 3)
 // Caller kAIMenuCaller; the message is a MenuMessage.
 #define kAIMenuCaller "AI Menu"
 #define kMenuGoSelector "AI Go"          // carries out the item MenuMessage.menuItem names
@@ -165,33 +177,39 @@ typedef struct MenuItemData {
 //    has allocated its globals block and added its menu items. On failure the result is the code of
 //    the first call that failed: the items added before it stay and work, and the host should still
 //    send "Shutdown" before unloading (it frees the block if one was allocated). "Unload" before
-//    any "Startup" writes null into HostMessage.globals.
+//    any "Startup" writes null into the globals word.
 // 2. Then, in any order and number: "AI Menu" messages for the items the plug-in added,
 //    "SP Interface"/"About", and "SP Access"/"Unload" ... "SP Access"/"Reload" pairs. After "Unload"
-//    the host may unload the module; it must keep HostMessage.globals as "Unload" left it, load the
-//    module again and send "Reload" with that word before any other message. A "Reload" with a null
-//    word leaves the plug-in without a block: "AI Go" then does nothing and returns 0, and
-//    "Shutdown" frees nothing.
+//    the host may unload the module; it must load the module again and send "Reload" with the
+//    globals word as "Unload" left it before any other message. A "Reload" with a null word leaves
+//    the plug-in without a block: "AI Go" then does nothing and returns 0, and "Shutdown" frees
+//    nothing.
 // 3. "SP Interface"/"Shutdown" is the last message before the module is unloaded for good. Once the
 //    suites are acquired at its start it clears HostMessage.globals whatever its result (when that
 //    acquisition fails, nothing runs and the word stays as it was). If its own acquisition of the
-//    blocks suite fails, it returns that code, shows the Error dialog for it like any failure, and
-//    the block stays allocated: the block is host memory, which the host frees when it frees what
-//    the plug-in left.
-//    After "Shutdown" the host must send nothing but a new "Startup".
+//    blocks suite fails, it returns that code, shows the Error dialog for it like any failure (none
+//    for a silent code), and the block stays allocated: the block is host memory, which the host
+//    frees when it frees what the plug-in left.
+//    After a "Shutdown" that returned 0 the host must send nothing but a new "Startup". After one
+//    that failed it may send "Shutdown" again (or a new "Startup"): the second runs as the first
+//    would have, frees the block when the first left it allocated, and returns 0 when nothing fails;
+//    a "Shutdown" with no block frees nothing and returns 0.
 //
 // Every message but "SP Access" ones acquires all the suites of suites.h at its start and gives
-// each successful acquisition back once at its end, before returning (see BasicSuite).
+// each successful acquisition back once at its end, before returning (BasicSuite says how, and
+// what a failure of either does).
 
 // The entry point, exported by this name (kPluginEntryName in resources.h). message is a
 // HostMessage (a MenuMessage for the caller "AI Menu"). The result is 0 when the message was done,
 // otherwise the failure the plug-in met: the code of the first host call that failed among those
-// whose failure is the message's result (suites.h says so of each; a failure of any other call
-// changes nothing and is not returned), or a code of this header. Before returning any failure but
-// kSilentFailure and kStopFailure, the plug-in shows its Error dialog (resources.h) when it holds
-// the dialog suites, which are kADMBasicSuite, kADMDialogSuite and kADMItemSuite, all three (an
-// acquisition that fails before the last of them leaves no dialog), and when the dialog's message
-// can be read; the host may show its own report as well.
+// whose failure is the message's result (suites.h says so of each, and what a failure of any other
+// call does; it is never returned), or a code of this header. The Error dialog's moment, said
+// here once: before returning any failure but kSilentFailure and kStopFailure, the plug-in shows
+// its Error dialog (resources.h) when it holds the dialog suites, which are kADMBasicSuite,
+// kADMDialogSuite and kADMItemSuite, all three (an acquisition that fails before the last of them
+// leaves no dialog), and when the dialog's message can be read: at the end of the message, after
+// its handler if one ran, and before the suites are given back. The host may show its own report
+// as well.
 typedef HostError(HOSTCALL* PluginMainProc)(const char* caller, const char* selector, void* message);
 HostError HOSTCALL PluginMain(const char* caller, const char* selector, void* message);
 

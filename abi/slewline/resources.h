@@ -1,13 +1,19 @@
 // The contract between a host and the Slewline plug-in, part 3: what the plug-in's module carries
 // and what the plug-in asks the host to read from it. A host finds the module's resources by these
 // ids; the plug-in reads them only through ADMBasicSuite.GetIndexString and ADMDialogSuite.Modal.
+// Where they are: on Windows, in the module itself (Slewline.aip). A module built for another
+// system (Slewline.so) carries none; its resources, the property list included, are in the file
+// of the same name with the extension .res beside it (Slewline.res): a 32-bit Windows resource
+// file as a resource compiler writes it (its first entry the empty one), holding the same
+// resources under the same types, ids and language. A host reads its strings and dialog templates
+// from there.
 // Also read by the resource compiler (RC_INVOKED), so only #define lines outside the guard.
 #ifndef SLEWLINE_ABI_RESOURCES_H
 #define SLEWLINE_ABI_RESOURCES_H
 
 // The plug-in property list: resource type "PIPL", id kPiplResourceId, language English (United
-// States), 78 bytes, every number little-endian. A four-character code is stored as the 32-bit
-// value read from its first character down, so 'ADBE' (0x41444245) is the bytes "EBDA".
+// States), 78 bytes, every number little-endian, four-character codes among them (messages.h:
+// FourCharCode), so 'ADBE' is the bytes "EBDA".
 //   offset  0, 2 bytes: 1, the list's version
 //   offset  2, 4 bytes: 0, reserved
 //   offset  6, 4 bytes: 3, the number of properties
@@ -28,11 +34,14 @@
 // added before it stay, no further item is added. The list's own string (index 0) is a header the
 // plug-in does not read.
 #define kAngleLabelList 17000
-// What item i (the i-th added) does in "AI Go": it sets the linear part of each selected text path's
-// matrix (suites.h: SetTextMatrix) to the a b c d of row i below, keeping tx and ty. The rows list
-// the angle items in menu order, each with the label the module ships at index i and the 32-bit
-// reals of its row: cos t, -sin t, sin t, cos t for the label's angle t (in degrees, counterclockwise
-// for a y axis pointing up), written as fixed decimal constants (0.7071 and 0.866), not computed.
+// What item i (1 to kAngleItemCount, the i-th added) does in "AI Go": it sets the linear part of each
+// selected text path's matrix (suites.h: SetTextMatrix) to row i of the list below, a b c d, keeping
+// tx and ty. The rows list the angle items in menu order, each with the label the module ships at
+// index i and the 32-bit reals of its row: cos t, -sin t, sin t, cos t for the label's angle t, in
+// degrees, written as fixed decimal constants (0.7071 and 0.866), not computed. Read as messages.h's
+// TextMatrix says, a row turns the text's baseline (1, 0) to (cos t, -sin t): a positive angle turns
+// text clockwise on a page whose y axis points up ("Slewline 90" reads downward), counterclockwise
+// when y points down.
 // The row belongs to the item's place, not to its text: a host that reads other labels gets the
 // same rows in the same order. A host takes the list with a macro of its own for ANGLE.
 // clang-format off
@@ -58,11 +67,16 @@
 // then it reads, with maxLength kErrorMessageMaxLength, the message after the matching key, or when
 // none matched the message of the last pair read: index 0 when the list has no pairs, which is how
 // the plug-in ships. A host must answer index 0 like any other ("" when there is no such string).
-// A key that begins with "-" or a digit is a number (UserSuite.StringToReal, truncated toward zero,
-// its low 16 bits kept as a signed value: "-108" matches -108, "65428" matches -108 too); any other
-// key is a four-character code, its first character the code's least significant byte. Nothing of
-// this travels back: a failed key read ends the search there (as a key that reads as "" does),
-// and a failed read of the message shows no dialog at all; the message returns its code either way.
+// A key that begins with "-" or a digit is a number, read by UserSuite.StringToReal: its value
+// truncated toward zero, w, matches the code w when w is from -65536 to 65535 (the codes shown as
+// numbers, kErrorDialogId below), and also the code that w's low 16 bits give read as a signed
+// value: "-108" matches -108, "65428" matches 65428 and -108, "40000" matches 40000 and -25536. A
+// value no 32-bit integer holds ("10000000000", an infinity, NaN) and a failed conversion match
+// no code. Any other key is a four-character code in memory order (messages.h: FourCharCode): a
+// key of fewer than four characters matches as if zero bytes followed it ("!DA" is 0x00414421),
+// one of more than four by its first four ("!DABX" as "!DAB"). Nothing of this travels back: a
+// failed key read ends the search there (as a key that reads as "" does), and a failed read of the
+// message shows no dialog at all; the message returns its code either way.
 #define kErrorMessageList 16050
 #define kLastErrorKeyIndex 32765
 
@@ -78,9 +92,9 @@
 // The Error dialog: the plug-in sets the texts of kMessageItem (the message) and kCodeItem (the
 // code); kOkItem closes it. The code's text: a code from -65536 to 65535 (its upper 16 bits all
 // zero or all one) is the counted text UserSuite.RealToString writes for it, at most its first 15
-// characters; any other code is its four bytes from the least significant up (the reverse of the
-// reading order of messages.h: 'PARM', 0x5041524D, shows "MRAP"), passed to SetText as they are, so a
-// zero byte ends the text there.
+// characters; any other code is its four characters in memory order (messages.h: FourCharCode):
+// 'PARM', 0x5041524D, shows "MRAP", passed to SetText as they are, so a zero byte ends the text
+// there.
 #define kErrorDialogId 16051
 #define kOkItem 1
 #define kMessageItem 2

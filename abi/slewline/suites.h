@@ -5,9 +5,14 @@
 //
 // Each function's comment starts with the messages it is called in, as tags (messages.h lists them:
 // [Startup], [AI Go], [Error dialog], [inside Modal] ...), then says what the host must do and what a
-// failure does: "a failure is the message's result" (the message stops there and returns the code),
-// or "the result is not used" (nothing changes, and the message's result is what it would have
-// been). Unless a comment says otherwise, a function returns a host code (0 success), and the
+// failure does, in one of two ways, defined here once:
+// - "a failure is the message's result": the message stops there and returns the code;
+// - "the result is not used": a failure is never the message's result and is never shown; the
+//   plug-in goes on as after a success, reading no out-parameter, so the message's result is what
+//   it would have been. Where a failure changes more than that, the function's comment says what,
+//   right after these words (ReleaseSuite stops releasing, StringToReal's key reads as 0, the
+//   Error dialog's GetIndexString stops the lookup).
+// Unless a comment says otherwise, a function returns a host code (0 success), and the
 // conventions of slewline/messages.h hold: pointers handed over are the caller's and valid during
 // the call, and an out-parameter is read only after a success.
 //
@@ -84,23 +89,36 @@ struct BasicSuite {
     // [every message] once per suite of the list above in its order, stopping at the first
     // failure; [Shutdown] once more for kSPBlocksSuite. On success the host must set *suite to a
     // non-null table, valid until the matching ReleaseSuite. A success with a null table is given
-    // back at once (ReleaseSuite) and fails the message with kNullSuiteTable. A failure is the
-    // message's result: *suite is not read; the plug-in shows the failure with ErrorAlert when it
-    // already holds kADMBasicSuite, acquires nothing further, runs no handler, shows the Error
-    // dialog when it holds the dialog suites (messages.h), and gives back what it holds. So a
-    // failure of kADMIconSuite, the one suite after the dialog suites, is shown twice: by the alert
-    // and by the Error dialog. The host must let a suite be held more than once at a time:
-    // "Shutdown" acquires kSPBlocksSuite while the message's own acquisition still holds it.
+    // back at once (ReleaseSuite) and is then a failure with kNullSuiteTable, as below. A failure is
+    // the message's result, and this follows, in this order: *suite is not read; the plug-in shows
+    // the failure with ErrorAlert when it already holds kADMBasicSuite, unless the code is a silent
+    // one (messages.h); it acquires nothing further, runs no handler, shows the Error dialog when it
+    // holds the dialog suites (messages.h: PluginMain), and gives back what it holds. So a failure
+    // of kADMIconSuite, the one suite after the dialog suites, is shown twice, by the alert and by
+    // the Error dialog, and a failure with a silent code is shown by neither. Shutdown's own
+    // acquisition shows no alert: its failure, or kNullSuiteTable, is Shutdown's result (messages.h,
+    // life cycle 3). The host must let a suite be held more than once at a time: "Shutdown"
+    // acquires kSPBlocksSuite while the message's own acquisition still holds it.
     HostError(HOSTCALL* AcquireSuite)(const char* name, int32_t version, const void** suite);
     // [every message] at its end, once for each successful acquisition, in the order of the list;
-    // [Shutdown] for its own acquisition. The host gives back one holding. The result is not used:
-    // when the message's release fails, the plug-in stops releasing and keeps the suites not yet
-    // given back, and the next message acquires every suite anew, so a host whose release fails sees
-    // those suites held again; Shutdown's own release is one call, whatever its result, and does
-    // not change how the message's release goes on. The plug-in calls no function of a suite it
-    // has given back.
+    // at once, inside the acquisition, for a success that handed back a null table (AcquireSuite);
+    // [Shutdown] for its own acquisition. The host gives back one holding. The result is not used,
+    // and a failure of the message's release changes this much: when the message's release fails,
+    // the plug-in stops releasing and keeps the suites not yet given back, and the next message
+    // acquires every suite anew, so a host whose release fails sees those suites held again. The
+    // give-back of a null table and Shutdown's own release are one call each, whatever its result,
+    // and do not change how the message's release goes on. The plug-in calls no function of a suite
+    // it has given back.
     HostError(HOSTCALL* ReleaseSuite)(const char* name, int32_t version);
-    // [any message] to recognise every caller and selector, before anything else.
+    // [any message] to recognise the message, in this order. First (caller, kSPAccessCaller); when
+    // equal, (selector, kUnloadSelector), then (selector, kReloadSelector), up to the first equal
+    // one, with no suite held.
+    // Otherwise the suites are acquired first (AcquireSuite), and only when that succeeds does the
+    // recognising go on: (caller, kSPInterfaceCaller), when unequal (caller, kAIMenuCaller), then
+    // (selector, s) for each selector s of the equal caller in the order of SLEWLINE_MESSAGES, up to
+    // the first equal one. A caller equal to none, or a selector equal to none of its caller's, is
+    // an unknown message (messages.h), with the suites acquired and given back all the same. So
+    // "About" is recognised by one comparison before the suites are acquired and three after.
     // Returns nonzero when the two C strings are equal (a flag, not a code). a is always the string the host passed to
     // PluginMain (its caller or selector), b the plug-in's own name for a message (messages.h).
     int32_t(HOSTCALL* IsEqual)(const char* a, const char* b);
@@ -122,7 +140,8 @@ typedef struct MdMemorySuite {
     SuiteSlot reserved1;
     // [AI Go] at its end, for the selection handle GetSelectedArt handed out. The host must free
     // the handle and the array behind it; the plug-in gives each handle back exactly once, on
-    // success and on failure alike, and never uses it again. The result is not used.
+    // success and on failure alike, and never uses it again. The result is not used: a failure
+    // leaves the command's result as it was, 0 after a command that succeeded.
     HostError(HOSTCALL* DisposeHandle)(void* handle);
 } MdMemorySuite;
 
@@ -137,9 +156,9 @@ typedef struct ArtSuite {
     // then, once its orientation is set, to select it again (value 1); which is always
     // kArtSelectedAttr. So after a command that succeeds, exactly the objects whose orientation it
     // set are selected: every other object of the selection is deselected and otherwise left
-    // alone. A failure of any call of the command is its result and ends it at once: the objects
-    // before the failing one are as above, the failing one stays deselected when its deselection
-    // succeeded, and those after it are untouched, still selected.
+    // alone. A failure of any call of the command but DisposeHandle is its result and ends it at
+    // once: the objects before the failing one are as above, the failing one stays deselected when
+    // its deselection succeeded, and those after it are untouched, still selected.
     HostError(HOSTCALL* SetArtUserAttr)(Art art, int32_t which, int32_t value);
     SuiteSlot reserved10;
     // [AI Go] for a text object's text path. *child must be the path's first child, null when it
@@ -172,8 +191,8 @@ typedef struct UserSuite {
     HostError(HOSTCALL* RealToString)(float value, int16_t precision, unsigned char* counted);
     // [Error dialog] for each key of the error message list that begins with "-" or a digit. The
     // host must read the counted string (its length byte's count of bytes, no terminator) as a
-    // number into *value. The result is not used but as the number: a failure reads as 0, whatever
-    // *value holds.
+    // number into *value. The result is not used, and a failure changes this much: the key reads
+    // as 0, whatever *value holds, and so matches no code ("-108" then does not match -108).
     HostError(HOSTCALL* StringToReal)(const unsigned char* counted, float* value);
 } UserSuite;
 
@@ -219,8 +238,9 @@ typedef struct MenuSuite {
 
 typedef struct ADMBasicSuite {
     // [Startup] the angle labels, where a failure is the message's result; [Error dialog] its keys
-    // and message, where the result is not used but to stop (resources.h names every list, index
-    // and maxLength, and what each failure does). The host must copy string index
+    // and message, where the result is not used, and a failure changes this much: it ends the
+    // lookup, or shows no dialog (resources.h names every list, index and maxLength, and what each
+    // failure does). The host must copy string index
     // of the plug-in's string list listId (the module's string listId + index; index 0 is the
     // string listId itself) into buffer, at most maxLength bytes and a terminator when it fits
     // within them; a missing string is "" with success. buffer always holds
@@ -230,7 +250,8 @@ typedef struct ADMBasicSuite {
     // of this interface (messages.h); the plug-in copies them as they are.
     HostError(HOSTCALL* GetIndexString)(PluginRef self, int32_t listId, int32_t index, char* buffer, int32_t maxLength);
     SuiteSlot reserved2to3[2];
-    // [every message] when an acquisition failed after this suite was acquired: shows the C string
+    // [every message] when an acquisition failed after this suite was acquired (a null table
+    // among them, kNullSuiteTable), unless its code is a silent one (messages.h): shows the C string
     // (at most 255 characters) "Error: CODE, suite: NAME, version: VERSION!" (the code as a signed
     // decimal number, then the name and version the failed acquisition asked for) in an alert the
     // user dismisses. The result is not used.
@@ -277,9 +298,10 @@ typedef struct ADMItemSuite {
 } ADMItemSuite;
 
 // Every function the plug-in calls: FUNCTION(table, member, position, result), in the order of
-// the tables above. result says what the function's answer does: Travels (a failure code is the
-// message's result, except in [Error dialog]), Unused (a code the plug-in does not act on) or
-// Value (the answer is not a code).
+// the tables above. result says what the function's answer does, in the words defined at the top
+// of this header: Travels ("a failure is the message's result", except in [Error dialog]), Unused
+// ("the result is not used": never the message's result; what else a failure changes, if
+// anything, its comment says) or Value (the answer is not a code).
 #define SLEWLINE_SUITE_FUNCTIONS(FUNCTION)                       \
     FUNCTION(BasicSuite, AcquireSuite, 1, Travels)               \
     FUNCTION(BasicSuite, ReleaseSuite, 2, Unused)                \

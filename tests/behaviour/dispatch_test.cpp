@@ -3,6 +3,7 @@
 #include <cctype>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/support/plugin_host.h"
 
@@ -68,6 +69,15 @@ TEST_P(DispatchTest, ReachesItsHandlerAndHoldsSuitesAsTheTableSays)
 
     std::vector<std::string> operations = OperationsBesidesIsEqual(host.log());
     if (route.holdsSuites) {
+        // One comparison, the caller with "SP Access", before the suites are acquired; the rest after.
+        std::vector<std::string> sequence;
+        for (const simhost::Call& call : host.log().Calls()) sequence.push_back(call.operation);
+        const std::size_t suites = SuiteTableLines().size();
+        ASSERT_GT(sequence.size(), suites);
+        EXPECT_EQ(sequence[0], "IsEqual");
+        EXPECT_EQ(std::count(sequence.begin() + 1, sequence.begin() + 1 + static_cast<std::ptrdiff_t>(suites),
+                             std::string("AcquireSuite")),
+                  static_cast<std::ptrdiff_t>(suites));
         // Shutdown acquires its blocks suite once more on its own.
         std::vector<std::string> acquired = Details(host.log(), "AcquireSuite");
         acquired.resize(std::min(acquired.size(), SuiteTableLines().size()));
@@ -94,6 +104,49 @@ INSTANTIATE_TEST_SUITE_P(Routes, DispatchTest, ::testing::ValuesIn(kRoutes), [](
     std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
     return name;
 });
+
+// A host of its own, so that the plug-in sees null strings only through IsEqual: it calls a null
+// caller "SP Access" when nullIsAccess, and fails every acquisition.
+struct NullStringHost {
+    static inline bool nullIsAccess = false;
+    static inline std::vector<std::string> compared;
+    static int32_t HOSTCALL IsEqual(const char* a, const char* b)
+    {
+        compared.push_back(std::string(a == nullptr ? "(null)" : a) + " == " + b);
+        if (a == nullptr) return nullIsAccess && std::string(b) == "SP Access" ? 1 : 0;
+        return std::string(a) == b ? 1 : 0;
+    }
+    static HostError HOSTCALL AcquireSuite(const char* /*name*/, int32_t /*version*/, const void** /*suite*/)
+    {
+        return -108;
+    }
+    static HostError HOSTCALL ReleaseSuite(const char* /*name*/, int32_t /*version*/) { return 0; }
+};
+
+class NullStringTest : public PluginHostTest {};
+
+TEST_F(NullStringTest, ANullCallerOrSelectorIsHandedToIsEqualAsItCame)
+{
+    BasicSuite basic{NullStringHost::AcquireSuite, NullStringHost::ReleaseSuite, NullStringHost::IsEqual};
+    HostMessage message{0, nullptr, nullptr, &basic};
+    struct Case {
+        bool nullIsAccess;
+        HostError result;
+        std::vector<std::string> compared;
+    };
+    const Case cases[] = {
+        // Unequal to "SP Access": the suites are tried, and their failure is the result.
+        {false, -108, {"(null) == SP Access"}},
+        // Equal to it: the null selector is compared with each of its selectors, none is equal.
+        {true, 0, {"(null) == SP Access", "(null) == Unload", "(null) == Reload"}},
+    };
+    for (const Case& c : cases) {
+        NullStringHost::nullIsAccess = c.nullIsAccess;
+        NullStringHost::compared.clear();
+        EXPECT_EQ(host.module().Entry()(nullptr, nullptr, &message), c.result);
+        EXPECT_EQ(NullStringHost::compared, c.compared);
+    }
+}
 
 }  // namespace
 }  // namespace slewline_test

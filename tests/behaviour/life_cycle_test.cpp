@@ -66,6 +66,29 @@ TEST_P(FailingShutdownTest, KeepsTheBlockClearsTheWordAndReturnsTheCode)
     EXPECT_EQ(host.ledger().SuitesHeld(), 0) << "the outer acquisition's blocks suite is given back once";
     EXPECT_EQ(Details(host.log(), "ReleaseSuite"), SuiteTableLines());
     EXPECT_EQ(host.dialogs().Shown().size(), code == kSilentFailure ? 0u : 1u);
+    EXPECT_TRUE(host.Alerts().empty()) << "Shutdown's own acquisition shows no alert";
+
+    // After a failed Shutdown another may follow: it frees the block the first left.
+    host.faults().Clear();
+    EXPECT_EQ(host.Shutdown(), 0);
+    EXPECT_TRUE(host.ledger().Blocks().empty());
+    EXPECT_EQ(host.Shutdown(), 0) << "one with no block frees nothing";
+    EXPECT_EQ(host.log().Count("FreeBlock"), 1u);
+}
+
+TEST_F(LifeCycleTest, AShutdownWhoseAcquisitionFailedKeepsTheWordAndTheNextFreesTheBlock)
+{
+    ASSERT_EQ(host.Startup(), 0);
+    ASSERT_EQ(host.Unload(), 0);
+    ASSERT_EQ(host.Reload(), 0);
+    void* word = host.GlobalsWord();
+    host.faults().FailAcquire("SP Blocks Suite", 1, kOrdinaryFailure);
+    EXPECT_EQ(host.Shutdown(), kOrdinaryFailure);
+    EXPECT_EQ(host.GlobalsWord(), word) << "nothing ran: the word stays as it was";
+    host.faults().Clear();
+    EXPECT_EQ(host.Shutdown(), 0);
+    EXPECT_TRUE(host.ledger().Blocks().empty());
+    EXPECT_EQ(host.GlobalsWord(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, FailingShutdownTest, ::testing::Values(kOrdinaryFailure, kSilentFailure));

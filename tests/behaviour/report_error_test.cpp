@@ -67,12 +67,18 @@ const KeyCase kKeyCases[] = {
     {"5", 5, true},
     {"1.9", 1, true},  // truncated toward zero
     {"-1.9", -1, true},
-    {"65537", 1, true},       // only the value modulo 65536 counts
+    {"65537", 1, true},       // its low 16 bits count
     {"40000", -25536, true},  // read as a signed 16-bit number
     {"98304", -32768, true},
-    {"40000", 40000, false},
-    {"3e9", INT32_MIN, false},   // beyond 32 bits gives 0
-    {"1e39", INT32_MIN, false},  // the host reads an infinity
+    {"40000", 40000, true},  // and as itself, a code shown as a number
+    {"65535", 65535, true},
+    {"-65536", -65536, true},
+    {"65536", 65536, false},    // a code shown as characters: only its low 16 bits, 0, count
+    {"-65537", -65537, false},  // the same below the numbers' range
+    {"65537", 65537, false},
+    {"3e9", INT32_MIN, false},      // beyond 32 bits gives 0
+    {"10000000000", -7168, false},  // which its low 16 bits would have given
+    {"1e39", INT32_MIN, false},     // the host reads an infinity
     {"-inf", INT32_MIN, false},
     {"-nan", INT32_MIN, false},
     {"05", 5, true},  // a leading zero is a digit like any other
@@ -86,7 +92,9 @@ const KeyCase kKeyCases[] = {
     {"-x", INT32_MIN, false},       // the host cannot convert it: 0
     {"abcd", 0x64636261, true},     // four characters in memory order
     {"abcdXYZ", 0x64636261, true},  // only the first four count
-    {"ab", 0x6261, true},           // missing characters are zero bytes
+    {"!DABX", 0x42414421, true},
+    {"ab", 0x6261, true},  // missing characters are zero bytes
+    {"!DA", 0x414421, true},
     {"abcd", 0x61626364, false},
     // The host cuts long keys at the 255 bytes it may write, here with no terminator after them.
     {"-" + std::string(253, '0') + "5", -5, true, simhost::StringAnswer::Unterminated},
@@ -179,14 +187,17 @@ TEST_F(ReportErrorTest, TheShippedEmptyListShowsAnEmptyMessageWithTheCode)
     EXPECT_TRUE(dialog.closedByOk);
 }
 
-TEST_F(ReportErrorTest, SilentWhenTheCodeIsStopOrTheMessageCannotBeRead)
+TEST_F(ReportErrorTest, SilentWhenTheCodeIsSilentOrTheMessageCannotBeRead)
 {
-    EXPECT_EQ(FailCommandWith(kStopFailure), kStopFailure);
-    EXPECT_FALSE(Shown());
-    EXPECT_EQ(host.log().Count("GetIndexString"), 0u);
-
-    EXPECT_EQ(FailCommandWith(kSilentFailure), kSilentFailure);
-    EXPECT_FALSE(Shown());
+    // The two silent codes behave alike: nothing shown, no string read, nor a number written.
+    for (HostError code : {kStopFailure, kSilentFailure}) {
+        SCOPED_TRACE(code);
+        host.log().Clear();
+        EXPECT_EQ(FailCommandWith(code), code);
+        EXPECT_FALSE(Shown());
+        EXPECT_EQ(host.log().Count("GetIndexString") + host.log().Count("RealToString"), 0u);
+        EXPECT_TRUE(host.Alerts().empty());
+    }
 
     // The key read ends the lookup like the end of the list; the message read fails too.
     host.faults().Clear();

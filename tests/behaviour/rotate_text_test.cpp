@@ -2,6 +2,8 @@
 // and what happens when a host call fails at each step.
 #include <array>
 #include <bit>
+#include <cmath>
+#include <numbers>
 #include <stdexcept>
 
 #include "tests/support/plugin_host.h"
@@ -55,6 +57,20 @@ TEST(Orientations, OneRowPerAngleItemOfTheModule)
     std::vector<std::string> rows;
     for (const Orientation& orientation : kOrientations) rows.push_back(orientation.label);
     EXPECT_EQ(rows, ModuleAngleLabels());
+}
+
+// A text's baseline (1, 0) maps to (a, b) under x' = a*x + c*y + tx, y' = b*x + d*y + ty: to
+// (cos t, -sin t) for the label's angle t, so a positive angle turns text clockwise when y points up.
+TEST(Orientations, TurnTheBaselineClockwiseForAPositiveAngleWithYUp)
+{
+    for (const Orientation& orientation : kOrientations) {
+        SCOPED_TRACE(orientation.label);
+        const std::string label = orientation.label;
+        const double t = std::stod(label.substr(label.rfind(' ') + 1)) * std::numbers::pi / 180;
+        EXPECT_NEAR(std::bit_cast<float>(orientation.a), std::cos(t), 1e-4);
+        EXPECT_NEAR(std::bit_cast<float>(orientation.b), -std::sin(t), 1e-4);
+        if (t > 0) EXPECT_LT(std::bit_cast<float>(orientation.b), 0.0f) << "the baseline points down the page";
+    }
 }
 
 ArtSpec Text(const std::string& id, bool selected = true)
@@ -222,6 +238,17 @@ TEST_F(RotateTextTest, AFailingSelectionQueryTouchesNothingAndDisposesOnlyAGiven
     EXPECT_EQ(host.log().Count("DisposeHandle"), 1u);
     EXPECT_EQ(host.ledger().LiveHandles(), 0u);
     EXPECT_TRUE(Unchanged("t"));
+}
+
+TEST_F(RotateTextTest, AFailingDisposalIsNotTheCommandsResult)
+{
+    host.document().Add(Text("t"));
+    StartAndClearLog();
+    host.faults().FailNth("DisposeHandle", 1, kOrdinaryFailure);
+    EXPECT_EQ(host.Choose("Slewline 45"), 0);
+    EXPECT_TRUE(Rotated("t", Expected("Slewline 45")));
+    EXPECT_TRUE(Selected("t"));
+    EXPECT_TRUE(host.dialogs().Shown().empty());
 }
 
 // The middle of three texts meets a failing call at each of its seven steps.

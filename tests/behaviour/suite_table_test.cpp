@@ -27,8 +27,8 @@ TEST_F(SuiteTableTest, EachOutermostCallHoldsEverySuiteOnceInTableOrder)
 struct RowFailure {
     int row;  // from 1, in acquisition order
     HostError code;
-    bool alerted;      // the "ADM Basic Suite" was held when the row failed
-    bool errorDialog;  // the dialog and item suites were held and the code is not "S!Fd"
+    bool alerted;      // the "ADM Basic Suite" was held when the row failed and the code is not silent
+    bool errorDialog;  // the dialog and item suites were held and the code is not silent
 };
 
 std::ostream& operator<<(std::ostream& out, const RowFailure& failure)
@@ -70,22 +70,33 @@ std::vector<RowFailure> RowFailures()
     const int alerts = SuiteRow(kADMBasicSuite);
     const int items = SuiteRow(kADMItemSuite);
     for (int row = 1; row <= static_cast<int>(SuiteTableLines().size()); ++row) {
-        for (HostError code : {kOrdinaryFailure, kSilentFailure}) {
-            out.push_back({row, code, row > alerts, row > items && code != kSilentFailure});
+        for (HostError code : {kOrdinaryFailure, kSilentFailure, kStopFailure}) {
+            const bool silent = code == kSilentFailure || code == kStopFailure;
+            out.push_back({row, code, row > alerts && !silent, row > items && !silent});
         }
     }
     return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRow, AcquisitionFailureTest, ::testing::ValuesIn(RowFailures()), [](const auto& info) {
-    return "row" + std::to_string(info.param.row) + (info.param.code == kSilentFailure ? "_SFd" : "_minus108");
+    const HostError code = info.param.code;
+    return "row" + std::to_string(info.param.row) +
+           (code == kSilentFailure ? "_SFd"
+            : code == kStopFailure ? "_STOP"
+                                   : "_minus108");
 });
 
 TEST_F(SuiteTableTest, TheAlertPrintsTheCodeAsASignedNumber)
 {
-    host.faults().Unavailable("ADM Item Suite", kSilentFailure);
-    EXPECT_EQ(host.Send("SP Interface", "Anything"), kSilentFailure);
-    EXPECT_EQ(host.Alerts(), std::vector<std::string>{"Error: 1394689636, suite: ADM Item Suite, version: 4!"});
+    constexpr HostError kFourCharacters = 0x50415241;  // 'PARA'
+    host.faults().Unavailable("ADM Item Suite", kFourCharacters);
+    EXPECT_EQ(host.Send("SP Interface", "Anything"), kFourCharacters);
+    EXPECT_EQ(host.Alerts(), std::vector<std::string>{"Error: 1346458177, suite: ADM Item Suite, version: 4!"});
+    host.ClearAlerts();
+    host.faults().Clear();
+    host.faults().Unavailable("ADM Item Suite", INT32_MIN);
+    EXPECT_EQ(host.Send("SP Interface", "Anything"), INT32_MIN);
+    EXPECT_EQ(host.Alerts(), std::vector<std::string>{"Error: -2147483648, suite: ADM Item Suite, version: 4!"});
 }
 
 TEST_F(SuiteTableTest, AFailingReleaseLeavesTheRestHeldAndTheNextCallStartsAfresh)

@@ -129,9 +129,10 @@ static HostError HOSTCALL ErrorInit(DialogRef dialog)
     return 0;
 }
 
-// The code a key names: a number through the host's conversion, its low 16 bits signed, or four
-// characters, the first the least significant.
-static HostError KeyCode(const char* key)
+// Whether a key names the code: a number through the host's conversion, its value truncated toward
+// zero for a code shown as a number, or its low 16 bits signed; or up to four characters, the first
+// the least significant.
+static bool KeyMatches(const char* key, HostError code)
 {
     unsigned char counted[kCountedStringBufferSize];
     size_t length = strlen(key);
@@ -142,12 +143,14 @@ static HostError KeyCode(const char* key)
         // Without the number conversions held, the key reads as 0.
         float value = 0.0f;
         if (holds[kRowUser] == 0 || user->StringToReal(counted, &value) != 0) value = 0.0f;
-        if (value != value || value < -2147483648.0f || value >= 2147483648.0f) return 0;
-        return (HostError)(int16_t)(uint16_t)(uint32_t)(int32_t)value;
+        if (value != value || value < -2147483648.0f || value >= 2147483648.0f) return false;
+        int32_t whole = (int32_t)value;
+        if (whole == code && whole >= -65536 && whole <= 65535) return true;
+        return (HostError)(int16_t)(uint16_t)(uint32_t)whole == code;
     }
-    uint32_t code = 0;
-    for (size_t i = 0; i < 4 && i < length; ++i) code |= (uint32_t)(unsigned char)key[i] << (8 * i);
-    return (HostError)code;
+    uint32_t read = 0;
+    for (size_t i = 0; i < 4 && i < length; ++i) read |= (uint32_t)(unsigned char)key[i] << (8 * i);
+    return (HostError)read == code;
 }
 
 // The code's text: the host's decimal text for a code of 16 bits, at most 15 characters; otherwise
@@ -192,7 +195,7 @@ static void ShowFailure(PluginRef self, HostError code)
         if (key[0] == '\0') break;
 #endif
         message = index + 1;
-        if (KeyCode(key) == code) break;
+        if (KeyMatches(key, code)) break;
     }
     ErrorTexts texts;
     memset(&texts, 0, sizeof texts);
@@ -241,7 +244,12 @@ static HostError Acquire(const BasicSuite* basic, PluginRef self)
             result = kNullSuiteTable;
         }
         if (result != 0) {
-            if (holds[kRowADMBasic] > 0 && result != kNullSuiteTable) {
+#if defined(FAULT_ALERT_SILENT)
+            if (holds[kRowADMBasic] > 0 && result != kNullSuiteTable) {  // the fault: silent codes too
+#else
+            if (holds[kRowADMBasic] > 0 && result != kNullSuiteTable && result != kSilentFailure &&
+                result != kStopFailure) {
+#endif
                 char text[256];
 #if defined(FAULT_ALERT_TEXT)
                 (void)snprintf(text, sizeof text, "Could not get %s.", kRows[r].name);

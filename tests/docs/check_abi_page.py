@@ -4,7 +4,9 @@ headers' SLEWLINE_RECORD_SIZE and SLEWLINE_RECORD_FIELD asserts, every caller an
 messages.h, every suite's name, version, table length and called positions with their #defines and
 the SLEWLINE_SUITE_TABLES and SLEWLINE_SUITE_FUNCTIONS lists, and every resource id with
 abi/slewline/resources.h. Each fact must be on the page once and in the headers; a fact on one side
-only fails. Usage: check_abi_page.py SOURCE_DIR"""
+only fails. Then the sentences of PINNED stand in their headers as quoted (line breaks and comment
+marks aside), each beside the behaviour test that fails when the plug-in stops doing what it says.
+Usage: check_abi_page.py SOURCE_DIR"""
 import pathlib
 import re
 import sys
@@ -12,6 +14,67 @@ import sys
 SOURCE = pathlib.Path(sys.argv[1])
 ABI = SOURCE / "abi" / "slewline"
 PAGE = SOURCE / "docs" / "abi.md"
+
+
+# A sentence of the contract that a host author may rely on, and the test that holds the plug-in to
+# it: (header, words, test source under tests/, test name).
+PINNED = [
+    ("suites.h", "First (caller, kSPAccessCaller); when equal, (selector, kUnloadSelector), then (selector, "
+     "kReloadSelector), up to the first equal one, with no suite held. Otherwise the suites are acquired first (AcquireSuite), and only when "
+     "that succeeds does the recognising go on", "behaviour/dispatch_test.cpp",
+     "ReachesItsHandlerAndHoldsSuitesAsTheTableSays"),
+    ("messages.h", "it never reads either itself, but hands each to IsEqual as it came, null included",
+     "behaviour/dispatch_test.cpp", "ANullCallerOrSelectorIsHandedToIsEqualAsItCame"),
+    ("messages.h", "a failure of either value, a host's or a handler's, is returned as it is and shown by nothing: "
+     "no alert (ADMBasicSuite.ErrorAlert), no Error dialog, no string read and no number written for it",
+     "behaviour/report_error_test.cpp", "SilentWhenTheCodeIsSilentOrTheMessageCannotBeRead"),
+    ("suites.h", "unless the code is a silent one (messages.h)", "behaviour/suite_table_test.cpp",
+     "StopsAtTheRowAndGivesBackOnlyWhatWasAcquired"),
+    ("suites.h", "Shutdown's own acquisition shows no alert", "behaviour/life_cycle_test.cpp",
+     "KeepsTheBlockClearsTheWordAndReturnsTheCode"),
+    ("suites.h", "when the message's release fails, the plug-in stops releasing and keeps the suites not yet "
+     "given back", "behaviour/suite_table_test.cpp", "AFailingReleaseLeavesTheRestHeldAndTheNextCallStartsAfresh"),
+    ("suites.h", "at once, inside the acquisition, for a success that handed back a null table (AcquireSuite)",
+     "robustness/hostile_host_test.cpp", "SuccessWithANullTableAfterTheAlertsSuite"),
+    ("suites.h", "the key reads as 0, whatever *value holds, and so matches no code", "robustness/hostile_host_test.cpp",
+     "NumberConversionThatFailsAfterWritingAValue"),
+    ("suites.h", "A failure of any call of the command but DisposeHandle is its result", "behaviour/rotate_text_test.cpp",
+     "AFailingDisposalIsNotTheCommandsResult"),
+    ("resources.h", "its value truncated toward zero, w, matches the code w when w is from -65536 to 65535",
+     "behaviour/report_error_test.cpp", '{"40000", 40000, true}'),
+    ("resources.h", "A value no 32-bit integer holds (\"10000000000\", an infinity, NaN) and a failed conversion "
+     "match no code", "behaviour/report_error_test.cpp", '{"10000000000", -7168, false}'),
+    ("resources.h", "a key of fewer than four characters matches as if zero bytes followed it (\"!DA\" is "
+     "0x00414421), one of more than four by its first four (\"!DABX\" as \"!DAB\")",
+     "behaviour/report_error_test.cpp", '{"!DABX", 0x42414421, true}'),
+    ("messages.h", "x' = a*x + c*y + tx, y' = b*x + d*y + ty", "behaviour/rotate_text_test.cpp",
+     "TurnTheBaselineClockwiseForAPositiveAngleWithYUp"),
+    ("resources.h", "a positive angle turns text clockwise on a page whose y axis points up",
+     "behaviour/rotate_text_test.cpp", "TurnTheBaselineClockwiseForAPositiveAngleWithYUp"),
+    ("messages.h", "After one that failed it may send \"Shutdown\" again", "behaviour/life_cycle_test.cpp",
+     "AShutdownWhoseAcquisitionFailedKeepsTheWordAndTheNextFreesTheBlock"),
+    ("resources.h", "its resources, the property list included, are in the file of the same name with the "
+     "extension .res beside it", "tools/check_test.py", "natively without its .res beside it"),
+]
+
+
+def words(text):
+    return re.sub(r"\s+", " ", text).strip()
+
+
+def header_text(name):
+    text = (ABI / name).read_text(encoding="utf-8")
+    return words(re.sub(r"^\s*//\s?|^#define \S+ \S+\s*//", "", text, flags=re.M))
+
+
+def pinned_problems():
+    problems = []
+    for header, sentence, test_file, test in PINNED:
+        if words(sentence) not in header_text(header):
+            problems.append(f"abi/slewline/{header} no longer says: {sentence}")
+        if test not in (SOURCE / "tests" / test_file).read_text(encoding="utf-8"):
+            problems.append(f"tests/{test_file} has no {test}, which holds the plug-in to: {sentence}")
+    return problems
 
 
 def header_facts():
@@ -101,11 +164,15 @@ def main():
         problems.append(f"the suites' order on the page {order} is not the contract's {list(headers['suite'])}")
     for line in problems:
         print(f"docs/abi.md: {line}")
+    pinned = pinned_problems()
+    for line in pinned:
+        print(line)
+    problems += pinned
     if problems:
         return 1
     print(f"docs/abi.md agrees with the headers: {len(page['size'])} records, {len(page['field'])} fields, "
           f"{len(page['message'])} callers, {len(page['suite'])} suites, {sum(len(p) for p in page['position'].values())} positions, "
-          f"{len(page['id'])} ids")
+          f"{len(page['id'])} ids; {len(PINNED)} sentences stand beside their tests")
     return 0
 
 

@@ -103,12 +103,13 @@ public:
                                               std::to_string(expected));
 
         std::vector<std::string> alerts;
-        if (row > SuiteRow(kADMBasicSuite)) {
+        if (row > SuiteRow(kADMBasicSuite) && code_ != kSilentFailure && code_ != kStopFailure) {
             const std::string& line = failing->detail;
             alerts.push_back("Error: " + std::to_string(code_) + ", suite: " + line.substr(0, line.rfind(' ')) +
                              ", version: " + line.substr(line.rfind(' ') + 1) + "!");
         }
-        Check(host_.Alerts() == alerts, "the acquisition alert appears exactly when an ADM row fails");
+        Check(host_.Alerts() == alerts,
+              "the acquisition alert appears exactly when an ADM row fails with a code that is not silent");
 
         bool reported = expected != 0 && code_ != kSilentFailure && code_ != kStopFailure &&
                         !(outerAcquisition && row <= SuiteRow(kADMItemSuite));

@@ -195,6 +195,7 @@ const Hostile kHostile[] = {
          EXPECT_EQ(host.log().Count("FreeBlock"), 0u) << "nothing is freed through a null table";
          EXPECT_EQ(host.ledger().Blocks().size(), 1u) << "the block stays, as after a failed acquisition";
          EXPECT_EQ(host.GlobalsWord(), nullptr);
+         EXPECT_TRUE(host.Alerts().empty()) << "Shutdown's own acquisition shows no alert";
      }},
     {"NumberConversionThatFailsAfterWritingAValue",
      [](simhost::Host& host) {
@@ -206,10 +207,21 @@ const Hostile kHostile[] = {
     {"SuccessWithANullTableAfterTheAlertsSuite",
      [](simhost::Host& host) {
          ASSERT_EQ(host.Startup(), 0);
+         host.log().Clear();
          host.behaviour().nullSuite = kADMIconSuite;
          EXPECT_EQ(host.Choose("Slewline 0"), kNullSuiteTable);
          host.behaviour().nullSuite.reset();
          EXPECT_EQ(host.log().Count("GetSelectedArt"), 0u);
+         // Given back inside the acquisition, at once, before the alert shows the failure.
+         std::vector<std::string> operations;
+         for (const simhost::Call& call : host.log().Calls()) {
+             if (call.operation != "IsEqual") operations.push_back(call.operation + " " + call.detail);
+         }
+         const auto acquired = std::find(operations.begin(), operations.end(), "AcquireSuite ADM Icon Suite 1");
+         ASSERT_NE(acquired, operations.end());
+         ASSERT_LT(acquired + 2, operations.end());
+         EXPECT_EQ(*(acquired + 1), "ReleaseSuite ADM Icon Suite 1");
+         EXPECT_TRUE((acquired + 2)->starts_with("ErrorAlert")) << *(acquired + 2);
          ASSERT_EQ(host.Alerts().size(), 1u);
          EXPECT_NE(host.Alerts()[0].find("suite: ADM Icon Suite, version: 1"), std::string::npos) << host.Alerts()[0];
          EXPECT_EQ(host.dialogs().Shown().size(), 1u) << "the Error dialog for the failed message";

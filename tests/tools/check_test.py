@@ -134,6 +134,9 @@ FAULTS = [
                               'showed the alert "Could not get ADM Dialog Suite." for the failed AcquireSuite ADM '
                               'Dialog Suite 3, where the contract\'s words are "Error: -108, suite: ADM Dialog Suite, '
                               'version: 3!"')]),
+    ("alert_silent", "3", [], [("start/fail-once:S!Fd", "acquire-alert",
+                                'showed the alert "Error: 1394689636, suite: ADM Dialog Suite, version: 3!" for the '
+                                "failed AcquireSuite ADM Dialog Suite 3, though a silent code is shown by nothing")]),
     ("access_acquires", "1", [], [("reload", "message-access",
                                    'SP Access/Unload called AcquireSuite SP Blocks Suite 2, but an "SP Access" '
                                    "message holds no suite")]),

@@ -155,9 +155,14 @@ class Commands(HostTest):
         self.assertEqual(result.returncode, 1)
         self.assertIn('Dialog "Plug-in Error"', result.stdout)
         self.assertIn('item 3  Static  "-108"', result.stdout)
+        result = run("menu", "--fail", "AcquireSuite@ADM Icon Suite")
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn("Alert: Error: -108, suite: ADM Icon Suite, version: 1!", result.stdout)
+        self.assertIn("Plug-in Error", result.stdout)
+        # A silent code is shown by nothing, the alert included.
         result = run("menu", "--fail", "AcquireSuite@ADM Icon Suite=0x53214664")
         self.assertEqual(result.returncode, 1, result.stderr)
-        self.assertIn("Alert: Error: 1394689636, suite: ADM Icon Suite, version: 1!", result.stdout)
+        self.assertNotIn("Alert:", result.stdout)
         self.assertNotIn("Plug-in Error", result.stdout)
 
 
