@@ -53,7 +53,7 @@ private:
     {
         HostError expected = 0;
         const simhost::Call* cause = nullptr;
-        if (sent_.kind != MessageKind::Unload && sent_.kind != MessageKind::Reload) {
+        if (!AccessMessage()) {
             for (const simhost::Call& call : calls_) {
                 if (call.result != 0 && AnswerOf(call.operation) == Answer::Travels) {
                     expected = call.result;
@@ -70,7 +70,7 @@ private:
         if (sent_.result == expected) return;
         std::string text = "returned " + CodeText(sent_.result) + ", but ";
         if (cause == nullptr) {
-            text += sent_.kind == MessageKind::Unload || sent_.kind == MessageKind::Reload
+            text += AccessMessage()
                         ? "an \"SP Access\" message returns 0"
                         : "no call whose failure is the message's result failed, so it must return 0 (a failure "
                           "of any other call changes nothing)";
@@ -93,6 +93,10 @@ private:
                     Add("globals",
                         "left a globals word that is no block the host gave out: Unload writes the "
                         "globals block into it");
+                else if (now == nullptr && !host_.ledger().Blocks().empty())
+                    Add("globals",
+                        "left the globals word null while the block it allocated is still allocated: Unload "
+                        "writes the globals block into it");
                 return;
             case MessageKind::Shutdown:
                 if (AcquisitionFailed()) {
@@ -116,7 +120,7 @@ private:
     // message can be read; no other message shows it.
     void FailureShown()
     {
-        if (sent_.kind == MessageKind::Unload || sent_.kind == MessageKind::Reload) return;
+        if (AccessMessage()) return;
         const std::string errorDialog = "Error Dialog " + std::to_string(kErrorDialogId);
         int shown = 0;
         bool messageFailed = false;
@@ -263,7 +267,7 @@ MessageKind KindOf(const std::string& caller, const std::string& selector)
     if (caller == kSPAccessCaller) {
         if (selector == kUnloadSelector) return MessageKind::Unload;
         if (selector == kReloadSelector) return MessageKind::Reload;
-        return MessageKind::Unknown;
+        return MessageKind::Access;
     }
     if (caller == kSPInterfaceCaller) {
         if (selector == kStartupSelector) return MessageKind::Startup;

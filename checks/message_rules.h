@@ -15,7 +15,8 @@
 
 namespace checks {
 
-enum class MessageKind { Startup, About, Shutdown, Unload, Reload, Go, Update, Unknown };
+// Access: an "SP Access" message other than Unload and Reload, which holds no suite either.
+enum class MessageKind { Startup, About, Shutdown, Unload, Reload, Access, Go, Update, Unknown };
 MessageKind KindOf(const std::string& caller, const std::string& selector);
 
 // What the host holds that a message may change, taken before it is sent.

@@ -44,6 +44,10 @@ public:
         ++handlesGiven_;
     }
     bool HandleDisposed(void* handle);
+    // The entries of a selection array as the host handed it out, to compare with what comes back;
+    // the entries kept for the handle, taken out of the ledger.
+    void HandedOut(void* handle, std::vector<const void*> entries) { handedOut_[handle] = std::move(entries); }
+    std::vector<const void*> TakeHandedOut(void* handle);
     // A handle given back, whose poisoned array the host keeps until it goes, so that a module that
     // reads it later reads no freed memory; whether the handle was given back before.
     void Quarantine(void* handle) { disposed_.insert(handle); }
@@ -64,6 +68,7 @@ private:
     std::map<std::string, int> suites_;
     std::map<void*, Block> blocks_;
     std::map<void*, std::size_t> handles_;
+    std::map<void*, std::vector<const void*>> handedOut_;
     std::set<void*> disposed_;
     std::set<const void*> overruns_;
     int handlesGiven_ = 0;

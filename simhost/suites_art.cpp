@@ -155,6 +155,8 @@ HostError HOSTCALL GetSelectedArt(Art*** matches, int32_t* count)
         auto** handle = new Art*(behaviour.nullSelectionArray ? nullptr : array);
         if (behaviour.nullSelectionArray) FreeSelectionArray(array);
         host.ledger().HandleGiven(handle, entries);
+        if (!behaviour.nullSelectionArray)
+            host.ledger().HandedOut(handle, std::vector<const void*>(array, array + entries));
         *matches = handle;
         return behaviour.selectionFailure.value_or(0);
     });
@@ -172,7 +174,7 @@ void FreeSelectionHandle(void* handle)
 const ArtSuite* ArtSuiteTable()
 {
     static const ArtSuite suite = [] {
-        auto s = Placeholders<ArtSuite>();
+        auto s = Placeholders<ArtSuite, "ArtSuite">();
         s.GetArtType = Guard<GetArtType>;
         s.SetArtUserAttr = Guard<SetArtUserAttr>;
         s.GetArtFirstChild = Guard<GetArtFirstChild>;
@@ -184,7 +186,7 @@ const ArtSuite* ArtSuiteTable()
 const TextPathSuite* TextPathSuiteTable()
 {
     static const TextPathSuite suite = [] {
-        auto s = Placeholders<TextPathSuite>();
+        auto s = Placeholders<TextPathSuite, "TextPathSuite">();
         s.GetTextPath = Guard<GetTextPath>;
         s.GetTextMatrix = Guard<GetTextMatrix>;
         s.SetTextMatrix = Guard<SetTextMatrix>;
@@ -196,7 +198,7 @@ const TextPathSuite* TextPathSuiteTable()
 const MatchingArtSuite* MatchingArtSuiteTable()
 {
     static const MatchingArtSuite suite = [] {
-        auto s = Placeholders<MatchingArtSuite>();
+        auto s = Placeholders<MatchingArtSuite, "MatchingArtSuite">();
         s.GetSelectedArt = Guard<GetSelectedArt>;
         return s;
     }();
