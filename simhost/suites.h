@@ -31,7 +31,7 @@ void FreeSelectionHandle(void* handle);
 template <std::size_t N>
 struct TableName {
     char text[N]{};
-    // NOLINTNEXTLINE(google-explicit-constructor): a string literal names the table where it is used
+    // Not explicit: a string literal names the table where Placeholders is used.
     constexpr TableName(const char (&name)[N])
     {
         for (std::size_t k = 0; k < N; ++k) text[k] = name[k];

@@ -207,6 +207,8 @@ UNTRUE = [
     ("access_acquires", "3", "unknown/fail-twice", "acquire-alert", ""),
     # Shutdown's own acquisition of the blocks suite follows the list's, the extra one before it.
     ("acquires_twice", "1", "start", "shutdown-blocks", ""),
+    # nor, where an acquisition of the list fails, one that does not run at all.
+    ("acquires_twice", "2", "start/fail-once:-108", "shutdown-blocks", ""),
     # Where the last acquisition fails, the second call failed is the alert that shows it, not the
     # call that came next in the run without faults.
     ("no_error_dialog", "3", "start/fail-twice", "", "(AcquireSuite ADM Icon Suite, then AllocateBlock"),
