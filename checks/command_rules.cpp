@@ -77,11 +77,12 @@ public:
                                           std::to_string(sent_.place) + " writes " + MatrixText(wanted));
             }
             if (sent_.result != 0) continue;
-            if (eligible && whole && (a.matrix != wanted || !a.selected)) {
-                Add("command-selection",
-                    std::string("returned 0 but ") +
-                        (a.matrix != wanted ? "did not orient " + name : "left " + name + " deselected") +
-                        ", a selected text whose path has no child");
+            // A matrix written with other values is command-matrix's; one left as it read was not oriented.
+            const bool unoriented = a.matrix == b.matrix && a.matrix != wanted;
+            if (eligible && whole && (unoriented || !a.selected)) {
+                Add("command-selection", std::string("returned 0 but ") +
+                                             (unoriented ? "did not orient " + name : "left " + name + " deselected") +
+                                             ", a selected text whose path has no child");
             } else if (!eligible && whole && a.selected) {
                 Add("command-selection", "returned 0 but left " + name +
                                              " selected, which it did not orient: it deselects every other object "

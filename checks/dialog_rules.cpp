@@ -81,9 +81,14 @@ private:
     // host's own handling through it, which closes the dialog.
     void OkItems()
     {
-        // A host that failed to set the procedure, or to handle the press, is not the module's fault.
+        // A host that failed to set the procedure, or to handle the press, or that gave no OK item,
+        // is not the module's fault; a procedure set on an item it did not give out is.
+        const std::optional<std::vector<int32_t>>& answered = host_.behaviour().itemsAnswered;
+        if (answered && std::find(answered->begin(), answered->end(), kOkItem) == answered->end()) return;
         for (const simhost::Call& call : dialogs_.calls) {
-            if ((call.operation == "SetNotifyProc" || call.operation == "DefaultNotify") && call.result != 0) return;
+            if ((call.operation == "SetNotifyProc" || call.operation == "DefaultNotify") && call.result != 0 &&
+                (call.injected || call.operation == "DefaultNotify"))
+                return;
         }
         for (const simhost::ShownDialog& shown : dialogs_.shown) {
             bool notified = false;

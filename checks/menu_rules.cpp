@@ -93,11 +93,9 @@ public:
                                   " angle items: one per label of list " + std::to_string(kAngleLabelList) +
                                   ", indexes 1 to " + std::to_string(kAngleItemCount));
         }
-        // A host that does not write the strings it reports gives the module other labels to read.
-        const bool labelsAsServed = host_.behaviour().strings == simhost::StringAnswer::Careful;
         for (std::size_t k = 0; k < angles.size() && k < kAngleItemCount; ++k) {
-            const std::string label = host_.IndexString(kAngleLabelList, static_cast<int32_t>(k + 1)).value_or("");
-            if (labelsAsServed && angles[k]->name != label)
+            const std::string label = LabelAsRead(static_cast<int32_t>(k + 1));
+            if (angles[k]->name != label)
                 Add("menu-items", "added angle item " + std::to_string(k + 1) + " as \"" + angles[k]->name +
                                       "\", but label " + std::to_string(k + 1) + " of list " +
                                       std::to_string(kAngleLabelList) + " reads \"" + label + "\"");
@@ -108,6 +106,23 @@ public:
         }
         if (done && CommandItems(host_).empty())
             Add("menu-command", "returned 0 having added no command item: none of its commands can be run");
+    }
+
+    // A label as the module reads it into the buffer it cleared first, with maxLength
+    // kCountedStringMax: as the host serves it, ended where the host's terminator falls (at the
+    // buffer's last byte when the host writes none), or empty when the host writes nothing.
+    std::string LabelAsRead(int32_t index) const
+    {
+        const std::string label = host_.IndexString(kAngleLabelList, index).value_or("");
+        switch (host_.behaviour().strings) {
+            case simhost::StringAnswer::Careful:
+                return label.substr(0, label.find('\0')).substr(0, kCountedStringMax - 1);
+            case simhost::StringAnswer::Unterminated:
+                return label.substr(0, label.find('\0')).substr(0, kCountedStringMax);
+            case simhost::StringAnswer::SuccessUnwritten:
+                break;
+        }
+        return {};
     }
 };
 

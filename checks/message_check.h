@@ -70,6 +70,13 @@ protected:
         return call.detail.empty() ? call.operation : call.operation + " " + call.detail;
     }
 
+    // Whether the message is an "SP Access" one, which holds no suite and shows no dialog.
+    bool AccessMessage() const
+    {
+        return sent_.kind == MessageKind::Unload || sent_.kind == MessageKind::Reload ||
+               sent_.kind == MessageKind::Access;
+    }
+
     // Whether the module held the suite when the message began: kept after a release that failed.
     bool HeldBefore(const char* suite) const;
 

@@ -87,7 +87,7 @@ private:
     {
         HostError expected = 0;
         const simhost::Call* cause = nullptr;
-        if (sent_.kind != MessageKind::Unload && sent_.kind != MessageKind::Reload) {
+        if (!AccessMessage()) {
             for (const simhost::Call& call : calls_) {
                 if (call.result != 0 && AnswerOf(call.operation) == Answer::Travels) {
                     expected = call.result;
@@ -104,7 +104,7 @@ private:
         if (sent_.result == expected) return;
         std::string text = "returned " + CodeText(sent_.result) + ", but ";
         if (cause == nullptr) {
-            text += sent_.kind == MessageKind::Unload || sent_.kind == MessageKind::Reload
+            text += AccessMessage()
                         ? "an \"SP Access\" message returns 0"
                         : "no call whose failure is the message's result failed, so it must return 0 (a failure "
                           "of any other call changes nothing)";
@@ -127,6 +127,10 @@ private:
                     Add("globals",
                         "left a globals word that is no block the host gave out: Unload writes the "
                         "globals block into it");
+                else if (now == nullptr && !host_.ledger().Blocks().empty())
+                    Add("globals",
+                        "left the globals word null while the block it allocated is still allocated: Unload "
+                        "writes the globals block into it");
                 return;
             case MessageKind::Shutdown:
                 if (AcquisitionFailed()) {
@@ -150,7 +154,7 @@ private:
     // message can be read; no other message shows it.
     void FailureShown()
     {
-        if (sent_.kind == MessageKind::Unload || sent_.kind == MessageKind::Reload) return;
+        if (AccessMessage()) return;
         const std::string errorDialog = "Error Dialog " + std::to_string(kErrorDialogId);
         int shown = 0;
         bool messageFailed = false;
@@ -300,6 +304,8 @@ MessageKind KindOf(const std::string& caller, const std::string& selector)
         if (caller == kMessages[row].caller && selector == kMessages[row].selector)
             return static_cast<MessageKind>(row);
     }
+    // Any other "SP Access" message holds no suite either.
+    if (caller == kSPAccessCaller) return MessageKind::Access;
     return MessageKind::Unknown;
 }
 

@@ -16,8 +16,9 @@
 namespace checks {
 
 // The contract's messages by the rows of SLEWLINE_MESSAGES, in its order (message_rules.cpp checks
-// each against its row's selector), and Unknown for any other message.
-enum class MessageKind { Unload, Reload, Startup, About, Shutdown, Go, Update, Unknown };
+// each against its row's selector), Unknown for any other message, and Access for an "SP Access"
+// message other than Unload and Reload, which holds no suite either.
+enum class MessageKind { Unload, Reload, Startup, About, Shutdown, Go, Update, Unknown, Access };
 MessageKind KindOf(const std::string& caller, const std::string& selector);
 
 // What the host holds that a message may change, taken before it is sent.

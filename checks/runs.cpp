@@ -18,6 +18,7 @@ constexpr HostError kOrdinaryCode = -108;
 struct RunResult {
     std::vector<Finding> findings;
     std::vector<std::string> calls;
+    std::vector<std::string> failed;  // the calls the faults failed, as this run made them
     int injected = 0;
     bool loaded = true;
 };
@@ -93,6 +94,7 @@ RunResult RunScenario(const std::filesystem::path& module, const Scenario& scena
         out.findings = session.Findings();
         out.calls = host.faults().CheckedCalls();
         out.injected = host.faults().Injected();
+        out.failed = host.faults().InjectedCalls();
     } catch (const simhost::LoadError& error) {
         out.findings.push_back(Plain("module-load", std::string("the module did not load: ") + error.what()));
         out.loaded = false;
@@ -308,13 +310,16 @@ void RunGroup(const std::filesystem::path& module, const Group& group, int from,
                                          [](const Finding& finding) { return finding.rule == "hang"; });
             Step(out, 0, dry.loaded && !cut ? std::vector<Finding>{} : dry.findings);
             const int calls = static_cast<int>(dry.calls.size());
+            // The calls as a run made them: the one without faults before the run, the failing one after.
+            const auto label = [&](int k, const std::vector<std::string>& names) {
+                const auto name = [&](std::size_t n) { return n < names.size() ? names[n] : "none came"; };
+                return two ? "calls " + std::to_string(k) + " and " + std::to_string(k + 1) + " (" + name(0) +
+                                 ", then " + name(1) + ") failing with " + CodeText(code)
+                           : "call " + std::to_string(k) + " (" + name(0) + ") failing with " + CodeText(code);
+            };
             for (int k = std::max(from, 1); k <= calls - (two ? 1 : 0); ++k) {
-                const std::string& first = dry.calls[static_cast<std::size_t>(k - 1)];
-                const std::string what =
-                    two ? "calls " + std::to_string(k) + " and " + std::to_string(k + 1) + " (" + first + ", then " +
-                              dry.calls[static_cast<std::size_t>(k)] + ") failing with " + CodeText(code)
-                        : "call " + std::to_string(k) + " (" + first + ") failing with " + CodeText(code);
-                Begin(out, k, what);
+                const auto at = dry.calls.begin() + k - 1;
+                Begin(out, k, label(k, std::vector<std::string>(at, at + (two ? 2 : 1))));
                 RunResult run = RunScenario(
                     module, scenario,
                     [&](simhost::Host& host) {
@@ -322,6 +327,7 @@ void RunGroup(const std::filesystem::path& module, const Group& group, int from,
                         if (two) host.faults().FailCall(k + 1, code);
                     },
                     out, hung);
+                const std::string what = label(k, run.failed);
                 for (Finding& finding : run.findings) finding.text.insert(0, what + ": ");
                 Step(out, k, run.findings);
                 if (run.injected == 0) break;

@@ -1,7 +1,11 @@
 #include "checks/scenarios.h"
 
+#include <limits>
+#include <utility>
+
 #include "checks/heap.h"
 #include "checks/message_rules.h"
+#include "simhost/host_codes.h"
 #include "simhost/menus.h"
 #include "slewline/resources.h"
 #include "slewline/suites.h"
@@ -203,6 +207,35 @@ const std::vector<HostileAnswer>& HostileAnswers()
          [](Host& host) { host.behaviour().numberTextLeftovers = true; }},
         {"null-table", "success with a null suite table",
          [](Host& host) { host.behaviour().nullSuite = kADMIconSuite; }},
+        // Failures whose lookup takes the paths a plain failure does not: a four-character code
+        // matched by its key (first character least significant), a number key matched by its low
+        // 16 bits, a key whose conversion fails and so reads as 0, and a number text longer than the
+        // 15 characters a code's text keeps.
+        {"error-codes",
+         "failures with four-character codes, keys matched by their low 16 bits, a failed "
+         "conversion and long number texts",
+         [](Host& host) {
+             host.ReplaceList(kErrorMessageList, {"", "MRAP", "Bad parameter.", "65428", "Its low 16 bits.", "7",
+                                                  "Seven.", "-5", "Not seven."});
+             host.behaviour().numberText = "-108.000000000000000001";
+             host.faults().FailNth("GetSelectedArt", 1, simhost::kBadParameter);
+             host.faults().FailNth("GetSelectedArt", 2, HostError{-108});
+             host.faults().FailNth("GetSelectedArt", 3, HostError{7});
+             host.faults().FailNth("StringToReal", 3, HostError{-108});
+         }},
+        // Not the host's answer but its document: texts placed where a command that does not keep
+        // tx and ty bit for bit shows it (a fraction, a negative zero, infinities, NaN).
+        {"untidy-translations", "texts at translations that are fractions, infinities and NaN",
+         [](Host& host) {
+             constexpr float kInfinity = std::numeric_limits<float>::infinity();
+             const std::pair<const char*, TextMatrix> texts[] = {
+                 {"fractions", {1, 0, 0, 1, 10.25f, -0.0f}},
+                 {"infinities", {1, 0, 0, 1, kInfinity, -kInfinity}},
+                 {"nan", {1, 0, 0, 1, std::numeric_limits<float>::quiet_NaN(), 7.5e-39f}},
+             };
+             for (const auto& [id, matrix] : texts)
+                 host.document().Add({.id = id, .text = id, .textPath = simhost::TextPathSpec{matrix, false}});
+         }},
     };
     return answers;
 }

@@ -23,6 +23,8 @@ public:
     explicit Session(simhost::Host& host, std::function<void(const std::string&)> announce = {})
         : host_(host), announce_(std::move(announce))
     {
+        // So that an item a failed AddMenuItem left is known wherever the module passes it on.
+        host_.behaviour().markFailedItems = true;
     }
 
     simhost::Host& host() { return host_; }

@@ -15,12 +15,11 @@ public:
     explicit SuiteRules(const MessageCheck& check) : MessageCheck(check) {}
 
     // The suites' acquisition at the message's start: none in an "SP Access" message; otherwise the
-    // list in its order up to the first that fails, each failure after the alerts suite is held
-    // shown by the alert in the contract's words, but for the silent codes, which show none.
+    // whole list in its order, or up to the first that fails, each failure after the alerts suite is
+    // held shown by the alert in the contract's words, but for the silent codes, which show none.
     void Acquisitions()
     {
-        const bool access = sent_.kind == MessageKind::Unload || sent_.kind == MessageKind::Reload;
-        if (access) {
+        if (AccessMessage()) {
             for (const simhost::Call& call : calls_) {
                 if (call.operation == Function("IsEqual")) continue;
                 Add("message-access", "called " + CallText(call) + ", but an \"SP Access\" message holds no suite",
@@ -53,6 +52,11 @@ public:
             alertsHeld = alertsHeld || std::string_view(kSuiteNames[k]) == kADMBasicSuite;
             ++k;
         }
+        if (k < kSuiteCount)
+            Add("acquire-order",
+                "acquired " + std::to_string(k) + " of the list's " + std::to_string(kSuiteCount) +
+                    " suites, none failing, and not " + kSuiteNames[k] +
+                    ": every message but \"SP Access\" ones acquires every suite of the list at its start");
     }
 
     // After a failed acquisition the message acquires nothing further and runs no handler: it shows
@@ -89,7 +93,7 @@ public:
     // suite acquired with a null table is given back at once, before the others.
     void Releases()
     {
-        if (sent_.kind == MessageKind::Unload || sent_.kind == MessageKind::Reload) return;
+        if (AccessMessage()) return;
         std::size_t c = calls_.size();
         while (c > 0 && calls_[c - 1].operation != Function("AcquireSuite")) --c;
         if (c > 0 && calls_[c - 1].nullTable && c < calls_.size() && calls_[c].operation == Function("ReleaseSuite") &&
@@ -139,13 +143,20 @@ public:
                           [](const simhost::Call& call) { return call.operation == Function("AcquireSuite"); }));
     }
 
-    // Shutdown, its suites acquired, acquires the blocks suite once more for itself.
+    // Shutdown, its suites acquired, acquires the blocks suite once more for itself: the first
+    // acquisition after that of the list's last suite (an acquisition out of the list's order is
+    // acquire-order's).
     void ShutdownBlocks()
     {
         if (AcquisitionFailed()) return;
-        std::size_t seen = 0;
-        for (const simhost::Call& call : calls_) {
-            if (call.operation != Function("AcquireSuite") || ++seen <= kSuiteCount) continue;
+        const std::string last = std::string(kSuiteNames[kSuiteCount - 1]) + " ";
+        std::size_t c = 0;
+        while (c < calls_.size() && !(calls_[c].operation == Function("AcquireSuite") && calls_[c].detail.starts_with(last))) ++c;
+        // Without the list's last suite acquired, nothing runs (acquire-order or acquire-failure says why).
+        if (c == calls_.size() || calls_[c].result != 0 || calls_[c].nullTable) return;
+        for (++c; c < calls_.size(); ++c) {
+            const simhost::Call& call = calls_[c];
+            if (call.operation != Function("AcquireSuite")) continue;
             if (!call.detail.starts_with(std::string(kSPBlocksSuite) + " "))
                 Add("shutdown-blocks",
                     "acquired " + call.detail + " after its suites, where Shutdown acquires " + kSPBlocksSuite +

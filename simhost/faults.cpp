@@ -5,7 +5,8 @@ namespace simhost {
 std::optional<HostError> Faults::Check(const std::string& operation, const std::string& detail)
 {
     ++checked_;
-    if (recordChecked_) checkedCalls_.push_back(detail.empty() ? operation : operation + " " + detail);
+    const auto name = [&] { return detail.empty() ? operation : operation + " " + detail; };
+    if (recordChecked_) checkedCalls_.push_back(name());
     std::optional<HostError> fault;
     for (FaultRule& rule : rules_) {
         if (!rule.operation.empty() && rule.operation != operation) continue;
@@ -13,7 +14,10 @@ std::optional<HostError> Faults::Check(const std::string& operation, const std::
         ++rule.seen;
         if (!fault && (rule.nth == 0 || rule.seen == rule.nth)) fault = rule.code;
     }
-    if (fault) ++injected_;
+    if (fault) {
+        ++injected_;
+        injectedCalls_.push_back(name());
+    }
     return fault;
 }
 

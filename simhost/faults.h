@@ -38,11 +38,14 @@ public:
         rules_.clear();
         injected_ = 0;
         checked_ = 0;
+        injectedCalls_.clear();
     }
 
     // Called for every call that answers with a code; the code to fail it with, if any.
     std::optional<HostError> Check(const std::string& operation, const std::string& detail);
     int Injected() const { return injected_; }
+    // The calls a rule failed, in their order, as "operation detail".
+    const std::vector<std::string>& InjectedCalls() const { return injectedCalls_; }
     // The rules in the order they were made, each with the count of the calls it matched.
     const std::vector<FaultRule>& Rules() const { return rules_; }
     // Whether a rule failed a call: its nth matching call came, or any for "every call".
@@ -59,6 +62,7 @@ private:
     int checked_ = 0;
     bool recordChecked_ = false;
     std::vector<std::string> checkedCalls_;
+    std::vector<std::string> injectedCalls_;
 };
 
 }  // namespace simhost

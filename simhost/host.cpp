@@ -35,8 +35,8 @@ struct PluginRecordData {
 
 Host::Host(const std::filesystem::path& module) : module_(module), dialogs_(std::make_unique<SimulatedDialogs>())
 {
-    // A function of the contract with no server would end the first call to it in the
-    // placeholder's abort; say which at once instead.
+    // A function of the contract with no server would answer every call with the placeholder's
+    // failure; say which at once instead.
     if (std::vector<std::string> unserved = UnservedFunctions(); !unserved.empty()) {
         std::string names;
         for (const std::string& name : unserved) names += (names.empty() ? "" : ", ") + name;

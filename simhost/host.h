@@ -63,8 +63,10 @@ struct HostBehaviour {
     // every message but "Unload" and "Shutdown", the two that write the globals word, gets its
     // record in memory the plug-in cannot write;
     bool readOnlyRecords = false;
-    // GetItem answers only the items of these ids, and null for the others.
+    // GetItem answers only the items of these ids, and null for the others;
     std::optional<std::vector<int32_t>> itemsAnswered;
+    // a failed AddMenuItem writes into *item an item the host never gives out.
+    bool markFailedItems = false;
 };
 
 // A C++ exception that escaped the module's PluginMain: no exception may cross the entry point of a

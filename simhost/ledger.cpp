@@ -50,4 +50,13 @@ std::vector<void*> Ledger::TakeBlocks()
 
 bool Ledger::HandleDisposed(void* handle) { return handles_.erase(handle) == 1; }
 
+std::vector<const void*> Ledger::TakeHandedOut(void* handle)
+{
+    auto found = handedOut_.find(handle);
+    if (found == handedOut_.end()) return {};
+    std::vector<const void*> entries = std::move(found->second);
+    handedOut_.erase(found);
+    return entries;
+}
+
 }  // namespace simhost

@@ -55,6 +55,10 @@ public:
     // A handle given back (its memory and its array's made unreadable, guarded_memory.h), and
     // whether the handle was given back before.
     void NoteDisposed(void* handle) { disposed_.insert(handle); }
+    // The entries of a selection array as the host handed it out, to compare with what comes back;
+    // the entries kept for the handle, taken out of the ledger.
+    void HandedOut(void* handle, std::vector<const void*> entries) { handedOut_[handle] = std::move(entries); }
+    std::vector<const void*> TakeHandedOut(void* handle);
     bool Disposed(void* handle) const { return disposed_.contains(handle); }
     // Whether this is the first overrun found past the block or array at memory.
     bool FirstOverrun(const void* memory) { return overruns_.insert(memory).second; }
@@ -72,6 +76,7 @@ private:
     std::map<void*, Block> blocks_;
     std::map<void*, std::string> freed_;  // the blocks freed, by name, until given out again
     std::map<void*, std::size_t> handles_;
+    std::map<void*, std::vector<const void*>> handedOut_;
     std::set<void*> disposed_;
     std::set<const void*> overruns_;
     int handlesGiven_ = 0;

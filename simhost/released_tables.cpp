@@ -78,20 +78,22 @@ const void* TableCopies::Copy(const std::string& name, const void* table, std::s
     return copy.slots.data();
 }
 
+void TableCopies::NullAcquired(const std::string& name) { unpoisoned_[name].push_back(kNoCopy); }
+
 void TableCopies::Released(const std::string& name)
 {
     // The basic suite's table is the contract's BasicSuite; the others are named by their row.
     const std::string_view table = TableOf(name);
     auto held = unpoisoned_.find(name);
-    if (held == unpoisoned_.end()) return;
-    for (std::size_t index : held->second) {
-        Table& copy = tables_[index];
-        for (std::size_t k = 0; k < kFunctionCount; ++k) {
-            const std::size_t slot = kFunctions[k].position - 1;
-            if (kFunctions[k].table == table && slot < copy.slots.size()) copy.slots[slot] = ReleasedFunctions()[k];
-        }
+    if (held == unpoisoned_.end() || held->second.empty()) return;
+    const std::size_t index = held->second.back();
+    held->second.pop_back();
+    if (index == kNoCopy) return;
+    Table& copy = tables_[index];
+    for (std::size_t k = 0; k < kFunctionCount; ++k) {
+        const std::size_t slot = kFunctions[k].position - 1;
+        if (kFunctions[k].table == table && slot < copy.slots.size()) copy.slots[slot] = ReleasedFunctions()[k];
     }
-    unpoisoned_.erase(held);
 }
 
 }  // namespace simhost

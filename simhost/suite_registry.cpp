@@ -10,7 +10,8 @@ namespace simhost {
 
 const AcquiredOnlySuite* AcquiredOnlySuiteTable()
 {
-    static const AcquiredOnlySuite suite = Placeholders<AcquiredOnlySuite>();
+    static const AcquiredOnlySuite suite =
+        Placeholders<AcquiredOnlySuite, "the table of SP Access Suite, AI Real Math Suite and ADM Icon Suite">();
     return &suite;
 }
 

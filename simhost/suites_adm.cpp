@@ -127,7 +127,7 @@ HostError HOSTCALL SetText(ItemRef item, const char* text)
 const ADMBasicSuite* ADMBasicSuiteTable()
 {
     static const ADMBasicSuite suite = [] {
-        auto s = Placeholders<ADMBasicSuite>();
+        auto s = Placeholders<ADMBasicSuite, "ADMBasicSuite">();
         s.GetIndexString = Guard<GetIndexString>;
         s.ErrorAlert = Guard<ErrorAlert>;
         return s;
@@ -138,7 +138,7 @@ const ADMBasicSuite* ADMBasicSuiteTable()
 const ADMDialogSuite* ADMDialogSuiteTable()
 {
     static const ADMDialogSuite suite = [] {
-        auto s = Placeholders<ADMDialogSuite>();
+        auto s = Placeholders<ADMDialogSuite, "ADMDialogSuite">();
         s.Modal = Guard<Modal>;
         s.GetUserData = GuardValue<GetUserData, nullptr>;
         s.GetItem = GuardValue<GetItem, nullptr>;
@@ -150,7 +150,7 @@ const ADMDialogSuite* ADMDialogSuiteTable()
 const ADMItemSuite* ADMItemSuiteTable()
 {
     static const ADMItemSuite suite = [] {
-        auto s = Placeholders<ADMItemSuite>();
+        auto s = Placeholders<ADMItemSuite, "ADMItemSuite">();
         s.SetNotifyProc = Guard<SetNotifyProc>;
         s.DefaultNotify = Guard<DefaultNotify>;
         s.SetText = Guard<SetText>;

@@ -152,6 +152,8 @@ HostError HOSTCALL GetSelectedArt(Art*** matches, int32_t* count)
         Art** handle = NewSelectionHandle(behaviour.nullSelectionArray ? nullptr : array);
         if (behaviour.nullSelectionArray) FreeSelectionArray(array, entries);
         host.ledger().HandleGiven(handle, entries);
+        if (!behaviour.nullSelectionArray)
+            host.ledger().HandedOut(handle, std::vector<const void*>(array, array + entries));
         *matches = handle;
         return behaviour.selectionFailure.value_or(0);
     });
@@ -162,7 +164,7 @@ HostError HOSTCALL GetSelectedArt(Art*** matches, int32_t* count)
 const ArtSuite* ArtSuiteTable()
 {
     static const ArtSuite suite = [] {
-        auto s = Placeholders<ArtSuite>();
+        auto s = Placeholders<ArtSuite, "ArtSuite">();
         s.GetArtType = Guard<GetArtType>;
         s.SetArtUserAttr = Guard<SetArtUserAttr>;
         s.GetArtFirstChild = Guard<GetArtFirstChild>;
@@ -174,7 +176,7 @@ const ArtSuite* ArtSuiteTable()
 const TextPathSuite* TextPathSuiteTable()
 {
     static const TextPathSuite suite = [] {
-        auto s = Placeholders<TextPathSuite>();
+        auto s = Placeholders<TextPathSuite, "TextPathSuite">();
         s.GetTextPath = Guard<GetTextPath>;
         s.GetTextMatrix = Guard<GetTextMatrix>;
         s.SetTextMatrix = Guard<SetTextMatrix>;
@@ -186,7 +188,7 @@ const TextPathSuite* TextPathSuiteTable()
 const MatchingArtSuite* MatchingArtSuiteTable()
 {
     static const MatchingArtSuite suite = [] {
-        auto s = Placeholders<MatchingArtSuite>();
+        auto s = Placeholders<MatchingArtSuite, "MatchingArtSuite">();
         s.GetSelectedArt = Guard<GetSelectedArt>;
         return s;
     }();

@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <set>
 
 #include "simhost/guard.h"
 #include "simhost/guarded_memory.h"
@@ -44,9 +46,10 @@ HostError HOSTCALL AcquireSuite(const char* name, int32_t version, const void** 
             null = behaviour.nullSuiteSkip <= 0;
             if (!null) --behaviour.nullSuiteSkip;
         }
-        // Each acquisition gets a copy of its own, poisoned once the suite is held no more (with
+        // Each acquisition gets a copy of its own, poisoned once its release gives it back (with
         // the log off, as benchmarks run, the table itself).
         *suite = null ? nullptr : host.IsLogging() ? host.tables().Copy(name, table, SuiteSize(name, version)) : table;
+        if (null && host.IsLogging()) host.tables().NullAcquired(name);
         host.ledger().SuiteAcquired(name);
     }
     host.Record("AcquireSuite", detail, result, false);
@@ -63,7 +66,7 @@ HostError HOSTCALL ReleaseSuite(const char* name, int32_t version)
             host.ledger().Violation("suite-unheld", "released " + std::string(name) + " without holding it");
             return kNotHeld;
         }
-        if (!host.ledger().Holds(name)) host.tables().Released(name);
+        host.tables().Released(name);
         return 0;
     });
 }
@@ -120,6 +123,21 @@ HostError HOSTCALL FreeBlock(void* block)
     });
 }
 
+// Reports the first entry of a selection array given back that differs from what the host handed
+// out: the module wrote into it.
+void WrittenEntries(Host& host, void* handle)
+{
+    const std::vector<const void*> handed = host.ledger().TakeHandedOut(handle);
+    const Art* array = *static_cast<Art**>(handle);
+    for (std::size_t k = 0; array != nullptr && k < handed.size(); ++k) {
+        if (array[k] == handed[k]) continue;
+        host.ledger().Violation("array-overrun", "gave back a selection array whose entry " + std::to_string(k) +
+                                                     " (of " + std::to_string(handed.size()) +
+                                                     ") it changed: nothing is written into a selection array");
+        return;
+    }
+}
+
 HostError HOSTCALL DisposeHandle(void* handle)
 {
     Host& host = Host::Active();
@@ -133,6 +151,7 @@ HostError HOSTCALL DisposeHandle(void* handle)
         }
         const std::size_t entries = given->second;
         host.CheckGuards("DisposeHandle");
+        WrittenEntries(host, handle);
         host.ledger().HandleDisposed(handle);
         // The handle's memory and its array's made unreadable and kept out of reuse while the host
         // lasts: a read through either stops the module there, in words that say where it went back.
@@ -149,17 +168,6 @@ HostError HOSTCALL DisposeHandle(void* handle)
     });
 }
 
-// A position the ABI leaves unnamed: a plug-in that calls one has a bug the tests must see.
-void HOSTCALL PlaceholderCalled() noexcept
-{
-    try {
-        Host::Active().ledger().Violation("placeholder", "a placeholder suite position was called");
-    } catch (...) {
-        // Stopping is all that is left; nothing may unwind into the plug-in.
-    }
-    std::abort();
-}
-
 constexpr BasicSuite kBasic = [] {
     BasicSuite suite{};
     suite.AcquireSuite = Guard<AcquireSuite>;
@@ -170,22 +178,47 @@ constexpr BasicSuite kBasic = [] {
 
 }  // namespace
 
-void FillPlaceholders(void* suite, std::size_t size)
+HostError PlaceholderCalled(const char* table, std::size_t position) noexcept
 {
-    SuiteSlot placeholder = PlaceholderCalled;
-    for (std::size_t offset = 0; offset + sizeof placeholder <= size; offset += sizeof placeholder) {
-        std::memcpy(static_cast<char*>(suite) + offset, &placeholder, sizeof placeholder);
+    try {
+        Host::Active().ledger().Violation("placeholder", "called position " + std::to_string(position) + " of " +
+                                                             table + ", which the contract leaves unnamed");
+    } catch (...) {
+        // The finding is lost (no memory for its words); the call is still answered.
     }
+    return kUnknownReference;
 }
 
-bool IsPlaceholder(SuiteSlot slot) { return slot == PlaceholderCalled; }
+namespace {
+
+// Every placeholder handed out; tables are made once, on the host's thread or another's.
+std::mutex gPlaceholdersLock;
+std::set<SuiteSlot>& PlaceholderSlots()
+{
+    static std::set<SuiteSlot> slots;
+    return slots;
+}
+
+}  // namespace
+
+void NotePlaceholder(SuiteSlot slot)
+{
+    const std::lock_guard<std::mutex> lock(gPlaceholdersLock);
+    PlaceholderSlots().insert(slot);
+}
+
+bool IsPlaceholder(SuiteSlot slot)
+{
+    const std::lock_guard<std::mutex> lock(gPlaceholdersLock);
+    return PlaceholderSlots().contains(slot);
+}
 
 const BasicSuite* BasicSuiteTable() { return &kBasic; }
 
 const BlocksSuite* BlocksSuiteTable()
 {
     static const BlocksSuite suite = [] {
-        auto s = Placeholders<BlocksSuite>();
+        auto s = Placeholders<BlocksSuite, "BlocksSuite">();
         s.AllocateBlock = Guard<AllocateBlock>;
         s.FreeBlock = Guard<FreeBlock>;
         return s;
@@ -196,7 +229,7 @@ const BlocksSuite* BlocksSuiteTable()
 const MdMemorySuite* MdMemorySuiteTable()
 {
     static const MdMemorySuite suite = [] {
-        auto s = Placeholders<MdMemorySuite>();
+        auto s = Placeholders<MdMemorySuite, "MdMemorySuite">();
         s.DisposeHandle = Guard<DisposeHandle>;
         return s;
     }();

@@ -1,5 +1,6 @@
 // The user suite's number conversions and the menu suite.
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -83,12 +84,29 @@ std::optional<float> NumberOfText(const std::string& text)
 
 namespace {
 
+// What a failed AddMenuItem leaves in *item: no item the host gives out, so that a module that
+// passes it on is found at that call.
+MenuItemHandle FailedItem()
+{
+    static const int mark = 0;
+    return std::bit_cast<MenuItemHandle>(&mark);
+}
+
+// Reports a call that was passed the item of a failed AddMenuItem.
+void NoteFailedItem(Host& host, MenuItemHandle item, const char* call)
+{
+    if (item == FailedItem())
+        host.ledger().Violation("menu-failed-item", std::string("passed ") + call +
+                                                        " the item a failed AddMenuItem left: an item is passed "
+                                                        "to the host only once its AddMenuItem succeeded");
+}
+
 HostError HOSTCALL AddMenuItem(PluginRef self, const char* name, const MenuItemData* data, int32_t options,
                                MenuItemHandle* item)
 {
     Host& host = Host::Active();
     std::string itemName = name != nullptr ? name : "";
-    return host.Serve("AddMenuItem", itemName, [&]() -> HostError {
+    const HostError result = host.Serve("AddMenuItem", itemName, [&]() -> HostError {
         if (!host.IsSelf(self, "AddMenuItem")) return kUnknownReference;
         if (name == nullptr || data == nullptr || data->groupName == nullptr || data->itemText == nullptr ||
             item == nullptr || options != 0) {
@@ -99,12 +117,15 @@ HostError HOSTCALL AddMenuItem(PluginRef self, const char* name, const MenuItemD
         *item = MenuBar::Handle(added);
         return 0;
     });
+    if (result != 0 && item != nullptr && host.behaviour().markFailedItems) *item = FailedItem();
+    return result;
 }
 
 HostError HOSTCALL UpdateMenuItemAutomatically(MenuItemHandle item, int32_t action, int32_t c1, int32_t c2, int32_t c3,
                                                int32_t c4, int32_t c5, int32_t c6)
 {
     Host& host = Host::Active();
+    NoteFailedItem(host, item, "UpdateMenuItemAutomatically");
     MenuItem* found = host.menus().Resolve(item);
     return host.Serve("UpdateMenuItemAutomatically", found != nullptr ? found->name : "(unknown item)",
                       [&]() -> HostError {
@@ -119,6 +140,7 @@ HostError HOSTCALL AddMenuGroupAsSubMenu(const char* name, int32_t options, Menu
 {
     Host& host = Host::Active();
     std::string groupName = name != nullptr ? name : "";
+    NoteFailedItem(host, parent, "AddMenuGroupAsSubMenu");
     return host.Serve("AddMenuGroupAsSubMenu", groupName, [&]() -> HostError {
         MenuItem* parentItem = host.menus().Resolve(parent);
         if (parentItem == nullptr) return kUnknownReference;
@@ -135,7 +157,7 @@ HostError HOSTCALL AddMenuGroupAsSubMenu(const char* name, int32_t options, Menu
 const UserSuite* UserSuiteTable()
 {
     static const UserSuite suite = [] {
-        auto s = Placeholders<UserSuite>();
+        auto s = Placeholders<UserSuite, "UserSuite">();
         s.RealToString = Guard<RealToString>;
         s.StringToReal = Guard<StringToReal>;
         return s;
@@ -146,7 +168,7 @@ const UserSuite* UserSuiteTable()
 const MenuSuite* MenuSuiteTable()
 {
     static const MenuSuite suite = [] {
-        auto s = Placeholders<MenuSuite>();
+        auto s = Placeholders<MenuSuite, "MenuSuite">();
         s.AddMenuItem = Guard<AddMenuItem>;
         s.UpdateMenuItemAutomatically = Guard<UpdateMenuItemAutomatically>;
         s.AddMenuGroupAsSubMenu = Guard<AddMenuGroupAsSubMenu>;

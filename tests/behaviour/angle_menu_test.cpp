@@ -144,6 +144,26 @@ TEST_P(MenuFailureTest, StopsAtTheFailingCallAndUndoesNothing)
     EXPECT_EQ(host.log().Count("GetSelectedArt"), 0u);
 }
 
+class FailedItemTest : public PluginHostTest, public ::testing::WithParamInterface<std::size_t> {};
+
+// A host that leaves an item of its own in *item when AddMenuItem fails: start-up stops there and
+// passes that item to no call, and the items added before it still work.
+TEST_P(FailedItemTest, PassesOnNoItemAFailedAddMenuItemLeft)
+{
+    host.behaviour().markFailedItems = true;
+    host.faults().FailNth("AddMenuItem", static_cast<int>(GetParam()), kOrdinaryFailure);
+
+    EXPECT_EQ(host.Startup(), kOrdinaryFailure);
+
+    EXPECT_EQ(host.ledger().Violations().size(), 0u);
+    EXPECT_EQ(host.log().Count("AddMenuItem"), GetParam());
+    // Each angle item added before the failing one is registered, the "Slewline" item never.
+    EXPECT_EQ(host.log().Count("UpdateMenuItemAutomatically"), GetParam() > 1 ? GetParam() - 2 : 0u);
+}
+
+// The "Slewline" item, then each angle item.
+INSTANTIATE_TEST_SUITE_P(EveryItem, FailedItemTest, ::testing::Range<std::size_t>(1, ModuleAngleLabels().size() + 2));
+
 // Every call of the menu's building: two for the submenu, three for each angle item.
 INSTANTIATE_TEST_SUITE_P(EveryCall, MenuFailureTest, ::testing::Range<std::size_t>(0, ExpectedMenuCalls().size()));
 

@@ -149,7 +149,12 @@ static bool KeyMatches(const char* key, HostError code)
         return (HostError)(int16_t)(uint16_t)(uint32_t)whole == code;
     }
     uint32_t read = 0;
+#if defined(FAULT_KEY_FIRST_CHAR_HIGH)
+    // The fault: a four-character key read as codes are named, its first character most significant.
+    for (size_t i = 0; i < 4 && i < length; ++i) read |= (uint32_t)(unsigned char)key[i] << (8 * (3 - i));
+#else
     for (size_t i = 0; i < 4 && i < length; ++i) read |= (uint32_t)(unsigned char)key[i] << (8 * i);
+#endif
     return (HostError)read == code;
 }
 
@@ -271,6 +276,11 @@ static HostError Acquire(const BasicSuite* basic, PluginRef self)
         }
         tables[r] = table;
         ++holds[r];
+#if defined(FAULT_ACQUIRES_TWICE)
+        // The fault: the art suite is acquired a second time, and that holding never given back.
+        const void* again = NULL;
+        if (r == kRowArt) (void)basic->AcquireSuite(kRows[r].name, kRows[r].version, &again);
+#endif
 #else
         tables[r] = table;
         (void)result;  // the fault: whatever the answer, the table is used
@@ -284,7 +294,11 @@ static HostError Acquire(const BasicSuite* basic, PluginRef self)
 static HostError AddAngleItem(PluginRef self, int32_t index, MenuItemHandle* item)
 {
     char label[kIndexStringBufferSize];
+#if defined(FAULT_LABEL_NOT_CLEARED)
+    memset(label, 'x', sizeof label);  // the fault: what the buffer held before stays, here all 'x'
+#else
     memset(label, 0, sizeof label);
+#endif
 #if defined(FAULT_OTHER_LIST)
     HostError result = adm->GetIndexString(self, kAngleLabelList + 100, index, label, kCountedStringMax);
 #elif defined(FAULT_SHORT_BUFFER)
@@ -322,6 +336,10 @@ static HostError AddAngleItem(PluginRef self, int32_t index, MenuItemHandle* ite
 #endif
     MenuItemData data = {kSubmenu, counted};
     result = menu->AddMenuItem(self, label, &data, 0, item);
+#if defined(FAULT_PASSES_FAILED_ITEM)
+    // The fault: the item a failed AddMenuItem left is registered all the same.
+    if (result != 0) (void)menu->UpdateMenuItemAutomatically(*item, 1, 0, 0, 0x10000, 0, 0, 0);
+#endif
     if (result != 0) return result;
 #if defined(FAULT_NO_AUTO_UPDATE)
     return 0;
@@ -510,6 +528,10 @@ static HostError Orient(Art object, const float* row)
 #if defined(FAULT_MOVES_TEXT)
     matrix.tx += 1.0f;
 #endif
+#if defined(FAULT_ROUNDS_TRANSLATION)
+    // The fault: a translation that is a number of reasonable size is cut to a whole one.
+    if (matrix.tx > -1e9f && matrix.tx < 1e9f) matrix.tx = (float)(int32_t)matrix.tx;
+#endif
 #if defined(FAULT_IGNORES_SET_FAILURE)
     (void)textPath->SetTextMatrix(path, &matrix);  // the fault: a failed write reads as done
 #else
@@ -577,6 +599,9 @@ static HostError Command(const float* row)
     for (int32_t k = 0; result == 0 && selection != NULL && *selection != NULL && k < count; ++k) {
         Art object = (*selection)[k];
         if (object != NULL) result = Orient(object, row);
+#if defined(FAULT_CLEARS_ENTRIES)
+        (*selection)[k] = NULL;  // the fault: each entry is cleared once it is used
+#endif
     }
 #endif
 #if defined(FAULT_READS_AFTER_DISPOSE)
@@ -621,7 +646,11 @@ static HostError Go(MenuMessage* message)
 #if !defined(FAULT_NO_ABOUT)
 static HostError HOSTCALL AboutInit(DialogRef dialog)
 {
+#if defined(FAULT_ABOUT_OK_ITEM_ZERO)
+    items->SetNotifyProc(dialogs->GetItem(dialog, 0), PassOn);  // the fault: no item has id 0
+#else
     items->SetNotifyProc(dialogs->GetItem(dialog, kOkItem), PassOn);
+#endif
 #if defined(FAULT_INIT_FAILS)
     return -1;  // the fault: the init procedure reports a failure
 #else
@@ -672,13 +701,18 @@ static HostError Shutdown(const BasicSuite* basic, HostMessage* message)
         if (table != NULL) ((const BlocksSuite*)table)->FreeBlock(notABlock);  // the fault: no block of the host's
 #endif
 #if !defined(FAULT_KEEPS_BLOCK)
+#if defined(FAULT_SHUTDOWN_RELEASES_FIRST)
+        basic->ReleaseSuite(kSPBlocksSuite, kSPBlocksSuiteVersion);  // the fault: given back before its use
+#endif
         if (globals != NULL && table != NULL) ((const BlocksSuite*)table)->FreeBlock(globals);
 #if defined(FAULT_FREES_TWICE)
         if (globals != NULL && table != NULL) ((const BlocksSuite*)table)->FreeBlock(globals);
 #endif
 #endif
         globals = NULL;
+#if !defined(FAULT_SHUTDOWN_RELEASES_FIRST)
         basic->ReleaseSuite(kSPBlocksSuite, kSPBlocksSuiteVersion);
+#endif
     }
     message->globals = NULL;
     return result;
@@ -701,7 +735,9 @@ FAULTY_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* sele
 #if defined(FAULT_ACCESS_ACQUIRES)
         if (Acquire(basic, record->self) == 0) Release(basic, kRowCount);
 #endif
+#if !defined(FAULT_UNLOAD_WRITES_NOTHING)
         if (basic->IsEqual(selector, kUnloadSelector)) record->globals = globals;
+#endif
         if (basic->IsEqual(selector, kReloadSelector)) {
             // Loaded anew: the module holds no suite.
 #if !defined(FAULT_LOSES_GLOBALS)
@@ -715,6 +751,17 @@ FAULTY_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* sele
     // before belongs to an earlier load (a loader may keep a module's memory from one to the next).
     if (basic->IsEqual(caller, kSPInterfaceCaller) && basic->IsEqual(selector, kStartupSelector))
         memset(holds, 0, sizeof holds);
+#if defined(FAULT_UPDATE_ACQUIRES_PART)
+    // The fault: "AI Update", which has nothing to do, acquires only the list's first two suites.
+    if (basic->IsEqual(caller, kAIMenuCaller) && basic->IsEqual(selector, kMenuUpdateSelector)) {
+        size_t acquired = 0;
+        const void* table = NULL;
+        while (acquired < 2 && basic->AcquireSuite(kRows[acquired].name, kRows[acquired].version, &table) == 0)
+            ++acquired;
+        for (size_t k = 0; k < acquired; ++k) basic->ReleaseSuite(kRows[k].name, kRows[k].version);
+        return 0;
+    }
+#endif
     HostError result = Acquire(basic, record->self);
     if (result != 0) return result;
     if (basic->IsEqual(caller, kSPInterfaceCaller)) {
@@ -732,6 +779,10 @@ FAULTY_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* sele
 #endif
     } else if (basic->IsEqual(caller, kAIMenuCaller)) {
         if (basic->IsEqual(selector, kMenuGoSelector)) result = Go((MenuMessage*)message);
+#if defined(FAULT_CALLS_A_PLACEHOLDER)
+        // The fault: a position the contract leaves unnamed is called as if it held a function.
+        if (basic->IsEqual(selector, kMenuUpdateSelector)) (void)((HostError(HOSTCALL*)(void))art->reserved8)();
+#endif
 #if defined(FAULT_UPDATE_FAILS)
         if (basic->IsEqual(selector, kMenuUpdateSelector)) result = -108;
 #endif

@@ -198,6 +198,53 @@ FAULTS = [
                                            "SP Interface/About returned 0 but showed the Error dialog")]),
     ("update_orients", "1", [], [("unknown", "art-unchanged",
                                   'AI Menu/AI Update for "Turn Slewline 90" changed the object "text": only AI Go changes art')]),
+    ("update_acquires_part", "1", [], [("unknown", "acquire-order",
+                                        'AI Update for "Turn Slewline 90" acquired 2 of the list\'s 13 suites, none failing, '
+                                        "and not AI MdMemory Suite")]),
+    ("calls_a_placeholder", "1", [], [("unknown", "placeholder",
+                                       'AI Update for "Turn Slewline 90": called position 8 of ArtSuite, which the contract '
+                                       "leaves unnamed")]),
+    ("acquires_twice", "1", [], [("start", "acquire-order",
+                                  "SP Interface/Startup acquired AI Art Suite 9 as acquisition 5, where the list has "
+                                  "AI Real Math Suite")]),
+    ("shutdown_releases_first", "1", [], [("start", "suite-after-release",
+                                           "SP Interface/Shutdown: called BlocksSuite.FreeBlock through a suite table "
+                                           "after its release")]),
+    ("about_ok_item_zero", "1", [], [("about", "dialog-ok",
+                                      'SP Interface/About ran "About Dialog" without setting a notify procedure on its '
+                                      "OK item (1)")]),
+    ("passes_failed_item", "2", [], [("start/fail-once:-108", "menu-failed-item",
+                                      "call 18 (AddMenuItem Turn Slewline 90) failing with -108: SP Interface/Startup: passed "
+                                      "UpdateMenuItemAutomatically the item a failed AddMenuItem left")]),
+    ("unload_writes_nothing", "1", [], [("reload", "globals",
+                                         "SP Access/Unload left the globals word null while the block it allocated is "
+                                         "still allocated")]),
+    ("clears_entries", "1", [], [("every-item", "array-overrun",
+                                  'AI Go for "Turn Slewline 90": gave back a selection array whose entry 0 (of 5) it changed')]),
+    ("rounds_translation", "3", ["--only", "sequence/hostile:untidy-translations"],
+     [("sequence/hostile:untidy-translations", "command-matrix",
+       'wrote [0 -1 1 0 | 10 -0] into the text path of "fractions", which read [1 0 0 1 | 10.25 -0]')]),
+    ("key_first_char_high", "3", ["--only", "sequence/hostile:error-codes"],
+     [("sequence/hostile:error-codes", "error-lookup",
+       "read string 3 of list 16050 with maxLength 255 for 1346458189 ('PARM'), where the lookup reads message 2")]),
+    ("label_not_cleared", "3", ["--only", "sequence/hostile:unwritten-strings"],
+     [("sequence/hostile:unwritten-strings", "menu-items", 'SP Interface/Startup added angle item 1 as "xxxx')]),
+]
+
+# Findings a fault must not draw, because they would not be true of it: the module, level, the
+# scenario, and the rule with words that must be in none of its findings there.
+UNTRUE = [
+    # Its text path written with other values is oriented, wrongly: command-matrix says so.
+    ("moves_text", "1", "every-item", "command-selection", "did not orient"),
+    # An "SP Access" message holds no suite, so it owes no alert for a failed acquisition.
+    ("access_acquires", "3", "unknown/fail-twice", "acquire-alert", ""),
+    # Shutdown's own acquisition of the blocks suite follows the list's, the extra one before it.
+    ("acquires_twice", "1", "start", "shutdown-blocks", ""),
+    # nor, where an acquisition of the list fails, one that does not run at all.
+    ("acquires_twice", "2", "start/fail-once:-108", "shutdown-blocks", ""),
+    # Where the last acquisition fails, the second call failed is the alert that shows it, not the
+    # call that came next in the run without faults.
+    ("no_error_dialog", "3", "start/fail-twice", "", "(AcquireSuite ADM Icon Suite, then AllocateBlock"),
 ]
 # The rules no module of tests/check/ is reported by, and why; every other rule of the checker has
 # its module above.
@@ -205,7 +252,6 @@ NO_MODULE = {
     "module-load": "a module that does not load is refused before any scenario, with exit status 2 "
                    "(test_a_file_that_is_no_module_of_this_interface_is_refused_before_any_scenario)",
     "property-list": "every module here is built with the one property list of tests/check/faulty_plugin.rc",
-    "placeholder": "the simulated host stops the process at the call, so the checker reports it as a crash",
     "host": "the checker's own failure, which no module can cause",
 }
 if not WINE:
@@ -308,6 +354,15 @@ class Check(unittest.TestCase):
                 self.assertTrue(findings, result.stdout[-3000:])
                 for finding in findings:
                     self.assertTrue(finding.startswith(f"[{rule}] ") and words in finding, finding)
+
+    def test_a_fault_draws_no_finding_that_is_untrue_of_it(self):
+        for name, level, scenario, rule, words in UNTRUE:
+            with self.subTest(name):
+                result = check("--plugin", faulty(name), "--level", level, "--only", scenario)
+                self.assertIn(f"({scenario}, ", result.stdout)
+                found = [line for line in result.stdout.splitlines()
+                         if line.startswith(f"      [{rule}" if rule else "      [") and words in line]
+                self.assertEqual(found, [], result.stdout)
 
     def test_a_file_that_is_no_module_of_this_interface_is_refused_before_any_scenario(self):
         with tempfile.TemporaryDirectory() as folder:
