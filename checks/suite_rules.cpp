@@ -151,7 +151,9 @@ public:
         if (AcquisitionFailed()) return;
         const std::string last = std::string(kSuiteNames[kSuiteCount - 1]) + " ";
         std::size_t c = 0;
-        while (c < calls_.size() && !(calls_[c].operation == Function("AcquireSuite") && calls_[c].detail.starts_with(last))) ++c;
+        while (c < calls_.size() &&
+               !(calls_[c].operation == Function("AcquireSuite") && calls_[c].detail.starts_with(last)))
+            ++c;
         // Without the list's last suite acquired, nothing runs (acquire-order or acquire-failure says why).
         if (c == calls_.size() || calls_[c].result != 0 || calls_[c].nullTable) return;
         for (++c; c < calls_.size(); ++c) {
