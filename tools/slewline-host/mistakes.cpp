@@ -303,16 +303,28 @@ std::optional<std::string> NearestOption(const CLI::App& command, const std::str
     return best;
 }
 
-std::optional<std::string> FlagGivenValue(const CLI::App& app, const std::vector<std::string>& words)
+namespace {
+
+// The command the first word names, with next the index of the word after it; the program itself
+// when the first word names none.
+const CLI::App* CommandTyped(const CLI::App& app, const std::vector<std::string>& words, std::size_t& next)
 {
-    const CLI::App* command = &app;
-    std::size_t i = 0;
     for (const CLI::App* candidate : Commands(app)) {
         if (!words.empty() && words[0] == candidate->get_name()) {
-            command = candidate;
-            i = 1;
+            next = 1;
+            return candidate;
         }
     }
+    next = 0;
+    return &app;
+}
+
+}  // namespace
+
+std::optional<std::string> FlagGivenValue(const CLI::App& app, const std::vector<std::string>& words)
+{
+    std::size_t i = 0;
+    const CLI::App* command = CommandTyped(app, words, i);
     for (; i < words.size() && words[i] != "--"; ++i) {
         const std::string& word = words[i];
         if (!word.starts_with('-')) continue;
@@ -321,7 +333,13 @@ std::optional<std::string> FlagGivenValue(const CLI::App& app, const std::vector
         if (option == nullptr || option->get_lnames().empty()) continue;
         const bool flag = option->get_type_size_max() == 0 || option->get_expected_max() == 0;
         const std::string name = "--" + option->get_lnames().front();
-        if (flag && word.find('=') != std::string::npos) return name + " takes no value: type " + name + " alone";
+        if (flag && word.find('=') != std::string::npos) {
+            std::string message = name;
+            message += " takes no value: type ";
+            message += name;
+            message += " alone";
+            return message;
+        }
         // An option's value is no option, whatever it looks like.
         if (!flag && word.find('=') == std::string::npos) ++i;
     }
@@ -330,14 +348,8 @@ std::optional<std::string> FlagGivenValue(const CLI::App& app, const std::vector
 
 std::optional<std::string> DiagnoseMistake(const CLI::App& app, const std::vector<std::string>& words)
 {
-    const CLI::App* command = &app;
     std::size_t i = 0;
-    for (const CLI::App* candidate : Commands(app)) {
-        if (!words.empty() && words[0] == candidate->get_name()) {
-            command = candidate;
-            i = 1;
-        }
-    }
+    const CLI::App* command = CommandTyped(app, words, i);
     if (command == &app && !words.empty() && !words[0].starts_with('-')) return UnknownCommand(app, words[0]);
     // run takes its document, replay its log; the other commands take options alone.
     const std::size_t wordsTaken = command->get_name() == "run" || command->get_name() == "replay" ? 1 : 0;
