@@ -64,11 +64,13 @@ void ChooseAgainAndAgain(Session& session)
         const int measured = kRepeats - kWarmUp;
         if (start && last && *last > *start && *last - *start > kGrowthPerMessage * measured &&
             grew * 4 >= measured * 3) {
-            const std::size_t kib = (*last - *start) / 1024;
+            // The threshold, not the figure measured: what else a process holds moves the figure
+            // by a few bytes, and the report is the same however scenarios share processes.
+            const std::size_t kib = kGrowthPerMessage * static_cast<std::size_t>(measured) / 1024;
             session.Add({"heap-growth", "AI Menu/AI Go", "", std::nullopt,
                          "AI Menu/AI Go for \"" + items.front()->label + "\" chosen " + std::to_string(measured) +
-                             " times more: the heap grew by " + std::to_string(kib) + " KiB (" +
-                             std::to_string(kib / static_cast<std::size_t>(measured)) + " KiB per message), after " +
+                             " times more: the heap grew by more than " + std::to_string(kib) + " KiB (" +
+                             std::to_string(kGrowthPerMessage / 1024) + " KiB per message), after " +
                              std::to_string(grew) + " of them"});
         }
     }

@@ -1,6 +1,7 @@
 #include "replay/session_log.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <set>
@@ -294,10 +295,15 @@ std::string Parse(std::span<const uint8_t> line, json& value)
         return "";
     } catch (const json::parse_error& error) {
         if (error.byte == 0 || error.byte > line.size()) return "the line ends before its value does";
-        const uint8_t byte = line[error.byte - 1];
+        // The parser stops within a word it cannot read ("not" for null stops at 'o'): the fault
+        // is the word's first byte.
+        std::size_t at = error.byte;
+        const auto letter = [&line](std::size_t k) { return std::isalpha(line[k - 1]) != 0; };
+        while (at > 1 && letter(at) && letter(at - 1)) --at;
+        const uint8_t byte = line[at - 1];
         char shown[8];
         (void)std::snprintf(shown, sizeof shown, byte >= 0x20 && byte < 0x7F ? "'%c'" : "0x%02x", byte);
-        return "byte " + std::to_string(error.byte) + " (" + shown + ") cannot come there";
+        return "byte " + std::to_string(at) + " (" + shown + ") cannot come there";
     } catch (const json::out_of_range& error) {
         // "number overflow parsing '1e400'": the number is between the quotes.
         const std::string what = error.what();

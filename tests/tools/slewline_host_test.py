@@ -98,6 +98,14 @@ class Commands(HostTest):
                 for words in ("REQUIRED", "Excludes", "Needs", ":INT", " TEXT", "in [", "Print this help"):
                     self.assertNotIn(words, help_text, "a note of the option library")
             self.assertEqual(run(command, "--child", "x").returncode, 2, "the checker's own options are its own")
+        # Ranges and defaults in the same words on the page and in each help, whatever the line breaks.
+        said = " ".join(page.replace("`", "").split())
+        for command, words in [("check", "at most 1000"), ("check", "0 to 4294967295"), ("check", "at most 3600"),
+                               ("demo", "demo.svg in the working folder"), ("run", "--select IDS"),
+                               ("run", "--out FILE"), ("run", "one --fail for each call")]:
+            with self.subTest(command, words=words):
+                self.assertIn(words, " ".join(run(command, "--help").stdout.split()))
+                self.assertIn(words, said)
 
     def test_menu_prints_the_tree(self):
         result = run("menu")
@@ -290,6 +298,31 @@ class Mistakes(HostTest):
         ("a label of 5,000 characters", ["run", DOC, "--choose", "x" * 5000], ["... (5000 characters)"]),
         ("--fail in other case", ["menu", "--fail", "gettextmatrix"], ["did you mean GetTextMatrix?"]),
         ("--fail with code 0", ["menu", "--fail", "GetTextMatrix=0"], ["CODE 0 is success, not a failure"]),
+        ("AcquireSuite in other case", ["menu", "--fail", "acquiresuite@AI Menu Suite"], ["did you mean AcquireSuite?"]),
+        ("a suite in other case", ["menu", "--fail", "AcquireSuite@ai menu suite"],
+         ['no suite "ai menu suite"; did you mean "AI Menu Suite"?']),
+        # One --fail for each call: two for the same call are refused, naming both.
+        *[(f"--fail twice for one call: {first} and {second}", ["menu", "--fail", first, "--fail", second],
+           [f'"{second}" names a call that "{first}" already names: give each call one --fail'])
+          for first, second in [("GetTextMatrix=PARM", "GetTextMatrix=STOP"), ("GetTextMatrix:2", "GetTextMatrix:all"),
+                                ("AcquireSuite@AI Menu Suite:all", "AcquireSuite@AI Menu Suite:3")]],
+        # A flag takes no value: --flag=anything is refused, not read as true or false.
+        *[(f"a value for {word}", [*command, word], [f"{word.split('=')[0]} takes no value: type {word.split('=')[0]} alone"])
+          for command, word in [(["run", DOC, "--choose", "Slewline 0"], "--summary=0"),
+                                (["run", DOC, "--choose", "Slewline 0"], "--summary=off"),
+                                (["demo"], "--objects=maybe"), (["check"], "--list-rules=false"), (["check"], "--list=0"),
+                                (["check"], "--list=no"), (["replay", LOG], "--against-contract=no"),
+                                (["replay", LOG], "--against-contract=bogus"), ([], "--help=foo"), (["menu"], "--help=1"),
+                                ([], "--version=1")]],
+        # Every value echoed is cut, paths included, and a path is shown as typed.
+        ("a long --select", ["run", DOC, "--choose", "Slewline 0", "--select", "x" * 3000],
+         ['no object with id "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx... (3000 characters)"']),
+        ("a long --plugin", ["menu", "--plugin", "x" * 3000], ["cannot load the plug-in: xxxx", "... (3000 characters)"]),
+        ("a long --svg", ["about", "--svg", "x" * 3000 + ".svg"], ["... (3004 characters)"]),
+        ("a long --foreground", ["check", "--foreground", "é" * 3000], ['no scenario "éééé', "... (3000 characters)"]),
+        ("a relative module path", ["check", "--plugin", "nope/nope.so"], ["slewline-host: nope/nope.so: cannot read"]),
+        ("a relative module path for menu", ["menu", "--plugin", "nope/nope.so"],
+         ["cannot load the plug-in: nope/nope.so: cannot read"]),
         # Paths named as typed.
         ("an empty document path", ["run", "", "--choose", "Slewline 0"], ["DOC: an empty path"]),
         ("the document from standard input", ["run", "-", "--choose", "Slewline 0"],
@@ -414,6 +447,26 @@ class Mistakes(HostTest):
                 self.assertRegex(result.stderr, r"names the module('s resources)?, .*, which (run|about|demo) reads; "
                                                 "the output would replace it")
         self.assertEqual({path.name: path.read_bytes() for path in self.dir.iterdir()}, before)
+
+    def test_an_output_naming_an_input_is_refused_before_any_file_is_made(self):
+        # A name of 250 characters leaves no room for a temporary file's beside it: the refusal
+        # comes first, so the temporary file is never tried.
+        doc = self.dir / ("p" * 245 + ".json")
+        shutil.copyfile(EXAMPLES / "poster.json", doc)
+        result = run("run", doc.name, "--choose", "Slewline 0", "--svg", doc.name, cwd=self.dir)
+        self.assertEqual(result.returncode, 2, result.stderr)
+        self.assertIn("--svg names the document", result.stderr)
+        self.assertEqual(list(self.dir.iterdir()), [doc])
+
+    def test_a_report_standard_output_cannot_take_is_no_success(self):
+        for command in (["menu"], ["run", str(EXAMPLES / "poster.json"), "--choose", "Slewline 0", "--out", "out.json"]):
+            with self.subTest(command[0]), open("/dev/full", "w") as full:
+                result = subprocess.run([*HOST, *command], stdout=full, stderr=subprocess.PIPE, text=True,
+                                        cwd=self.dir, timeout=120)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stderr, "slewline-host: standard output: the report could not be written (the "
+                                                "command ran, and wrote any output given)\n")
+        self.assertEqual(json.loads((self.dir / "out.json").read_text())["objects"][0]["id"], "headline")
 
     def test_an_about_box_that_modal_fails_to_show_says_why(self):
         result = run("about", "--fail", "Modal", cwd=self.dir)
@@ -903,7 +956,7 @@ class LongRuns(HostTest):
         process = subprocess.Popen([*HOST, "run", "big.json", "--choose", "Slewline 0", "--out", "out.json"],
                                    cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         process.stdout.close()
-        self.assertEqual(process.wait(timeout=120), 0)
+        self.assertEqual(process.wait(timeout=120), 2, "a report that could not be written is no success")
         self.assertEqual(len(json.loads((self.dir / "out.json").read_text())["objects"]), 300_000)
         self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["big.json", "out.json"])
 

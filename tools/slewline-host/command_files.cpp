@@ -56,27 +56,27 @@ OpenedOutputs OpenOutputs(const Options& options, const std::filesystem::path& p
     OpenedOutputs opened;
     opened.outputs = OutputsOf(options);
     const std::vector<CommandInput> inputs = InputsOf(options, plugin);
-    for (const CommandOutput& output : opened.outputs)
-        opened.index.push_back(output.path ? std::optional(opened.files.Add(output.option, *output.path))
-                                           : std::nullopt);
+    // Every clash is refused before any temporary file is made.
     for (std::size_t k = 0; k < opened.outputs.size(); ++k) {
-        if (!opened.index[k]) continue;
         const CommandOutput& output = opened.outputs[k];
-        const std::size_t at = *opened.index[k];
+        if (!output.path) continue;
         for (std::size_t j = 0; j < k; ++j) {
-            if (!opened.index[j] || !opened.files.Writes(*opened.index[j], *output.path)) continue;
+            if (!opened.outputs[j].path || !WouldWrite(*opened.outputs[j].path, *output.path)) continue;
             const std::string both = opened.outputs[j].option + " and " + output.option;
             if (*output.path == "-")
                 throw InputError(both + " both name standard output (\"-\"); give one of them a file");
             throw InputError(*output.path + ": " + both + " name the same file; give each a file of its own");
         }
         for (const CommandInput& input : inputs) {
-            if (input.path.empty() || input.updatedBy == output.option || !opened.files.Writes(at, input.path))
+            if (input.path.empty() || input.updatedBy == output.option || !WouldWrite(*output.path, input.path))
                 continue;
             throw InputError(*output.path + ": " + output.option + " names " + input.what + ", " + input.path.string() +
                              ", which " + options.command + " reads; the output would replace it");
         }
     }
+    for (const CommandOutput& output : opened.outputs)
+        opened.index.push_back(output.path ? std::optional(opened.files.Add(output.option, *output.path))
+                                           : std::nullopt);
     return opened;
 }
 

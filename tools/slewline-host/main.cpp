@@ -7,6 +7,7 @@
 
 #include "simhost/module.h"
 #include "tools/slewline-host/commands.h"
+#include "tools/slewline-host/mistakes.h"
 #include "tools/slewline-host/options.h"
 #include "tools/slewline-host/temporary_files.h"
 #include "tools/slewline-host/text.h"
@@ -41,6 +42,22 @@ int Run(const Options& options)
     return RunDemo(options, plugin);
 }
 
+// The message with the module's path, made absolute to load it, as it was typed again: the
+// resources beside it (X.res) included, as they share its path but for the extension.
+std::string WithPathAsTyped(std::string message, const std::optional<std::filesystem::path>& typed)
+{
+    if (!typed || typed->is_absolute()) return message;
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::absolute(*typed, error);
+    if (error) return message;
+    std::filesystem::path shown = *typed;
+    const std::string from = full.replace_extension().string();
+    const std::string to = shown.replace_extension().string();
+    for (std::size_t at = message.find(from); at != std::string::npos; at = message.find(from, at + to.size()))
+        message.replace(at, from.size(), to);
+    return message;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -49,18 +66,23 @@ int main(int argc, char** argv)
     std::ios::sync_with_stdio(false);
     InstallSignalCleanup();
     std::string message;
-    bool pluginNamed = false;
+    std::optional<std::filesystem::path> typedPlugin;
     try {
         ParsedCommandLine parsed = ParseCommandLine(argc, argv);
         if (!parsed.options) return parsed.exitStatus;
-        pluginNamed = parsed.options->plugin.has_value();
-        return Run(*parsed.options);
+        typedPlugin = parsed.options->plugin;
+        const int status = Run(*parsed.options);
+        // A report that did not reach standard output is not a success, though a closed pipe
+        // stops no output: they are written by then.
+        std::cout.flush();
+        if (status > 1 || std::cout) return status;
+        message = "standard output: the report could not be written (the command ran, and wrote any output given)";
     } catch (const simhost::LoadError& error) {
         message = std::string("cannot load the plug-in: ") + error.what();
         // A module that is not there: say where this program looked, and how to name another.
         std::error_code missing;
         const std::filesystem::path plugin = DefaultPlugin();
-        if (!pluginNamed && !std::filesystem::exists(plugin, missing)) {
+        if (!typedPlugin && !std::filesystem::exists(plugin, missing)) {
             message += "; without --plugin PATH this program loads " + plugin.filename().string() +
                        " from its own folder: build it there, or name the module with --plugin";
         }
@@ -69,6 +91,6 @@ int main(int argc, char** argv)
         message = error.what();
     }
     std::cout.flush();
-    std::cerr << "slewline-host: " << Printable(message) << "\n";
+    std::cerr << "slewline-host: " << Printable(WithLongWordsCut(WithPathAsTyped(message, typedPlugin))) << "\n";
     return 2;
 }

@@ -220,6 +220,24 @@ std::string Shortened(const std::string& value)
     return value.substr(0, cut) + "... (" + std::to_string(length) + " characters)";
 }
 
+std::string WithLongWordsCut(const std::string& message)
+{
+    // A word ends at a space or a quote; a colon or comma that ends it stays after the cut.
+    std::string out;
+    std::size_t start = 0;
+    while (start < message.size()) {
+        std::size_t end = message.find_first_of(" \"", start);
+        if (end == std::string::npos) end = message.size();
+        std::size_t body = end;
+        while (body > start && (message[body - 1] == ':' || message[body - 1] == ',' || message[body - 1] == ';'))
+            --body;
+        out += Shortened(message.substr(start, body - start)) + message.substr(body, end - body);
+        if (end < message.size()) out += message[end];
+        start = end + 1;
+    }
+    return out;
+}
+
 std::optional<std::string> NearestName(const std::string& typed, const std::vector<std::string>& names)
 {
     for (const std::string& name : names)
@@ -285,16 +303,53 @@ std::optional<std::string> NearestOption(const CLI::App& command, const std::str
     return best;
 }
 
-std::optional<std::string> DiagnoseMistake(const CLI::App& app, const std::vector<std::string>& words)
+namespace {
+
+// The command the first word names, with next the index of the word after it; the program itself
+// when the first word names none.
+const CLI::App* CommandTyped(const CLI::App& app, const std::vector<std::string>& words, std::size_t& next)
 {
-    const CLI::App* command = &app;
-    std::size_t i = 0;
     for (const CLI::App* candidate : Commands(app)) {
         if (!words.empty() && words[0] == candidate->get_name()) {
-            command = candidate;
-            i = 1;
+            next = 1;
+            return candidate;
         }
     }
+    next = 0;
+    return &app;
+}
+
+}  // namespace
+
+std::optional<std::string> FlagGivenValue(const CLI::App& app, const std::vector<std::string>& words)
+{
+    std::size_t i = 0;
+    const CLI::App* command = CommandTyped(app, words, i);
+    for (; i < words.size() && words[i] != "--"; ++i) {
+        const std::string& word = words[i];
+        if (!word.starts_with('-')) continue;
+        const CLI::Option* option = FindOption(*command, word);
+        if (option == nullptr && command != &app) option = FindOption(app, word);
+        if (option == nullptr || option->get_lnames().empty()) continue;
+        const bool flag = option->get_type_size_max() == 0 || option->get_expected_max() == 0;
+        const std::string name = "--" + option->get_lnames().front();
+        if (flag && word.find('=') != std::string::npos) {
+            std::string message = name;
+            message += " takes no value: type ";
+            message += name;
+            message += " alone";
+            return message;
+        }
+        // An option's value is no option, whatever it looks like.
+        if (!flag && word.find('=') == std::string::npos) ++i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> DiagnoseMistake(const CLI::App& app, const std::vector<std::string>& words)
+{
+    std::size_t i = 0;
+    const CLI::App* command = CommandTyped(app, words, i);
     if (command == &app && !words.empty() && !words[0].starts_with('-')) return UnknownCommand(app, words[0]);
     // run takes its document, replay its log; the other commands take options alone.
     const std::size_t wordsTaken = command->get_name() == "run" || command->get_name() == "replay" ? 1 : 0;

@@ -30,6 +30,14 @@ std::optional<std::string> SuggestLabel(const std::string& typed, const std::vec
 // The message for a first word that is no command, with the nearest command if one is close.
 std::optional<std::string> UnknownFirstWord(const CLI::App& app, const std::vector<std::string>& words);
 
+// The message for a flag typed with a value ("--list=0"): a flag takes none, and the option
+// library would read the value as true or false.
+std::optional<std::string> FlagGivenValue(const CLI::App& app, const std::vector<std::string>& words);
+
+// A message with every word of more than 60 characters (a path, a value) cut as Shortened cuts
+// it, so that no part of a refusal fills the screen.
+std::string WithLongWordsCut(const std::string& message);
+
 // The option of the command whose name is closest to the one typed, when one is close enough to be
 // a slip of the keyboard ("--chose" for "--choose").
 std::optional<std::string> NearestOption(const CLI::App& command, const std::string& typed);

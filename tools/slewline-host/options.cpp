@@ -138,10 +138,17 @@ FailSpec ParseFailSpec(const std::string& text)
     if (auto at = rest.find('@'); at != std::string::npos) {
         fault.suite = rest.substr(at + 1);
         rest = rest.substr(0, at);
-        if (rest != "AcquireSuite") throw UsageError("only AcquireSuite takes @SUITE, not \"" + rest + "\"");
+        if (rest != "AcquireSuite") {
+            if (NearestName(rest, {"AcquireSuite"}))
+                throw UsageError("unknown operation \"" + Shortened(rest) + "\"; did you mean AcquireSuite?");
+            throw UsageError("only AcquireSuite takes @SUITE, not \"" + Shortened(rest) + "\"");
+        }
         const auto& suites = SuiteNames();
-        if (std::find(suites.begin(), suites.end(), fault.suite) == suites.end())
-            throw UsageError("no suite \"" + fault.suite + "\"; the suites are " + QuotedList(suites));
+        if (std::find(suites.begin(), suites.end(), fault.suite) == suites.end()) {
+            if (std::optional<std::string> nearest = NearestName(fault.suite, suites))
+                throw UsageError("no suite \"" + Shortened(fault.suite) + "\"; did you mean \"" + *nearest + "\"?");
+            throw UsageError("no suite \"" + Shortened(fault.suite) + "\"; the suites are " + QuotedList(suites));
+        }
     }
     const auto& known = FailableOperations();
     if (std::find(known.begin(), known.end(), rest) == known.end()) {
@@ -153,6 +160,32 @@ FailSpec ParseFailSpec(const std::string& text)
     }
     fault.operation = rest;
     return fault;
+}
+
+namespace {
+
+// Two faults that would both answer one call: the same operation (and suite), the same call
+// number, or either of them every call.
+bool SameCall(const FailSpec& a, const FailSpec& b)
+{
+    return a.operation == b.operation && a.suite == b.suite && (a.nth == b.nth || a.nth == 0 || b.nth == 0);
+}
+
+}  // namespace
+
+std::vector<FailSpec> ParseFailSpecs(const std::vector<std::string>& texts)
+{
+    std::vector<FailSpec> faults;
+    for (const std::string& text : texts) {
+        FailSpec fault = ParseFailSpec(text);
+        for (const FailSpec& earlier : faults) {
+            if (SameCall(earlier, fault))
+                throw UsageError("\"" + Shortened(fault.text) + "\" names a call that \"" + Shortened(earlier.text) +
+                                 "\" already names: give each call one --fail");
+        }
+        faults.push_back(fault);
+    }
+    return faults;
 }
 
 namespace {
@@ -208,7 +241,7 @@ void AddCommonOptions(CLI::App& command, Options& options, std::vector<std::stri
         .add_option("--fail", failures,
                     "make the Nth call (default 1, or \"all\") of host operation OP fail with CODE (default -108; "
                     "a number, 0x..., or four characters like PARM; STOP and S!Fd show no Error dialog); "
-                    "AcquireSuite@NAME fails the acquisition of one suite")
+                    "AcquireSuite@NAME fails the acquisition of one suite; repeatable, one --fail for each call")
         ->type_name("OP[:N][=CODE]")
         ->allow_extra_args(false);
 #if defined(_WIN32)
@@ -328,7 +361,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
     CLI::App app(kProgramDescription, "slewline-host");
     app.formatter(std::make_shared<HelpFormatter>());
     app.set_help_flag("-h,--help", "print this help and exit");
-    app.set_version_flag("--version", std::string("slewline-host ") + SLEWLINE_VERSION);
+    app.set_version_flag("--version", std::string("slewline-host ") + SLEWLINE_VERSION,
+                         "print the program's version and exit");
     app.require_subcommand(1, 1);
     // Paths such as /tmp/doc.json are paths on every system, not Windows-style options.
     app.allow_windows_style_options(false);
@@ -346,9 +380,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
         ->required()
         ->type_name("LABEL");
     run->add_option("--select", options.select, "select these objects first: \"all\", or ids separated by commas")
-        ->type_name("all|ID,...");
+        ->type_name("IDS");
     run->add_option("--out", options.out, "write the resulting document here (\"-\": standard output)")
-        ->type_name("DOC");
+        ->type_name("FILE");
     run->add_option("--svg", options.svg, "draw the document before and after here (\"-\": standard output)")
         ->type_name("FILE");
     AddReportOptions(*run, options);
@@ -361,7 +395,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
     about->footer(std::string(kAboutFooter) + kPictureExitStatus);
 
     CLI::App* demo = app.add_subcommand("demo", kDemoDescription);
-    demo->add_option("--svg", options.svg, "the picture to write (default demo.svg)")->type_name("FILE");
+    demo->add_option("--svg", options.svg, "the picture to write (default demo.svg in the working folder)")
+        ->type_name("FILE");
     AddReportOptions(*demo, options);
     AddCommonOptions(*demo, options, failures);
     demo->footer(std::string(kAngles) + kPictureLegend + kDemoFooter + kPictureExitStatus);
@@ -444,9 +479,11 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
     replay->footer(kReplayExitStatus);
 
     const std::vector<std::string> words(argv + 1, argv + argc);
-    // A first word that is no command is refused before anything else, --help after it included.
+    // A first word that is no command is refused before anything else, --help after it included;
+    // then a flag given a value, which the option library would read as true or false.
     if (std::optional<std::string> unknown = UnknownFirstWord(app, words))
         throw UsageError(*unknown + HelpHint("", *unknown));
+    if (std::optional<std::string> valued = FlagGivenValue(app, words)) throw UsageError(*valued);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
@@ -474,12 +511,10 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
         throw UsageError(error.what() + HelpHint(options.command));
     }
     options.foreground = options.command == "check" && chosen->get_option("--foreground")->count() > 0;
-    for (const std::string& text : failures) {
-        try {
-            options.failures.push_back(ParseFailSpec(text));
-        } catch (const UsageError& error) {
-            throw UsageError(std::string("--fail: ") + error.what() + HelpHint(options.command));
-        }
+    try {
+        options.failures = ParseFailSpecs(failures);
+    } catch (const UsageError& error) {
+        throw UsageError(std::string("--fail: ") + error.what() + HelpHint(options.command));
     }
     if (options.command == "replay") {
         // --plugin takes the next word as its value, a log typed after it included.

@@ -73,8 +73,10 @@ const std::vector<std::string>& FailableOperations();
 // The contract's suites, by name: what AcquireSuite@NAME may name.
 const std::vector<std::string>& SuiteNames();
 
-// Both throw UsageError saying exactly what is wrong.
+// Each throws UsageError saying exactly what is wrong; ParseFailSpecs also refuses two --fail that
+// name the same call.
 FailSpec ParseFailSpec(const std::string& text);
+std::vector<FailSpec> ParseFailSpecs(const std::vector<std::string>& texts);
 HostError ParseCode(const std::string& text);
 
 // What parsing the command line asks for: run the command, or exit at once with a status after

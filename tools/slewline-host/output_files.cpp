@@ -253,13 +253,14 @@ std::ostream& OutputFiles::Stream(std::size_t index)
 
 bool OutputFiles::ToStandardOutput(std::size_t index) const { return targets_.at(index)->standardOutput; }
 
-bool OutputFiles::Writes(std::size_t index, const std::filesystem::path& path) const
+bool WouldWrite(const std::string& output, const std::filesystem::path& path)
 {
-    const Target& target = *targets_.at(index);
-    if (target.standardOutput) return path == "-";
+    if (output == "-" || path == "-") return output == path;
+    if (output.empty() || path.empty()) return false;
+    const std::filesystem::path file = Resolve(output);
     std::error_code error;
-    if (std::filesystem::equivalent(target.file, path, error)) return true;
-    return Resolve(path.string()) == target.file;
+    if (std::filesystem::equivalent(file, path, error)) return true;
+    return Resolve(path.string()) == file;
 }
 
 void OutputFiles::Finish(std::size_t index)

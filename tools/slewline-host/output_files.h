@@ -12,6 +12,10 @@
 
 namespace slewline_host {
 
+// Whether an output given as output ("-" for standard output) would write the file at path: the
+// same file, or the same name once links are followed. Checked before any file is made.
+bool WouldWrite(const std::string& output, const std::filesystem::path& path);
+
 class OutputFiles {
 public:
     OutputFiles();
@@ -29,9 +33,6 @@ public:
 
     std::ostream& Stream(std::size_t index);
     bool ToStandardOutput(std::size_t index) const;
-    // Whether the output at index would write the file at path (the same file, or the same name
-    // once links are followed).
-    bool Writes(std::size_t index, const std::filesystem::path& path) const;
 
     // Flushes the output's temporary file to disk and closes it; outputs written by threads of
     // their own each finish in their thread. Throws InputError.
