@@ -70,6 +70,8 @@ const std::vector<Rule>& Rules()
          "uses the size bytes it asked for and no more"},
         {"array-overrun", "Nothing is written into or past a selection array.", "suites.h",
          "it reads the first *count entries of the array and writes none"},
+        {"array-moved", "A selection array is reached through its handle at each use, since the host may move it.",
+         "suites.h", "host may move the array at any later call"},
         {"handle-after-dispose", "A selection array is not used after its handle went to DisposeHandle.", "suites.h",
          "and never uses it again"},
         {"thread", "The host is called only from the thread that sent the message.", "messages.h",

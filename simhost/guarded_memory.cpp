@@ -40,6 +40,7 @@ struct Locked {
     std::atomic<void*> start{nullptr};
     std::size_t bytes = 0;
     const void* owner = nullptr;
+    const char* rule = nullptr;
     char words[320] = {};
 };
 
@@ -88,7 +89,7 @@ Art** NewSelectionHandle(Art* array)
 
 void FreeSelectionHandle(Art** handle) { UnmapPages(handle, sizeof(Art*)); }
 
-void LockAway(const void* owner, void* memory, std::size_t bytes, const std::string& words)
+void LockAway(const void* owner, void* memory, std::size_t bytes, const char* rule, const std::string& words)
 {
     if (!LockPages(memory, bytes)) {
         // Memory the system will not lock is given back: a read of it still stops the module.
@@ -100,6 +101,7 @@ void LockAway(const void* owner, void* memory, std::size_t bytes, const std::str
     Release(entry);
     entry.bytes = PagesFor(bytes);
     entry.owner = owner;
+    entry.rule = rule;
     const std::size_t length = std::min(words.size(), sizeof entry.words - 1);
     std::memcpy(entry.words, words.data(), length);
     entry.words[length] = '\0';
@@ -117,8 +119,7 @@ LockedWords LockedAt(std::uintptr_t address)
 {
     for (const Locked& entry : gLocked) {
         const auto start = reinterpret_cast<std::uintptr_t>(entry.start.load());
-        if (start != 0 && address >= start && address - start < entry.bytes)
-            return {"handle-after-dispose", entry.words};
+        if (start != 0 && address >= start && address - start < entry.bytes) return {entry.rule, entry.words};
     }
     return {nullptr, nullptr};
 }

@@ -35,10 +35,11 @@ struct LockedWords {
 };
 
 // Takes memory given out as bytes back: makes it unreadable and keeps its addresses out of reuse
-// until ReleaseLocked(owner), with words saying what it was. At most kLockedRegions are kept; the
+// until ReleaseLocked(owner), with the rule a read of it breaks (a string that lasts) and words
+// saying what it was. At most kLockedRegions are kept; the
 // oldest goes back to the system to make room.
 inline constexpr std::size_t kLockedRegions = 256;
-void LockAway(const void* owner, void* memory, std::size_t bytes, const std::string& words);
+void LockAway(const void* owner, void* memory, std::size_t bytes, const char* rule, const std::string& words);
 void ReleaseLocked(const void* owner);
 // The words of the locked memory that holds address, or null words; safe in a signal handler.
 LockedWords LockedAt(std::uintptr_t address);

@@ -11,8 +11,8 @@ namespace simhost {
 
 namespace {
 
-// Moves the array behind every live selection handle, as a host compacting its memory may: a
-// plug-in that kept a pointer into the old array reads freed memory.
+// Moves the array behind every live selection handle, as a host compacting its memory may: the old
+// array is made unreadable, so that a plug-in that kept a pointer into it stops at its read, named.
 void MoveSelectionArrays(Host& host)
 {
     if (!host.behaviour().moveSelectionArrays) return;
@@ -23,7 +23,8 @@ void MoveSelectionArrays(Host& host)
         if (*selection == nullptr) continue;
         Art* moved = NewSelectionArray(entries);
         std::copy(*selection, *selection + entries, moved);
-        FreeSelectionArray(*selection, entries);
+        LockAway(&host, *selection, SelectionArrayBytes(entries), "array-moved",
+                 "read a selection array the host had moved, through a pointer kept from before the move");
         *selection = moved;
     }
 }

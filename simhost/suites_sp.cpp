@@ -160,9 +160,10 @@ HostError HOSTCALL DisposeHandle(void* handle)
                              : "";
         auto** selection = static_cast<Art**>(handle);
         if (Art* array = *selection; array != nullptr)
-            LockAway(&host, array, SelectionArrayBytes(entries),
+            LockAway(&host, array, SelectionArrayBytes(entries), "handle-after-dispose",
                      "read the selection array (" + std::to_string(entries) + " entries) of a handle" + where);
-        LockAway(&host, selection, sizeof(Art*), "read the selection handle GetSelectedArt handed out" + where);
+        LockAway(&host, selection, sizeof(Art*), "handle-after-dispose",
+                 "read the selection handle GetSelectedArt handed out" + where);
         host.ledger().NoteDisposed(handle);
         return 0;
     });

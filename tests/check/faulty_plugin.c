@@ -595,6 +595,13 @@ static HostError Command(const float* row)
         HostError each = object != NULL ? Orient(object, row) : 0;
         if (result == 0) result = each;
     }
+#elif defined(FAULT_CACHES_ARRAY)
+    // The fault: the array's address is kept from before the calls that may move it.
+    Art* cached = selection != NULL ? *selection : NULL;
+    for (int32_t k = 0; result == 0 && cached != NULL && k < count; ++k) {
+        Art object = cached[k];
+        if (object != NULL) result = Orient(object, row);
+    }
 #else
     for (int32_t k = 0; result == 0 && selection != NULL && *selection != NULL && k < count; ++k) {
         Art object = (*selection)[k];

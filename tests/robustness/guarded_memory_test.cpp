@@ -26,9 +26,9 @@ TEST(GuardedMemory, MemoryTakenBackIsNamedWhileKeptAndTheOldestGoesAtTheBound)
     void* others = simhost::MapPages(1);
     std::vector<void*> regions;
     for (std::size_t k = 0; k <= simhost::kLockedRegions; ++k) regions.push_back(simhost::MapPages(100));
-    simhost::LockAway(&other, others, 1, "the other host's");
+    simhost::LockAway(&other, others, 1, "handle-after-dispose", "the other host's");
     for (std::size_t k = 0; k < regions.size(); ++k)
-        simhost::LockAway(&owner, regions[k], 100, "region " + std::to_string(k));
+        simhost::LockAway(&owner, regions[k], 100, "handle-after-dispose", "region " + std::to_string(k));
     // The first two went to make room (the other host's was the oldest); every byte of a region's pages
     // is named by its words, and the byte after its last page is not.
     EXPECT_EQ(simhost::LockedAt(At(others, 0)).rule, nullptr);

@@ -108,6 +108,9 @@ FAULTS = [
                                        'AI Go for "Turn Slewline 90" read the selection handle GetSelectedArt handed out '
                                        "after it went to DisposeHandle (call 20 of AI Menu/AI Go), which made it "
                                        "unreadable: crashed (")]),
+    ("caches_array", "3", ["--only", "sequence/hostile:moving-arrays"],
+     [("sequence/hostile:moving-arrays", "array-moved",
+       'read a selection array the host had moved, through a pointer kept from before the move')]),
     ("reads_disposed_array", "1", [], [("every-item", "handle-after-dispose",
                                         'AI Go for "Turn Slewline 90" read the selection array (5 entries) of a handle after '
                                         "it went to DisposeHandle (call 20 of AI Menu/AI Go), which made it "
