@@ -139,7 +139,7 @@ const std::vector<Rule>& Rules()
         {"menu-update", "Each angle item is registered for automatic updates with (1, 0, 0, 0x10000, 0, 0, 0).",
          "suites.h", "after each angle item is added, with (1, 0, 0, 0x10000, 0, 0, 0)"},
         {"menu-failed-item", "An item whose AddMenuItem failed is never passed to the host.", "suites.h",
-         "the plug-in may keep what *item holds but never passes it to the host"},
+         "what *item holds is no item of the plug-in's: it never passes it to the"},
         {"menu-command", "Startup adds the angle items, so that the commands can be run.", "resources.h",
          "one per angle item in menu order"},
         {"index-string", "Strings are read from the lists the contract names, with its maxLength, within the buffer.",

@@ -38,7 +38,12 @@ HostError InstallAngleMenu(HostMessage* message)
         MenuItemData data = {kSlewlineName, ToCountedString(counted)};
         MenuItemHandle* slot = &gPluginGlobals->angleItems[i - 1];
         result = menu->AddMenuItem(message->self, label, &data, 0, slot);
-        if (result != 0) return result;
+        if (result != 0) {
+            // A failed call may have written anything there: the slot holds no item of the plug-in's,
+            // so an "AI Go" for what the host left is for no item.
+            *slot = NULL;
+            return result;
+        }
 
         // The host enables and disables the item by itself: action 1, criterion 0x10000.
         result = menu->UpdateMenuItemAutomatically(*slot, 1, 0, 0, 0x10000, 0, 0, 0);

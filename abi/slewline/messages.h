@@ -193,7 +193,8 @@ typedef struct MenuItemData {
 //    After a "Shutdown" that returned 0 the host must send nothing but a new "Startup". After one
 //    that failed it may send "Shutdown" again (or a new "Startup"): the second runs as the first
 //    would have, frees the block when the first left it allocated, and returns 0 when nothing fails;
-//    a "Shutdown" with no block frees nothing and returns 0.
+//    a "Shutdown" with no block frees nothing and returns 0 when nothing fails (it acquires the
+//    blocks suite for itself all the same, and a failure of that is its result).
 //
 // Every message but "SP Access" ones acquires all the suites of suites.h at its start and gives
 // each successful acquisition back once at its end, before returning (BasicSuite says how, and

@@ -69,8 +69,9 @@
 // the plug-in ships. A host must answer index 0 like any other ("" when there is no such string).
 // A key that begins with "-" or a digit is a number, read by UserSuite.StringToReal: its value
 // truncated toward zero, w, matches the code w when w is from -65536 to 65535 (the codes shown as
-// numbers, kErrorDialogId below), and also the code that w's low 16 bits give read as a signed
-// value: "-108" matches -108, "65428" matches 65428 and -108, "40000" matches 40000 and -25536. A
+// numbers, kErrorDialogId below), and also, whatever w's range, the code that w's low 16 bits give
+// read as a signed value: "-108" matches -108, "65428" matches 65428 and -108, "40000" matches 40000
+// and -25536, "-65537" matches -1. A
 // value no 32-bit integer holds ("10000000000", an infinity, NaN) and a failed conversion match
 // no code. Any other key is a four-character code in memory order (messages.h: FourCharCode): a
 // key of fewer than four characters matches as if zero bytes followed it ("!DA" is 0x00414421),

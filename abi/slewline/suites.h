@@ -105,7 +105,9 @@ struct BasicSuite {
     // [Shutdown] for its own acquisition. The host gives back one holding. The result is not used,
     // and a failure of the message's release changes this much: when the message's release fails,
     // the plug-in stops releasing and keeps the suites not yet given back, and the next message
-    // acquires every suite anew, so a host whose release fails sees those suites held again. The
+    // acquires every suite anew, so a host whose release fails sees those suites held again (the
+    // holdings kept are never given back; the alerts suite among them still shows the next
+    // message's failed acquisition, as AcquireSuite says). The
     // give-back of a null table and Shutdown's own release are one call each, whatever its result,
     // and do not change how the message's release goes on. The plug-in calls no function of a suite
     // it has given back.
@@ -217,7 +219,8 @@ typedef struct MenuSuite {
     // item, valid until the module is unloaded for good: the plug-in passes it to
     // AddMenuGroupAsSubMenu or UpdateMenuItemAutomatically and keeps the angle items in its
     // globals block, to compare them with MenuMessage.menuItem. On failure "Startup" stops there
-    // and returns the code; the plug-in may keep what *item holds but never passes it to the host.
+    // and returns the code; what *item holds is no item of the plug-in's: it never passes it to the
+    // host and keeps it in no slot, so an "AI Go" for it is for no item.
     // The "Slewline" item's name and text are "Slewline"; an angle item's name is its label and its
     // text the same bytes as a counted string, an empty label included (an item with empty text).
     HostError(HOSTCALL* AddMenuItem)(PluginRef self, const char* name, const MenuItemData* data, int32_t options,

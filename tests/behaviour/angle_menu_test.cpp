@@ -159,6 +159,16 @@ TEST_P(FailedItemTest, PassesOnNoItemAFailedAddMenuItemLeft)
     EXPECT_EQ(host.log().Count("AddMenuItem"), GetParam());
     // Each angle item added before the failing one is registered, the "Slewline" item never.
     EXPECT_EQ(host.log().Count("UpdateMenuItemAutomatically"), GetParam() > 1 ? GetParam() - 2 : 0u);
+    // What the failed call left is kept in no slot: only the items added before it are the plug-in's.
+    void* const* slots = GlobalsSlots(host);
+    const std::vector<simhost::MenuItem*> added = host.menus().ItemsIn("Slewline");
+    for (std::size_t slot = 1; slot <= ModuleAngleLabels().size(); ++slot) {
+        if (slot + 1 < GetParam()) {
+            EXPECT_EQ(slots[slot], simhost::MenuBar::Handle(added[slot - 1])) << "slot " << slot;
+        } else {
+            EXPECT_EQ(slots[slot], nullptr) << "slot " << slot;
+        }
+    }
 }
 
 // The "Slewline" item, then each angle item.
