@@ -5,7 +5,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -59,6 +58,10 @@ std::ostream& ReportStream();
 
 // The descriptor (on Windows, the handle) that stream's lines go over, for a handler of a fault to
 // write one last line to at once: standard output when there is no channel.
-std::intptr_t ReportDescriptor();
+#if defined(_WIN32)
+void* ReportDescriptor();
+#else
+int ReportDescriptor();
+#endif
 
 }  // namespace checks

@@ -243,7 +243,7 @@ std::ostream& ReportStream()
     return *stream;
 }
 
-std::intptr_t ReportDescriptor()
+int ReportDescriptor()
 {
     ReportStream();
     return gReportDescriptor;

@@ -250,10 +250,10 @@ std::ostream& ReportStream()
     return *stream;
 }
 
-std::intptr_t ReportDescriptor()
+void* ReportDescriptor()
 {
     ReportStream();
-    return reinterpret_cast<std::intptr_t>(gReportHandle != nullptr ? gReportHandle : GetStdHandle(STD_OUTPUT_HANDLE));
+    return gReportHandle != nullptr ? gReportHandle : GetStdHandle(STD_OUTPUT_HANDLE);
 }
 
 }  // namespace checks

@@ -57,7 +57,7 @@ void OnFault(int signal, siginfo_t* info, void* /*context*/)
 
 void ReportMemoryFaults()
 {
-    gOut = static_cast<int>(ReportDescriptor());
+    gOut = ReportDescriptor();
     struct sigaction action{};
     action.sa_sigaction = OnFault;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;

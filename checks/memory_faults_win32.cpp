@@ -52,7 +52,7 @@ LONG WINAPI OnFault(EXCEPTION_POINTERS* exception)
 
 void ReportMemoryFaults()
 {
-    gOut = reinterpret_cast<HANDLE>(ReportDescriptor());
+    gOut = ReportDescriptor();
     AddVectoredExceptionHandler(1, OnFault);
 }
 
