@@ -455,10 +455,12 @@ class Check(unittest.TestCase):
             self.assertIn("Repetition 3 of 3, in the order of --seed 7", result.stdout)
             runs = {s["id"]: s["runs"] for s in json.loads(report.read_text())["scenarios"]}
             self.assertEqual((runs["module"], runs["start"], runs["sequence"]), (1, 3, 3))
-        # --jobs: the same report from one process at a time as from several at once.
+        # --jobs: the same report from one process at a time as from several at once, a module whose
+        # heap grows included.
         figures = re.compile(r"\d+ runs in [\d.]+ s")
-        one, many = (check("--plugin", plugin, "--level", "2", "--jobs", jobs) for jobs in ["1", "4"])
-        self.assertEqual(figures.sub("", one.stdout), figures.sub("", many.stdout))
+        for module in [plugin] + ([] if PLUGIN_ONLY else [faulty("leaks")]):
+            one, many = (check("--plugin", module, "--level", "2", "--seed", "99", "--jobs", jobs) for jobs in ["1", "4"])
+            self.assertEqual(figures.sub("", one.stdout), figures.sub("", many.stdout), module)
         # --foreground: one scenario in this process, its raw lines to the end, and the exit status of
         # a check: 1 when it found something.
         result = check("--plugin", plugin, "--foreground", "about")

@@ -392,6 +392,8 @@ class EditedLogs(ReplayCase):
             ("no pointer width", [json.dumps({k: v for k, v in header.items() if k != "pointerBytes"}) + "\n"] + log[1:], 2,
              ["does not say whether pointers were 4 or 8 bytes"]),
             ("a JSON file that is no log", b'{"objects": []}\n', 2, ["is not a session log: its first line does not say"]),
+            ("a word that is no JSON value", b"{not json\n", 2,
+             ["is not a session log: its first line is not valid JSON: byte 2 ('n') cannot come there"]),
             ("bytes that are no text", bytes(range(256)) * 4, 2,
              ["is not a session log: its first line is not valid JSON: byte 1 (0x00) cannot come there"]),
             ("an empty file", b"", 2, ["is empty: no session log"]),
