@@ -12,26 +12,23 @@
 #include "record/call_values.h"
 #include "record/platform.h"
 #include "record/session_log.h"
+#include "record/set_aside.h"
 #include "slewline/messages.h"
 #include "slewline/resources.h"
 #include "slewline/suites.h"
 
-// The plug-in's own file name, which the host loads when it finds it, and the name it is set aside
-// under while the proxy records, which no host loads as a plug-in.
+// The plug-in's own file name, which the host loads when it finds it (the name it is set aside under
+// is in set_aside.h).
 #if defined(_WIN32)
 #define RECORD_EXPORT  // proxy.def exports it
 #define RECORD_PLUGIN_FILE L"Slewline.aip"
-#define RECORD_SET_ASIDE_FILE L"Slewline.aip.recording"
 #define RECORD_PLUGIN_TEXT "Slewline.aip"
-#define RECORD_SET_ASIDE_TEXT "Slewline.aip.recording"
 #define RECORD_PLUGIN_EXTENSION ".aip"
 #define RECORD_SET_ASIDE_MISNAMED L"Slewline.aip.recording.aip"
 #else
 #define RECORD_EXPORT __attribute__((visibility("default")))
 #define RECORD_PLUGIN_FILE "Slewline.so"
-#define RECORD_SET_ASIDE_FILE "Slewline.so.recording"
 #define RECORD_PLUGIN_TEXT "Slewline.so"
-#define RECORD_SET_ASIDE_TEXT "Slewline.so.recording"
 #define RECORD_PLUGIN_EXTENSION ".so"
 #define RECORD_SET_ASIDE_MISNAMED "Slewline.so.recording.so"
 #endif

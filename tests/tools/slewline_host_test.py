@@ -833,6 +833,9 @@ class Hostile(HostTest):
         ("check --json names the resources", ["check", "--plugin", M, "--json", "plugin/Slewline.res"], 2,
          "Slewline.res", "--json names the module's resources, plugin/Slewline.res, which check reads; the output "
          "would replace it"),
+        ("about --svg names the plug-in a recorder beside the module loads",
+         ["about", "--plugin", M, "--svg", f"plugin/{MODULE}.recording"], 2, f"{MODULE}.recording",
+         "--svg names the plug-in a recorder beside it loads"),
         ("check --junit names the module", ["check", "--plugin", M, "--junit", M], 2, M,
          f"--junit names the module, {M}, which check reads"),
         ("check --json and --junit the same file", ["check", "--plugin", M, "--json", "kept.json", "--junit",

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <iostream>
 
+#include "record/set_aside.h"
 #include "tools/slewline-host/document_io.h"
 #include "tools/slewline-host/text.h"
 
@@ -23,6 +24,8 @@ std::vector<CommandInput> InputsOf(const Options& options, const std::filesystem
     resources.replace_extension(".res");
     inputs.push_back({"the module's resources", resources, ""});
 #endif
+    // A recorder given as the module loads the plug-in set aside beside it.
+    inputs.push_back({"the plug-in a recorder beside it loads", plugin.parent_path() / RECORD_SET_ASIDE_TEXT, ""});
     if (options.command == "run") inputs.push_back({"the document", options.document, "--out"});
     return inputs;
 }
