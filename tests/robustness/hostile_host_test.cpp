@@ -1,5 +1,6 @@
 // Hostile host answers: each may not make the plug-in read or write outside what the host gave
 // it, and each has a defined result.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>

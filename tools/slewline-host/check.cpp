@@ -2,6 +2,7 @@
 // the same as JSON and as JUnit XML for other tools.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
