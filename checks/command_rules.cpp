@@ -6,6 +6,8 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
+#include <string_view>
 
 #include "checks/message_check.h"
 #include "slewline/resources.h"
@@ -100,15 +102,15 @@ public:
     // The top-level object a command's call is about, by its place in the document, or -1.
     int ObjectOf(const simhost::Call& call) const
     {
-        static const std::vector<std::string> kArtCalls = {Function("GetArtType"),       Function("SetArtUserAttr"),
-                                                           Function("GetArtFirstChild"), Function("GetTextPath"),
-                                                           Function("GetTextMatrix"),    Function("SetTextMatrix")};
-        if (std::find(kArtCalls.begin(), kArtCalls.end(), call.operation) == kArtCalls.end()) return -1;
-        std::string id = call.detail;
+        static constexpr std::string_view kArtCalls[] = {Function("GetArtType"),       Function("SetArtUserAttr"),
+                                                         Function("GetArtFirstChild"), Function("GetTextPath"),
+                                                         Function("GetTextMatrix"),    Function("SetTextMatrix")};
+        if (std::find(std::begin(kArtCalls), std::end(kArtCalls), call.operation) == std::end(kArtCalls)) return -1;
+        std::string_view id = call.detail;
         if (call.operation == Function("SetArtUserAttr")) {
-            for (int k = 0; k < 2 && id.rfind(' ') != std::string::npos; ++k) id.resize(id.rfind(' '));
+            for (int k = 0; k < 2 && id.rfind(' ') != std::string_view::npos; ++k) id = id.substr(0, id.rfind(' '));
         }
-        if (id.ends_with("/path")) id.resize(id.size() - 5);
+        if (id.ends_with("/path")) id.remove_suffix(5);
         const std::vector<simhost::ArtNode*>& objects = host_.document().Objects();
         for (std::size_t i = 0; i < objects.size(); ++i) {
             if (objects[i]->id == id) return static_cast<int>(i);
@@ -118,8 +120,8 @@ public:
 
     static bool IsDeselection(const simhost::Call& call)
     {
-        return call.operation == Function("SetArtUserAttr") &&
-               call.detail.ends_with(" " + std::to_string(kArtSelectedAttr) + " 0");
+        static const std::string kCleared = " " + std::to_string(kArtSelectedAttr) + " 0";
+        return call.operation == Function("SetArtUserAttr") && call.detail.ends_with(kCleared);
     }
 
     // Each selected object is deselected before anything else is called for it, in the selection's

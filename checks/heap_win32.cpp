@@ -1,11 +1,13 @@
 #include <windows.h>
 
 #include "checks/heap.h"
+#include "simhost/pages.h"
 
 namespace checks {
 
 // The process's committed private memory, counted region by region: what a heap that grows takes
-// from the system, whichever C runtime's heap it is (Wine's process counters do not follow it).
+// from the system, whichever C runtime's heap it is (Wine's process counters do not follow it);
+// less the pages the host keeps for itself, its selections' and its suite tables' copies.
 std::optional<std::size_t> HeapInUse()
 {
     std::size_t total = 0;
@@ -18,7 +20,8 @@ std::optional<std::size_t> HeapInUse()
         at = next;
     }
     if (total == 0) return std::nullopt;
-    return total;
+    const std::size_t host = simhost::PagesCommitted();
+    return total > host ? total - host : 0;
 }
 
 }  // namespace checks

@@ -132,8 +132,8 @@ std::vector<simhost::MenuItem*> ItemsAdded(simhost::Host& host)
 {
     std::vector<simhost::MenuItem*> out;
     for (const simhost::MenuGroup& group : host.menus().Groups()) {
-        for (simhost::MenuItem* item : host.menus().ItemsIn(group.name)) {
-            if (item->plugin == host.Self()) out.push_back(item);
+        for (simhost::MenuItem& item : host.menus().Items()) {
+            if (item.plugin == host.Self() && item.group == group.name) out.push_back(&item);
         }
     }
     return out;

@@ -41,7 +41,7 @@ bool MessageCheck::DialogSuitesHeld() const
         bool held = HeldBefore(suite);
         for (const simhost::Call& call : calls_) {
             held = held || (call.operation == Function("AcquireSuite") && call.result == 0 && !call.nullTable &&
-                            call.detail.starts_with(std::string(suite) + " "));
+                            NamesSuite(call.detail, suite));
         }
         if (!held) return false;
     }

@@ -39,6 +39,12 @@ constexpr std::string_view kFunctionNames[] = {
 #undef SLEWLINE_FUNCTION_NAME
 };
 
+// Whether a call's detail, "NAME VERSION" as the host logs an acquisition or a release, names suite.
+inline bool NamesSuite(std::string_view detail, std::string_view suite)
+{
+    return detail.size() > suite.size() && detail.starts_with(suite) && detail[suite.size()] == ' ';
+}
+
 // Never defined: Function calls it, which stops the build, for a name the contract's list lacks.
 const char* NotAFunctionOfTheContract(const char* member);
 

@@ -35,12 +35,14 @@ void ChooseFirstItem(Session& session)
     if (!items.empty()) session.Choose(items.front());
 }
 
-// The first command chosen this many times; the heap is read after the first kWarmUp of them and
-// after the last.
-constexpr int kRepeats = 40;
+// The first command chosen kWarmUp times, then twice kHalf times more, the heap read after the
+// warm-up and after each half: a module that leaks grows it in both halves, where a one-time growth,
+// a cache filled once, shows in one only.
 constexpr int kWarmUp = 8;
-// Growth below this per message is the host's own noise (its allocator, its vectors).
-constexpr std::size_t kGrowthPerMessage = std::size_t{16} * 1024;
+constexpr int kHalf = 32;
+// Growth below this per message is the host's own noise (its allocator, its vectors); a module that
+// keeps a few KiB a message grows the heap by more.
+constexpr std::size_t kGrowthPerMessage = 1024;
 
 void ChooseAgainAndAgain(Session& session)
 {
@@ -48,30 +50,27 @@ void ChooseAgainAndAgain(Session& session)
     session.Startup();
     const std::vector<simhost::MenuItem*> items = session.CommandItems();
     if (!items.empty()) {
-        std::optional<std::size_t> start;
-        std::optional<std::size_t> last;
-        int grew = 0;
-        for (int k = 1; k <= kRepeats; ++k) {
+        // The heap after the warm-up and after each half.
+        std::vector<std::optional<std::size_t>> read;
+        for (int k = 1; k <= kWarmUp + 2 * kHalf; ++k) {
             for (simhost::ArtNode* node : session.host().document().Objects()) node->selected = true;
             session.Choose(items.front());
-            // The log is the host's memory, which would grow with every message.
-            session.host().log().Clear();
-            std::optional<std::size_t> now = HeapInUse();
-            if (k == kWarmUp) start = now;
-            if (k > kWarmUp && now && last && *now > *last) ++grew;
-            last = now;
+            session.ForgetChecked();
+            if ((k - kWarmUp) % kHalf == 0 && k >= kWarmUp) read.push_back(HeapInUse());
         }
-        const int measured = kRepeats - kWarmUp;
-        if (start && last && *last > *start && *last - *start > kGrowthPerMessage * measured &&
-            grew * 4 >= measured * 3) {
+        const auto grew = [&](std::size_t from) {
+            const std::optional<std::size_t>& before = read[from];
+            const std::optional<std::size_t>& after = read[from + 1];
+            return before && after && *after > *before && *after - *before > kGrowthPerMessage * kHalf;
+        };
+        if (read.size() == 3 && grew(0) && grew(1)) {
             // The threshold, not the figure measured: what else a process holds moves the figure
             // by a few bytes, and the report is the same however scenarios share processes.
-            const std::size_t kib = kGrowthPerMessage * static_cast<std::size_t>(measured) / 1024;
             session.Add({"heap-growth", "AI Menu/AI Go", "", std::nullopt,
-                         "AI Menu/AI Go for \"" + items.front()->label + "\" chosen " + std::to_string(measured) +
-                             " times more: the heap grew by more than " + std::to_string(kib) + " KiB (" +
-                             std::to_string(kGrowthPerMessage / 1024) + " KiB per message), after " +
-                             std::to_string(grew) + " of them"});
+                         "AI Menu/AI Go for \"" + items.front()->label + "\" chosen " + std::to_string(2 * kHalf) +
+                             " times more: the heap grew by more than " +
+                             std::to_string(kGrowthPerMessage * kHalf / 1024) + " KiB (" +
+                             std::to_string(kGrowthPerMessage / 1024) + " KiB per message) in each half of them"});
         }
     }
     session.Shutdown();

@@ -126,6 +126,15 @@ HostError Session::Choose(simhost::MenuItem* item)
 
 std::vector<simhost::MenuItem*> Session::CommandItems() { return checks::CommandItems(host_); }
 
+void Session::ForgetChecked()
+{
+    host_.log().Clear();
+    host_.ClearAlerts();
+    host_.dialogs().ClearShown();
+    alertsSeen_ = 0;
+    dialogsSeen_ = 0;
+}
+
 void Session::Discipline(const std::string& message, bool shutdown, HostError result, std::size_t firstCall)
 {
     host_.CheckGuards("the end of the message");

@@ -46,6 +46,9 @@ public:
     // Gives the module back to the loader, as a host does after the last message, and looks at
     // what it called meanwhile (its destructors, a thread of its own).
     void UnloadForGood();
+    // Forgets what the host recorded of the messages checked so far, its calls, alerts and dialogs
+    // shown, which would otherwise grow the host's memory with every message of a long run.
+    void ForgetChecked();
 
     // The items the module added that carry out a command (not the ones a submenu hangs from), in
     // the order they were added.

@@ -33,7 +33,7 @@ public:
         for (std::size_t c = 0; c < calls_.size() && k < kSuiteCount; ++c) {
             const simhost::Call& call = calls_[c];
             if (call.operation != Function("AcquireSuite")) continue;
-            if (!call.detail.starts_with(std::string(kSuiteNames[k]) + " ")) {
+            if (!NamesSuite(call.detail, kSuiteNames[k])) {
                 Add("acquire-order",
                     "acquired " + call.detail + " as acquisition " + std::to_string(k + 1) + ", where the list has " +
                         kSuiteNames[k],
@@ -121,7 +121,7 @@ public:
             }
             if (call.result != 0) failed = &call;
             std::size_t k = 0;
-            while (k < kSuiteCount && !call.detail.starts_with(std::string(kSuiteNames[k]) + " ")) ++k;
+            while (k < kSuiteCount && !NamesSuite(call.detail, kSuiteNames[k])) ++k;
             if (k == kSuiteCount) continue;  // suite-unheld says so
             if (previous != nullptr && k < last) {
                 Add("release-order",
@@ -149,17 +149,16 @@ public:
     void ShutdownBlocks()
     {
         if (AcquisitionFailed()) return;
-        const std::string last = std::string(kSuiteNames[kSuiteCount - 1]) + " ";
         std::size_t c = 0;
-        while (c < calls_.size() &&
-               !(calls_[c].operation == Function("AcquireSuite") && calls_[c].detail.starts_with(last)))
+        while (c < calls_.size() && !(calls_[c].operation == Function("AcquireSuite") &&
+                                      NamesSuite(calls_[c].detail, kSuiteNames[kSuiteCount - 1])))
             ++c;
         // Without the list's last suite acquired, nothing runs (acquire-order or acquire-failure says why).
         if (c == calls_.size() || calls_[c].result != 0 || calls_[c].nullTable) return;
         for (++c; c < calls_.size(); ++c) {
             const simhost::Call& call = calls_[c];
             if (call.operation != Function("AcquireSuite")) continue;
-            if (!call.detail.starts_with(std::string(kSPBlocksSuite) + " "))
+            if (!NamesSuite(call.detail, kSPBlocksSuite))
                 Add("shutdown-blocks",
                     "acquired " + call.detail + " after its suites, where Shutdown acquires " + kSPBlocksSuite +
                         " once more",

@@ -2,10 +2,14 @@
 
 namespace simhost {
 
-std::optional<HostError> Faults::Check(const std::string& operation, const std::string& detail)
+std::optional<HostError> Faults::Check(std::string_view operation, std::string_view detail)
 {
     ++checked_;
-    const auto name = [&] { return detail.empty() ? operation : operation + " " + detail; };
+    const auto name = [&] {
+        std::string text(operation);
+        if (!detail.empty()) text.append(" ").append(detail);
+        return text;
+    };
     if (recordChecked_) checkedCalls_.push_back(name());
     std::optional<HostError> fault;
     for (FaultRule& rule : rules_) {

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "slewline/messages.h"
@@ -42,7 +43,7 @@ public:
     }
 
     // Called for every call that answers with a code; the code to fail it with, if any.
-    std::optional<HostError> Check(const std::string& operation, const std::string& detail);
+    std::optional<HostError> Check(std::string_view operation, std::string_view detail);
     int Injected() const { return injected_; }
     // The calls a rule failed, in their order, as "operation detail".
     const std::vector<std::string>& InjectedCalls() const { return injectedCalls_; }

@@ -1,6 +1,7 @@
 #include "simhost/guarded_memory.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -25,13 +26,16 @@ void* Allocate(std::size_t bytes)
     return memory;
 }
 
+// The guard as it is written: the host checks every guard at every call the module makes.
+constexpr auto kGuard = [] {
+    std::array<unsigned char, kGuardBytes> guard{};
+    guard.fill(kGuardByte);
+    return guard;
+}();
+
 bool Intact(const void* memory, std::size_t bytes)
 {
-    const unsigned char* guard = static_cast<const unsigned char*>(memory) + bytes;
-    for (std::size_t k = 0; k < kGuardBytes; ++k) {
-        if (guard[k] != kGuardByte) return false;
-    }
-    return true;
+    return std::memcmp(static_cast<const unsigned char*>(memory) + bytes, kGuard.data(), kGuardBytes) == 0;
 }
 
 // One region taken back. start is set last and cleared first, so that a signal handler that reads
@@ -89,13 +93,11 @@ Art** NewSelectionHandle(Art* array)
 
 void FreeSelectionHandle(Art** handle) { UnmapPages(handle, sizeof(Art*)); }
 
-void LockAway(const void* owner, void* memory, std::size_t bytes, const char* rule, const std::string& words)
+namespace {
+
+// Keeps a region locked away in the table, the oldest entry going back to make room.
+void Keep(const void* owner, void* memory, std::size_t bytes, const char* rule, const std::string& words)
 {
-    if (!LockPages(memory, bytes)) {
-        // Memory the system will not lock is given back: a read of it still stops the module.
-        UnmapPages(memory, bytes);
-        return;
-    }
     Locked& entry = gLocked[gNextLocked];
     gNextLocked = (gNextLocked + 1) % kLockedRegions;
     Release(entry);
@@ -106,6 +108,35 @@ void LockAway(const void* owner, void* memory, std::size_t bytes, const char* ru
     std::memcpy(entry.words, words.data(), length);
     entry.words[length] = '\0';
     entry.start.store(memory);
+}
+
+}  // namespace
+
+void LockAway(const void* owner, void* memory, std::size_t bytes, const char* rule, const std::string& words)
+{
+    if (!LockPages(memory, bytes)) {
+        // Memory the system will not lock is given back: a read of it still stops the module.
+        UnmapPages(memory, bytes);
+        return;
+    }
+    Keep(owner, memory, bytes, rule, words);
+}
+
+void LockAwayBoth(const void* owner, const LockedRegion& first, const LockedRegion& second, const char* rule)
+{
+    auto* a = static_cast<unsigned char*>(first.memory);
+    auto* b = static_cast<unsigned char*>(second.memory);
+    // Pages next to each other are locked in one call.
+    unsigned char* low = a < b ? a : b;
+    const std::size_t lowBytes = PagesFor(a < b ? first.bytes : second.bytes);
+    const std::size_t highBytes = PagesFor(a < b ? second.bytes : first.bytes);
+    if (low + lowBytes != (a < b ? b : a) || !LockPages(low, lowBytes + highBytes)) {
+        LockAway(owner, first.memory, first.bytes, rule, first.words);
+        LockAway(owner, second.memory, second.bytes, rule, second.words);
+        return;
+    }
+    Keep(owner, first.memory, first.bytes, rule, first.words);
+    Keep(owner, second.memory, second.bytes, rule, second.words);
 }
 
 void ReleaseLocked(const void* owner)

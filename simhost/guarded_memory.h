@@ -40,6 +40,14 @@ struct LockedWords {
 // oldest goes back to the system to make room.
 inline constexpr std::size_t kLockedRegions = 256;
 void LockAway(const void* owner, void* memory, std::size_t bytes, const char* rule, const std::string& words);
+// Two regions locked away as LockAway does each, in one call to the system when their pages are
+// next to each other.
+struct LockedRegion {
+    void* memory;
+    std::size_t bytes;
+    std::string words;
+};
+void LockAwayBoth(const void* owner, const LockedRegion& first, const LockedRegion& second, const char* rule);
 void ReleaseLocked(const void* owner);
 // The words of the locked memory that holds address, or null words; safe in a signal handler.
 LockedWords LockedAt(std::uintptr_t address);

@@ -2,11 +2,12 @@
 
 namespace simhost {
 
-bool Ledger::SuiteReleased(const std::string& name)
+bool Ledger::SuiteReleased(std::string_view name)
 {
     auto found = suites_.find(name);
-    if (found == suites_.end()) return false;
-    if (--found->second == 0) suites_.erase(found);
+    // A suite's entry stays when its count reaches 0: the next message acquires it again.
+    if (found == suites_.end() || found->second == 0) return false;
+    --found->second;
     return true;
 }
 

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,11 +25,20 @@ struct Block {
 
 class Ledger {
 public:
-    void SuiteAcquired(const std::string& name) { ++suites_[name]; }
+    void SuiteAcquired(std::string_view name)
+    {
+        auto found = suites_.find(name);
+        if (found == suites_.end()) found = suites_.emplace(std::string(name), 0).first;
+        ++found->second;
+    }
     // False when the suite was not held: nothing changes.
-    bool SuiteReleased(const std::string& name);
+    bool SuiteReleased(std::string_view name);
     int SuitesHeld() const;
-    bool Holds(const std::string& name) const { return suites_.contains(name); }
+    bool Holds(const std::string& name) const
+    {
+        auto found = suites_.find(name);
+        return found != suites_.end() && found->second > 0;
+    }
     // The suites held now, by name, as often as each is held.
     std::vector<std::string> HeldSuites() const;
 
@@ -72,7 +83,7 @@ public:
     const std::vector<simhost::Violation>& Violations() const { return violations_; }
 
 private:
-    std::map<std::string, int> suites_;
+    std::map<std::string, int, std::less<>> suites_;
     std::map<void*, Block> blocks_;
     std::map<void*, std::string> freed_;  // the blocks freed, by name, until given out again
     std::map<void*, std::size_t> handles_;

@@ -47,6 +47,7 @@ public:
     // The items of one group, in the order they were added.
     std::vector<MenuItem*> ItemsIn(const std::string& group);
     const std::deque<MenuGroup>& Groups() const { return groups_; }
+    std::deque<MenuItem>& Items() { return items_; }
     MenuItem* FindLabel(const std::string& label);
     // Forgets everything plug-ins added.
     void Reset();

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <vector>
 
+#include "simhost/page_slab.h"
 #include "simhost/pages.h"
 
 namespace simhost {
@@ -18,18 +18,22 @@ std::size_t PageSize()
     return size;
 }
 
-// Single pages given back, zeroed and readable again, for the next MapPages: a host that hands out
-// a selection at every command then makes few system calls for it. Bounded; beyond, unmapped.
-constexpr std::size_t kSparePages = 1024;
-std::mutex gSpareLock;
-std::vector<void*> gSpare;
-
 void* Map(std::size_t bytes, int protection)
 {
     void* pages = mmap(nullptr, PagesFor(bytes), protection, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pages == MAP_FAILED) throw std::bad_alloc();
     return pages;
 }
+
+// The single pages, from one mapping made at the first need: a host that hands out a selection at
+// every command then makes one system call for each page it locks, and one for many it unlocks;
+// beyond the slab, and for longer runs, pages come from the system one mapping each.
+std::mutex gSlabLock;
+PageSlab gSlab;
+
+// Makes the slab's pages from first to last readable and writable again, in one call; pages among
+// them that already are stay as they are.
+bool Unlock(unsigned char* first, std::size_t bytes) { return mprotect(first, bytes, PROT_READ | PROT_WRITE) == 0; }
 
 }  // namespace
 
@@ -42,12 +46,24 @@ std::size_t PagesFor(std::size_t bytes)
 void* MapPages(std::size_t bytes)
 {
     if (PagesFor(bytes) == PageSize()) {
-        const std::lock_guard<std::mutex> hold(gSpareLock);
-        if (!gSpare.empty()) {
-            void* page = gSpare.back();
-            gSpare.pop_back();
-            return page;
+        const std::lock_guard<std::mutex> hold(gSlabLock);
+        if (!gSlab.Mapped()) {
+            void* slab = mmap(nullptr, PageSlab::kPages * PageSize(), PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (slab != MAP_FAILED) gSlab.Start(static_cast<unsigned char*>(slab), PageSize());
         }
+        unsigned char* page = gSlab.TakeReady();
+        // With none ready, the locked pages given back are made ready, all in one call; cleared,
+        // they read as zeros again, as a page fresh from the system does.
+        if (page == nullptr) {
+            const auto [first, span] = gSlab.LockedSpan();
+            if (span > 0 && Unlock(first, span)) {
+                gSlab.ForEachLocked([](unsigned char* locked) { std::memset(locked, 0, PageSize()); });
+                gSlab.LockedMadeReady();
+                page = gSlab.TakeReady();
+            }
+        }
+        if (page != nullptr) return page;
     }
     return Map(bytes, PROT_READ | PROT_WRITE);
 }
@@ -56,11 +72,11 @@ bool LockPages(void* pages, std::size_t bytes) { return mprotect(pages, PagesFor
 
 void UnmapPages(void* pages, std::size_t bytes, bool locked)
 {
-    if (PagesFor(bytes) == PageSize()) {
-        const std::lock_guard<std::mutex> hold(gSpareLock);
-        if (gSpare.size() < kSparePages && (!locked || mprotect(pages, PageSize(), PROT_READ | PROT_WRITE) == 0)) {
-            std::memset(pages, 0, PageSize());
-            gSpare.push_back(pages);
+    {
+        const std::lock_guard<std::mutex> hold(gSlabLock);
+        if (gSlab.Holds(pages)) {
+            if (!locked) std::memset(pages, 0, PageSize());
+            gSlab.GiveBack(pages, locked);
             return;
         }
     }

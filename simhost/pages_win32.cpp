@@ -1,10 +1,11 @@
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <vector>
 
+#include "simhost/page_slab.h"
 #include "simhost/pages.h"
 
 namespace simhost {
@@ -21,11 +22,22 @@ std::size_t PageSize()
     return size;
 }
 
-// Single pages given back, committed, zeroed and readable again, for the next MapPages: a host that
-// hands out a selection at every command then makes few system calls for it. Bounded; beyond, freed.
-constexpr std::size_t kSparePages = 1024;
-std::mutex gSpareLock;
-std::vector<void*> gSpare;
+// The single pages, from one reservation made at the first need: a host that hands out a selection
+// at every command then makes one system call for each page it locks, and one for many it unlocks;
+// beyond the slab, and for longer runs, pages come from the system one allocation each.
+std::mutex gSlabLock;
+PageSlab gSlab;
+
+// The bytes of pages handed out by MapPages, the slab's included, that are committed now.
+std::atomic<std::size_t> gCommitted{0};
+
+void* Commit(std::size_t bytes)
+{
+    void* pages = VirtualAlloc(nullptr, PagesFor(bytes), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (pages == nullptr) throw std::bad_alloc();
+    gCommitted.fetch_add(PagesFor(bytes));
+    return pages;
+}
 
 }  // namespace
 
@@ -38,34 +50,51 @@ std::size_t PagesFor(std::size_t bytes)
 void* MapPages(std::size_t bytes)
 {
     if (PagesFor(bytes) == PageSize()) {
-        const std::lock_guard<std::mutex> hold(gSpareLock);
-        if (!gSpare.empty()) {
-            void* page = gSpare.back();
-            gSpare.pop_back();
-            return page;
+        const std::lock_guard<std::mutex> hold(gSlabLock);
+        if (!gSlab.Mapped()) {
+            void* slab = VirtualAlloc(nullptr, PageSlab::kPages * PageSize(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+            if (slab != nullptr) {
+                gSlab.Start(static_cast<unsigned char*>(slab), PageSize());
+                gCommitted.fetch_add(PageSlab::kPages * PageSize());
+            }
         }
+        unsigned char* page = gSlab.TakeReady();
+        // With none ready, the locked pages given back are committed again, all in one call: they
+        // read as zeros, and the pages among them still committed stay as they are.
+        if (page == nullptr) {
+            const auto [first, span] = gSlab.LockedSpan();
+            if (span > 0 && VirtualAlloc(first, span, MEM_COMMIT, PAGE_READWRITE) != nullptr) {
+                gSlab.ForEachLocked([](unsigned char*) { gCommitted.fetch_add(PageSize()); });
+                gSlab.LockedMadeReady();
+                page = gSlab.TakeReady();
+            }
+        }
+        if (page != nullptr) return page;
     }
-    void* pages = VirtualAlloc(nullptr, PagesFor(bytes), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-    if (pages == nullptr) throw std::bad_alloc();
-    return pages;
+    return Commit(bytes);
 }
 
 // Decommitted, the pages stay reserved, so that nothing else is given their addresses, and any access
 // to them is an access violation; the memory no longer counts as the process's.
-bool LockPages(void* pages, std::size_t bytes) { return VirtualFree(pages, PagesFor(bytes), MEM_DECOMMIT) != 0; }
+bool LockPages(void* pages, std::size_t bytes)
+{
+    if (VirtualFree(pages, PagesFor(bytes), MEM_DECOMMIT) == 0) return false;
+    gCommitted.fetch_sub(PagesFor(bytes));
+    return true;
+}
 
 void UnmapPages(void* pages, std::size_t bytes, bool locked)
 {
-    if (PagesFor(bytes) == PageSize()) {
-        const std::lock_guard<std::mutex> hold(gSpareLock);
-        // Committed again, a decommitted page reads as zeros.
-        if (gSpare.size() < kSparePages &&
-            (!locked || VirtualAlloc(pages, PageSize(), MEM_COMMIT, PAGE_READWRITE) != nullptr)) {
+    {
+        const std::lock_guard<std::mutex> hold(gSlabLock);
+        if (gSlab.Holds(pages)) {
             if (!locked) std::memset(pages, 0, PageSize());
-            gSpare.push_back(pages);
+            gSlab.GiveBack(pages, locked);
             return;
         }
     }
+    // Locked pages were no longer counted.
+    if (!locked) gCommitted.fetch_sub(PagesFor(bytes));
     VirtualFree(pages, 0, MEM_RELEASE);
 }
 
@@ -75,5 +104,7 @@ void* ReserveNoAccess(std::size_t bytes)
     if (pages == nullptr) throw std::bad_alloc();
     return pages;
 }
+
+std::size_t PagesCommitted() { return gCommitted.load(); }
 
 }  // namespace simhost

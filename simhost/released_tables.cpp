@@ -3,10 +3,12 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
 #include <utility>
 
 #include "simhost/host_codes.h"
+#include "simhost/pages.h"
 
 namespace simhost {
 
@@ -52,8 +54,14 @@ const std::array<SuiteSlot, kFunctionCount>& ReleasedFunctions()
     return functions;
 }
 
-// The contract's table type of a suite, by its name: "AI Art Suite" is "ArtSuite".
-std::string_view TableOf(const std::string& name)
+// The positions each suite's table holds, by the suite's name, and the functions that poison them:
+// "AI Art Suite" is the contract's ArtSuite.
+struct Poison {
+    std::size_t slot;      // from 0
+    std::size_t function;  // in kFunctions
+};
+
+std::span<const Poison> PoisonOf(std::string_view name)
 {
     struct Row {
         std::string_view name;
@@ -62,37 +70,73 @@ std::string_view TableOf(const std::string& name)
 #define SLEWLINE_TABLE_ROW(row, name, version) {name, #row "Suite"},
     static constexpr Row rows[] = {SLEWLINE_SUITES(SLEWLINE_TABLE_ROW)};
 #undef SLEWLINE_TABLE_ROW
-    for (const Row& row : rows) {
-        if (row.name == name) return row.table;
+    static const std::vector<std::vector<Poison>> poisons = [] {
+        std::vector<std::vector<Poison>> out;
+        for (const Row& row : rows) {
+            std::vector<Poison>& slots = out.emplace_back();
+            for (std::size_t k = 0; k < kFunctionCount; ++k) {
+                if (kFunctions[k].table == row.table) slots.push_back({kFunctions[k].position - 1, k});
+            }
+        }
+        return out;
+    }();
+    for (std::size_t r = 0; r < std::size(rows); ++r) {
+        if (rows[r].name == name) return poisons[r];
     }
     return {};
 }
 
 }  // namespace
 
-const void* TableCopies::Copy(const std::string& name, const void* table, std::size_t size)
+TableCopies::~TableCopies()
 {
-    unpoisoned_[name].push_back(tables_.size());
-    Table& copy = tables_.emplace_back(Table{name, std::vector<SuiteSlot>(size / sizeof(SuiteSlot))});
-    std::memcpy(copy.slots.data(), table, copy.slots.size() * sizeof(SuiteSlot));
-    return copy.slots.data();
+    for (const Pages& pages : pages_) UnmapPages(pages.start, pages.bytes);
 }
 
-void TableCopies::NullAcquired(const std::string& name) { unpoisoned_[name].push_back(kNoCopy); }
-
-void TableCopies::Released(const std::string& name)
+const void* TableCopies::Copy(std::string_view name, const void* table, std::size_t size)
 {
-    // The basic suite's table is the contract's BasicSuite; the others are named by their row.
-    const std::string_view table = TableOf(name);
-    auto held = unpoisoned_.find(name);
-    if (held == unpoisoned_.end() || held->second.empty()) return;
-    const std::size_t index = held->second.back();
+    const std::size_t page = PagesFor(1);
+    const std::size_t bytes = (size + sizeof(SuiteSlot) - 1) / sizeof(SuiteSlot) * sizeof(SuiteSlot);
+    auto mapped = [this](std::size_t wanted) {
+        void* start = MapPages(wanted);
+        pages_.push_back({start, wanted});
+        return static_cast<unsigned char*>(start);
+    };
+    unsigned char* at = nullptr;
+    if (bytes > page) {
+        // A table larger than a page, which no suite of the contract is, gets pages of its own.
+        at = mapped(bytes);
+    } else {
+        if (page_ == nullptr || page - used_ < bytes) {
+            page_ = mapped(page);
+            used_ = 0;
+        }
+        at = page_ + used_;
+        used_ += bytes;
+    }
+    std::memcpy(at, table, size);
+    auto found = held_.find(name);
+    if (found == held_.end()) found = held_.emplace(std::string(name), std::vector<Holding>{}).first;
+    found->second.push_back({reinterpret_cast<SuiteSlot*>(at), size / sizeof(SuiteSlot)});
+    return at;
+}
+
+void TableCopies::NullAcquired(std::string_view name)
+{
+    auto found = held_.find(name);
+    if (found == held_.end()) found = held_.emplace(std::string(name), std::vector<Holding>{}).first;
+    found->second.push_back({nullptr, 0});
+}
+
+void TableCopies::Released(std::string_view name)
+{
+    auto held = held_.find(name);
+    if (held == held_.end() || held->second.empty()) return;
+    const Holding holding = held->second.back();
     held->second.pop_back();
-    if (index == kNoCopy) return;
-    Table& copy = tables_[index];
-    for (std::size_t k = 0; k < kFunctionCount; ++k) {
-        const std::size_t slot = kFunctions[k].position - 1;
-        if (kFunctions[k].table == table && slot < copy.slots.size()) copy.slots[slot] = ReleasedFunctions()[k];
+    if (holding.slots == nullptr) return;
+    for (const Poison& poison : PoisonOf(name)) {
+        if (poison.slot < holding.count) holding.slots[poison.slot] = ReleasedFunctions()[poison.function];
     }
 }
 

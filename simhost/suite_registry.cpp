@@ -20,7 +20,7 @@ const AcquiredOnlySuite* AccessSuiteTable() { return AcquiredOnlySuiteTable(); }
 const AcquiredOnlySuite* RealMathSuiteTable() { return AcquiredOnlySuiteTable(); }
 const AcquiredOnlySuite* ADMIconSuiteTable() { return AcquiredOnlySuiteTable(); }
 
-const void* FindSuite(const std::string& name, int32_t version)
+const void* FindSuite(std::string_view name, int32_t version)
 {
     struct Row {
         std::string_view name;
@@ -36,7 +36,7 @@ const void* FindSuite(const std::string& name, int32_t version)
     return nullptr;
 }
 
-std::size_t SuiteSize(const std::string& name, int32_t version)
+std::size_t SuiteSize(std::string_view name, int32_t version)
 {
     struct Row {
         std::string_view name;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,9 +16,9 @@
 namespace simhost {
 
 // The table of the named suite at that version, or null when the host has no such suite.
-const void* FindSuite(const std::string& name, int32_t version);
+const void* FindSuite(std::string_view name, int32_t version);
 // Its size in bytes (0 when there is no such suite).
-std::size_t SuiteSize(const std::string& name, int32_t version);
+std::size_t SuiteSize(std::string_view name, int32_t version);
 
 const BasicSuite* BasicSuiteTable();
 // How the user suite's StringToReal reads text: a decimal real, the whole text (a number too large
@@ -63,11 +64,13 @@ Suite Placeholders()
     constexpr std::size_t kPositions = sizeof(Suite) / sizeof(SuiteSlot);
     static_assert(kPositions * sizeof(SuiteSlot) == sizeof(Suite), "a suite is a table of functions");
     Suite suite;
-    [&suite]<std::size_t... Position>(std::index_sequence<Position...>) {
+    [&suite]<std::size_t... Position>(std::index_sequence<Position...>)
+    {
         const SuiteSlot slots[] = {std::bit_cast<SuiteSlot>(&PlaceholderAt<Table, Position>)...};
         std::memcpy(&suite, slots, sizeof suite);
         for (SuiteSlot slot : slots) NotePlaceholder(slot);
-    }(std::make_index_sequence<kPositions>{});
+    }
+    (std::make_index_sequence<kPositions>{});
     return suite;
 }
 

@@ -19,7 +19,11 @@ namespace {
 
 std::string SuiteDetail(const char* name, int32_t version)
 {
-    return std::string(name != nullptr ? name : "(null)") + " " + std::to_string(version);
+    const std::string number = std::to_string(version);
+    const std::string_view shown = name != nullptr ? name : "(null)";
+    std::string detail;
+    detail.reserve(shown.size() + 1 + number.size());
+    return detail.append(shown).append(" ").append(number);
 }
 
 HostError HOSTCALL AcquireSuite(const char* name, int32_t version, const void** suite)
@@ -27,7 +31,7 @@ HostError HOSTCALL AcquireSuite(const char* name, int32_t version, const void** 
     Host& host = Host::Active();
     std::string detail = SuiteDetail(name, version);
     if (std::optional<HostError> fault = host.faults().Check("AcquireSuite", name != nullptr ? name : "")) {
-        host.Record("AcquireSuite", detail, *fault, true);
+        host.Record("AcquireSuite", std::move(detail), *fault, true);
         // A failing host may leave anything in the slot.
         if (suite != nullptr) *suite = std::bit_cast<const void*>(uintptr_t{0xBADC0DE0});
         return *fault;
@@ -52,7 +56,7 @@ HostError HOSTCALL AcquireSuite(const char* name, int32_t version, const void** 
         if (null && host.IsLogging()) host.tables().NullAcquired(name);
         host.ledger().SuiteAcquired(name);
     }
-    host.Record("AcquireSuite", detail, result, false);
+    host.Record("AcquireSuite", std::move(detail), result, false);
     if (result == 0 && *suite == nullptr && host.IsLogging()) host.log().MarkNullTable();
     return result;
 }
@@ -159,11 +163,15 @@ HostError HOSTCALL DisposeHandle(void* handle)
             host.IsLogging() ? " after it went to DisposeHandle (" + host.CallPlace() + "), which made it unreadable"
                              : "";
         auto** selection = static_cast<Art**>(handle);
+        LockedRegion handleRegion{selection, sizeof(Art*),
+                                  "read the selection handle GetSelectedArt handed out" + where};
         if (Art* array = *selection; array != nullptr)
-            LockAway(&host, array, SelectionArrayBytes(entries), "handle-after-dispose",
-                     "read the selection array (" + std::to_string(entries) + " entries) of a handle" + where);
-        LockAway(&host, selection, sizeof(Art*), "handle-after-dispose",
-                 "read the selection handle GetSelectedArt handed out" + where);
+            LockAwayBoth(&host,
+                         {array, SelectionArrayBytes(entries),
+                          "read the selection array (" + std::to_string(entries) + " entries) of a handle" + where},
+                         handleRegion, "handle-after-dispose");
+        else
+            LockAway(&host, selection, sizeof(Art*), "handle-after-dispose", handleRegion.words);
         host.ledger().NoteDisposed(handle);
         return 0;
     });

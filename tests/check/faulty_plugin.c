@@ -622,7 +622,7 @@ static HostError Command(const float* row)
     return result;
 }
 
-#if defined(FAULT_LEAKS)
+#if defined(FAULT_LEAKS) || defined(FAULT_LEAKS_LITTLE)
 // Where the leak goes: a variable of the module's that the compiler cannot drop a store to.
 void* faultyLeaked;
 #endif
@@ -631,6 +631,8 @@ static HostError Go(MenuMessage* message)
 {
 #if defined(FAULT_LEAKS)
     faultyLeaked = malloc(1 << 20);  // the fault: never freed
+#elif defined(FAULT_LEAKS_LITTLE)
+    faultyLeaked = malloc(4096);  // the fault: 4 KiB a command, never freed
 #endif
 #if defined(FAULT_GLOBALS_IN_GO)
     message->d.globals = NULL;

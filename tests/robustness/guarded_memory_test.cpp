@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "simhost/guarded_memory.h"
+#include "simhost/page_slab.h"
 #include "simhost/pages.h"
 #include "simhost/string_fill.h"
 
@@ -40,6 +41,59 @@ TEST(GuardedMemory, MemoryTakenBackIsNamedWhileKeptAndTheOldestGoesAtTheBound)
               "region " + std::to_string(simhost::kLockedRegions));
     simhost::ReleaseLocked(&owner);
     EXPECT_EQ(simhost::LockedAt(At(regions.back(), 0)).rule, nullptr);
+}
+
+// The slab's bookkeeping on memory of the test's: pages go out lowest first; a page given back
+// locked waits until no ready page is left, and then the span of the locked ones is made ready at once.
+TEST(GuardedMemory, ASlabHandsOutReadyPagesFirstAndTheLockedOnesTogetherOnceNoneIsLeft)
+{
+    constexpr std::size_t kPage = 64;
+    std::vector<unsigned char> memory(simhost::PageSlab::kPages * kPage);
+    simhost::PageSlab slab;
+    slab.Start(memory.data(), kPage);
+    for (std::size_t k = 0; k < simhost::PageSlab::kPages; ++k) ASSERT_EQ(slab.TakeReady(), memory.data() + k * kPage);
+    EXPECT_EQ(slab.TakeReady(), nullptr);
+    EXPECT_EQ(slab.LockedSpan().second, 0u);
+    unsigned char* page = memory.data();
+    slab.GiveBack(page + 700 * kPage, true);
+    slab.GiveBack(page + 5 * kPage, true);
+    slab.GiveBack(page + 9 * kPage, false);
+    EXPECT_EQ(slab.TakeReady(), page + 9 * kPage);
+    EXPECT_EQ(slab.TakeReady(), nullptr);
+    const auto [first, span] = slab.LockedSpan();
+    EXPECT_EQ(first, page + 5 * kPage);
+    EXPECT_EQ(span, 696 * kPage);
+    std::vector<unsigned char*> locked;
+    slab.ForEachLocked([&](unsigned char* at) { locked.push_back(at); });
+    EXPECT_EQ(locked, (std::vector<unsigned char*>{page + 5 * kPage, page + 700 * kPage}));
+    slab.LockedMadeReady();
+    EXPECT_EQ(slab.LockedSpan().second, 0u);
+    EXPECT_EQ(slab.TakeReady(), page + 5 * kPage);
+    EXPECT_EQ(slab.TakeReady(), page + 700 * kPage);
+    EXPECT_EQ(slab.TakeReady(), nullptr);
+    EXPECT_FALSE(slab.Holds(page + memory.size()));
+    EXPECT_TRUE(slab.Holds(page + memory.size() - 1));
+}
+
+// The system's side: a single page locked and given back comes out again readable, writable and
+// zero, once the others are taken.
+TEST(GuardedMemory, ALockedPageGivenBackComesOutAgainAsZeros)
+{
+    auto* locked = static_cast<unsigned char*>(simhost::MapPages(1));
+    std::memset(locked, 0xAB, simhost::PagesFor(1));
+    ASSERT_TRUE(simhost::LockPages(locked, 1));
+    simhost::UnmapPages(locked, 1, true);
+    std::vector<unsigned char*> taken;
+    bool again = false;
+    for (std::size_t k = 0; k <= simhost::PageSlab::kPages && !again; ++k) {
+        taken.push_back(static_cast<unsigned char*>(simhost::MapPages(1)));
+        again = taken.back() == locked;
+    }
+    ASSERT_TRUE(again);
+    std::vector<unsigned char> zeros(simhost::PagesFor(1), 0);
+    EXPECT_EQ(std::memcmp(locked, zeros.data(), zeros.size()), 0);
+    locked[0] = 1;
+    for (unsigned char* page : taken) simhost::UnmapPages(page, 1);
 }
 
 TEST(GuardedMemory, AStringFillPutsTheTrapInEveryWholeWordAndLeavesTheStringAlone)

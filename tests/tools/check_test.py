@@ -101,6 +101,10 @@ FAULTS = [
     ("globals_in_go", "1", [], [("reload", "globals", 'AI Go for "Turn Slewline 90" changed the globals word')]),
     ("no_about", "1", [], [("about", "about-dialog", "SP Interface/About returned 0 without running the About dialog")]),
     ("leaks", "1", [], [("repeated", "heap-growth", "KiB per message")]),
+    # 4 KiB a command: a few times what the host itself grows by.
+    ("leaks_little", "1", [], [("repeated", "heap-growth",
+                                'AI Menu/AI Go for "Turn Slewline 90" chosen 64 times more: the heap grew by more '
+                                "than 32 KiB (1 KiB per message) in each half of them")]),
     ("writes_past_array", "1", [], [("every-item", "array-overrun",
                                      'AI Go for "Turn Slewline 90": wrote past the end of the selection array GetSelectedArt '
                                      "handed out (5 entries), found at SetArtUserAttr")]),
