@@ -5,6 +5,7 @@
 // rest of what a message does (message_rules.cpp).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <optional>
@@ -49,20 +50,27 @@ inline bool NamesSuite(std::string_view detail, std::string_view suite)
 const char* NotAFunctionOfTheContract(const char* member);
 
 // A function of the contract by its member's name, as the checker's rules name the calls they read:
-// a name SLEWLINE_SUITE_FUNCTIONS lacks does not build, and the compiler's message quotes it.
-consteval const char* Function(const char* member)
+// a name SLEWLINE_SUITE_FUNCTIONS lacks does not build, and the compiler's message quotes it. A view,
+// so that a call's name is told from another by its length first.
+consteval std::string_view Function(const char* member)
 {
     for (std::string_view known : kFunctionNames) {
-        if (known == member) return member;
+        if (known == member) return known;
     }
     return NotAFunctionOfTheContract(member);
 }
 
 // The calls that show a failure: the alert and the Error dialog.
-inline const std::vector<std::string> kShowing = {
+inline constexpr std::string_view kShowing[] = {
     Function("ErrorAlert"),   Function("GetIndexString"), Function("Modal"),         Function("GetUserData"),
     Function("GetItem"),      Function("SetText"),        Function("SetNotifyProc"), Function("DefaultNotify"),
     Function("RealToString"), Function("StringToReal")};
+
+// Whether a call's name is among names.
+inline bool OneOf(std::string_view operation, std::span<const std::string_view> names)
+{
+    return std::find(names.begin(), names.end(), operation) != names.end();
+}
 
 class MessageCheck {
 public:

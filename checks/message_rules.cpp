@@ -264,12 +264,11 @@ private:
     // the failure's display when that fails.
     void NothingDone()
     {
-        static const std::vector<std::string> kAlways = {Function("IsEqual"), Function("AcquireSuite"),
-                                                         Function("ReleaseSuite")};
+        static constexpr std::string_view kAlways[] = {Function("IsEqual"), Function("AcquireSuite"),
+                                                       Function("ReleaseSuite")};
         for (const simhost::Call& call : calls_) {
-            if (std::find(kAlways.begin(), kAlways.end(), call.operation) != kAlways.end()) continue;
-            if (sent_.result != 0 && std::find(kShowing.begin(), kShowing.end(), call.operation) != kShowing.end())
-                continue;
+            if (OneOf(call.operation, kAlways)) continue;
+            if (sent_.result != 0 && OneOf(call.operation, kShowing)) continue;
             Add("message-unknown", "called " + CallText(call) + ", but the message has nothing to do", CallText(call));
             return;
         }

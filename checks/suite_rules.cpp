@@ -77,9 +77,7 @@ public:
         }
         for (; c < calls_.size(); ++c) {
             const std::string& operation = calls_[c].operation;
-            if (operation == Function("ReleaseSuite") ||
-                std::find(kShowing.begin(), kShowing.end(), operation) != kShowing.end())
-                continue;
+            if (operation == Function("ReleaseSuite") || OneOf(operation, kShowing)) continue;
             Add("acquire-failure",
                 "called " + CallText(calls_[c]) + " after " + CallText(failed) +
                     (failed.nullTable ? " answered a null table" : " failed") +

@@ -19,6 +19,8 @@ struct Call {
 
 class CallLog {
 public:
+    // Room for the calls of a usual run at once, so that the log is not copied as it grows.
+    CallLog() { calls_.reserve(1024); }
     void Add(Call call) { calls_.push_back(std::move(call)); }
     void SetResult(std::size_t entry, HostError result) { calls_.at(entry).result = result; }
     void MarkNullTable()

@@ -1,6 +1,7 @@
 // The basic suite, the blocks suite and the memory suite.
 #include <bit>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -19,11 +20,12 @@ namespace {
 
 std::string SuiteDetail(const char* name, int32_t version)
 {
-    const std::string number = std::to_string(version);
+    char number[16];
+    const auto end = std::to_chars(number, number + sizeof number, version).ptr;
     const std::string_view shown = name != nullptr ? name : "(null)";
     std::string detail;
-    detail.reserve(shown.size() + 1 + number.size());
-    return detail.append(shown).append(" ").append(number);
+    detail.reserve(shown.size() + 1 + static_cast<std::size_t>(end - number));
+    return detail.append(shown).append(" ").append(number, end);
 }
 
 HostError HOSTCALL AcquireSuite(const char* name, int32_t version, const void** suite)
