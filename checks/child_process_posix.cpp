@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -206,16 +206,12 @@ int gReportDescriptor = STDOUT_FILENO;
 std::ostream& ReportStream()
 {
     static std::ostream* stream = [] {
-        const char* given = std::getenv(kChannelVariable);
-        int numbers[2] = {-1, -1};
-        if (given != nullptr) {
-            const char* at = given;
-            const char* end = given + std::strlen(given);
-            for (int& number : numbers) {
-                while (at < end && *at == ' ') ++at;
-                at = std::from_chars(at, end, number).ptr;
-            }
-        }
+        // Descriptors 0 to 2 are the process's own: a channel is above them.
+        const ChannelNumbers given = ChannelNumbersGiven();
+        const auto descriptor = [](unsigned long number) {
+            return number > STDERR_FILENO && number <= INT_MAX ? static_cast<int>(number) : -1;
+        };
+        const int numbers[2] = {descriptor(given.channel), descriptor(given.record)};
         if (numbers[0] < 0 || fcntl(numbers[0], F_GETFD) < 0) return &std::cout;
         void* mapped = numbers[1] < 0
                            ? MAP_FAILED

@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -209,18 +208,9 @@ HANDLE gReportHandle = nullptr;
 std::ostream& ReportStream()
 {
     static std::ostream* stream = [] {
-        const char* given = std::getenv(kChannelVariable);
-        unsigned long numbers[2] = {0, 0};
-        if (given != nullptr) {
-            const char* at = given;
-            const char* end = given + std::strlen(given);
-            for (unsigned long& number : numbers) {
-                while (at < end && *at == ' ') ++at;
-                at = std::from_chars(at, end, number).ptr;
-            }
-        }
-        HANDLE const channel = ULongToHandle(numbers[0]);
-        HANDLE const mapping = ULongToHandle(numbers[1]);
+        const ChannelNumbers given = ChannelNumbersGiven();
+        HANDLE const channel = ULongToHandle(given.channel);
+        HANDLE const mapping = ULongToHandle(given.record);
         DWORD flags = 0;
         if (channel == nullptr || !GetHandleInformation(channel, &flags)) return &std::cout;
         // Not passed on to anything the module starts.

@@ -1,6 +1,8 @@
 #include "checks/report_channel.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -27,6 +29,22 @@ std::vector<std::string> LinesOf(const UnsentLines& record)
     std::vector<std::string> out;
     for (std::string line : {Bounded(record.step), Bounded(record.message)}) {
         if (!line.empty()) out.push_back(std::move(line));
+    }
+    return out;
+}
+
+ChannelNumbers ChannelNumbersGiven()
+{
+    ChannelNumbers out;
+    const char* given = std::getenv(kChannelVariable);
+    if (given == nullptr) return out;
+    const char* at = given;
+    const char* end = given + std::strlen(given);
+    for (unsigned long* number : {&out.channel, &out.record}) {
+        while (at < end && *at == ' ') ++at;
+        const auto [next, error] = std::from_chars(at, end, *number);
+        if (error != std::errc{}) *number = 0;
+        at = next;
     }
     return out;
 }

@@ -15,6 +15,14 @@ namespace checks {
 // channel's descriptor (a handle on Windows) and the record's.
 inline constexpr const char* kChannelVariable = "SLEWLINE_CHECK_CHANNEL";
 
+// The two numbers kChannelVariable gives a child, in order; 0 for one it lacks or that is not a
+// whole number.
+struct ChannelNumbers {
+    unsigned long channel = 0;
+    unsigned long record = 0;
+};
+ChannelNumbers ChannelNumbersGiven();
+
 // The memory both map: the last "step" line not yet sent, and the last "message" line after it,
 // each cut to fit and ended by a NUL.
 struct UnsentLines {
