@@ -11,6 +11,7 @@ void PageSlab::Start(unsigned char* base, std::size_t page)
     page_ = page;
     ready_.fill(~uint64_t{0});
     locked_.fill(0);
+    held_.fill(0);
 }
 
 bool PageSlab::Holds(const void* memory) const
@@ -31,19 +32,37 @@ unsigned char* PageSlab::TakeReady()
     return nullptr;
 }
 
-std::pair<unsigned char*, std::size_t> PageSlab::LockedSpan() const
+std::size_t PageSlab::PageOf(const void* memory) const
 {
-    std::size_t first = kPages;
+    return (reinterpret_cast<std::uintptr_t>(memory) - reinterpret_cast<std::uintptr_t>(base_)) / page_;
+}
+
+void PageSlab::MarkLocked(const void* memory, std::size_t bytes)
+{
+    const std::size_t first = PageOf(memory);
+    for (std::size_t k = first; k < kPages && k < first + (bytes + page_ - 1) / page_; ++k)
+        held_[k / 64] |= uint64_t{1} << (k % 64);
+}
+
+std::vector<std::pair<unsigned char*, std::size_t>> PageSlab::LockedSpans() const
+{
+    std::vector<std::pair<unsigned char*, std::size_t>> spans;
+    std::size_t first = kPages;  // the span being gathered, from its first locked page given back
     std::size_t last = 0;
-    for (std::size_t w = 0; w < locked_.size(); ++w) {
-        if (locked_[w] == 0) continue;
-        const std::size_t low = w * 64 + static_cast<std::size_t>(std::countr_zero(locked_[w]));
-        const std::size_t high = w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(locked_[w]));
-        if (first == kPages) first = low;
-        last = high;
+    const auto close = [&] {
+        if (first != kPages) spans.emplace_back(base_ + first * page_, (last - first + 1) * page_);
+        first = kPages;
+    };
+    for (std::size_t k = 0; k < kPages; ++k) {
+        if (Bit(held_, k)) {
+            close();
+        } else if (Bit(locked_, k)) {
+            if (first == kPages) first = k;
+            last = k;
+        }
     }
-    if (first == kPages) return {nullptr, 0};
-    return {base_ + first * page_, (last - first + 1) * page_};
+    close();
+    return spans;
 }
 
 void PageSlab::LockedMadeReady()
@@ -56,8 +75,10 @@ void PageSlab::LockedMadeReady()
 
 void PageSlab::GiveBack(const void* memory, bool locked)
 {
-    const auto k = (reinterpret_cast<std::uintptr_t>(memory) - reinterpret_cast<std::uintptr_t>(base_)) / page_;
-    (locked ? locked_ : ready_)[k / 64] |= uint64_t{1} << (k % 64);
+    const std::size_t k = PageOf(memory);
+    const uint64_t bit = uint64_t{1} << (k % 64);
+    held_[k / 64] &= ~bit;
+    (locked ? locked_ : ready_)[k / 64] |= bit;
 }
 
 }  // namespace simhost

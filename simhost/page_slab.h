@@ -1,13 +1,15 @@
 // The bookkeeping of the single pages the host hands out, all from one run of address space: which
-// are free and ready (readable, writable, zero), which were given back locked and wait, and which
-// are in use. Locked pages are made ready together, in one call to the system for the span that
-// holds them all, when no ready page is left; the system calls are the caller's (pages_*.cpp).
+// are free and ready (readable, writable, zero), which were given back locked and wait, which are in
+// use and locked, and which in use. Locked pages given back are made ready together when no ready
+// page is left, in one call to the system for each span that holds them and no page still locked in
+// use; the system calls are the caller's (pages_*.cpp).
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace simhost {
 
@@ -22,9 +24,11 @@ public:
 
     // The lowest ready page, now in use; null when none is ready.
     unsigned char* TakeReady();
-    // The span from the lowest locked page given back to the end of the highest, empty when none
-    // waits.
-    std::pair<unsigned char*, std::size_t> LockedSpan() const;
+    // The pages of bytes from memory, in use, are locked now.
+    void MarkLocked(const void* memory, std::size_t bytes);
+    // The spans to make readable and writable again: each from a locked page given back to the end
+    // of another, with no page still locked in use among them; none when no page waits.
+    std::vector<std::pair<unsigned char*, std::size_t>> LockedSpans() const;
     // Calls each(page) for every locked page given back.
     template <class Each>
     void ForEachLocked(Each each) const
@@ -45,8 +49,11 @@ private:
 
     unsigned char* base_ = nullptr;
     std::size_t page_ = 0;
+    std::size_t PageOf(const void* memory) const;
+
     Bits ready_{};
-    Bits locked_{};
+    Bits locked_{};  // given back locked
+    Bits held_{};    // in use, locked
 };
 
 }  // namespace simhost

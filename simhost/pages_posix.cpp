@@ -1,6 +1,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -31,8 +32,8 @@ void* Map(std::size_t bytes, int protection)
 std::mutex gSlabLock;
 PageSlab gSlab;
 
-// Makes the slab's pages from first to last readable and writable again, in one call; pages among
-// them that already are stay as they are.
+// Makes a span of the slab's pages readable and writable again, in one call; pages among them that
+// already are stay as they are.
 bool Unlock(unsigned char* first, std::size_t bytes) { return mprotect(first, bytes, PROT_READ | PROT_WRITE) == 0; }
 
 }  // namespace
@@ -56,8 +57,10 @@ void* MapPages(std::size_t bytes)
         // With none ready, the locked pages given back are made ready, all in one call; cleared,
         // they read as zeros again, as a page fresh from the system does.
         if (page == nullptr) {
-            const auto [first, span] = gSlab.LockedSpan();
-            if (span > 0 && Unlock(first, span)) {
+            const auto spans = gSlab.LockedSpans();
+            const bool unlocked = std::all_of(spans.begin(), spans.end(),
+                                              [](const auto& span) { return Unlock(span.first, span.second); });
+            if (!spans.empty() && unlocked) {
                 gSlab.ForEachLocked([](unsigned char* locked) { std::memset(locked, 0, PageSize()); });
                 gSlab.LockedMadeReady();
                 page = gSlab.TakeReady();
@@ -68,7 +71,13 @@ void* MapPages(std::size_t bytes)
     return Map(bytes, PROT_READ | PROT_WRITE);
 }
 
-bool LockPages(void* pages, std::size_t bytes) { return mprotect(pages, PagesFor(bytes), PROT_NONE) == 0; }
+bool LockPages(void* pages, std::size_t bytes)
+{
+    if (mprotect(pages, PagesFor(bytes), PROT_NONE) != 0) return false;
+    const std::lock_guard<std::mutex> hold(gSlabLock);
+    if (gSlab.Holds(pages)) gSlab.MarkLocked(pages, PagesFor(bytes));
+    return true;
+}
 
 void UnmapPages(void* pages, std::size_t bytes, bool locked)
 {

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -62,8 +63,11 @@ void* MapPages(std::size_t bytes)
         // With none ready, the locked pages given back are committed again, all in one call: they
         // read as zeros, and the pages among them still committed stay as they are.
         if (page == nullptr) {
-            const auto [first, span] = gSlab.LockedSpan();
-            if (span > 0 && VirtualAlloc(first, span, MEM_COMMIT, PAGE_READWRITE) != nullptr) {
+            const auto spans = gSlab.LockedSpans();
+            const bool committed = std::all_of(spans.begin(), spans.end(), [](const auto& span) {
+                return VirtualAlloc(span.first, span.second, MEM_COMMIT, PAGE_READWRITE) != nullptr;
+            });
+            if (!spans.empty() && committed) {
                 gSlab.ForEachLocked([](unsigned char*) { gCommitted.fetch_add(PageSize()); });
                 gSlab.LockedMadeReady();
                 page = gSlab.TakeReady();
@@ -80,6 +84,8 @@ bool LockPages(void* pages, std::size_t bytes)
 {
     if (VirtualFree(pages, PagesFor(bytes), MEM_DECOMMIT) == 0) return false;
     gCommitted.fetch_sub(PagesFor(bytes));
+    const std::lock_guard<std::mutex> hold(gSlabLock);
+    if (gSlab.Holds(pages)) gSlab.MarkLocked(pages, PagesFor(bytes));
     return true;
 }
 

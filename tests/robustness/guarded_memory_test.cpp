@@ -44,7 +44,8 @@ TEST(GuardedMemory, MemoryTakenBackIsNamedWhileKeptAndTheOldestGoesAtTheBound)
 }
 
 // The slab's bookkeeping on memory of the test's: pages go out lowest first; a page given back
-// locked waits until no ready page is left, and then the span of the locked ones is made ready at once.
+// locked waits until no ready page is left, and then the locked ones are made ready together, in
+// spans that leave out every page still locked in use.
 TEST(GuardedMemory, ASlabHandsOutReadyPagesFirstAndTheLockedOnesTogetherOnceNoneIsLeft)
 {
     constexpr std::size_t kPage = 64;
@@ -53,22 +54,24 @@ TEST(GuardedMemory, ASlabHandsOutReadyPagesFirstAndTheLockedOnesTogetherOnceNone
     slab.Start(memory.data(), kPage);
     for (std::size_t k = 0; k < simhost::PageSlab::kPages; ++k) ASSERT_EQ(slab.TakeReady(), memory.data() + k * kPage);
     EXPECT_EQ(slab.TakeReady(), nullptr);
-    EXPECT_EQ(slab.LockedSpan().second, 0u);
+    EXPECT_TRUE(slab.LockedSpans().empty());
     unsigned char* page = memory.data();
+    slab.MarkLocked(page + 300 * kPage, kPage);
     slab.GiveBack(page + 700 * kPage, true);
     slab.GiveBack(page + 5 * kPage, true);
+    slab.GiveBack(page + 8 * kPage, true);
     slab.GiveBack(page + 9 * kPage, false);
     EXPECT_EQ(slab.TakeReady(), page + 9 * kPage);
     EXPECT_EQ(slab.TakeReady(), nullptr);
-    const auto [first, span] = slab.LockedSpan();
-    EXPECT_EQ(first, page + 5 * kPage);
-    EXPECT_EQ(span, 696 * kPage);
+    using Spans = std::vector<std::pair<unsigned char*, std::size_t>>;
+    EXPECT_EQ(slab.LockedSpans(), (Spans{{page + 5 * kPage, 4 * kPage}, {page + 700 * kPage, kPage}}));
     std::vector<unsigned char*> locked;
     slab.ForEachLocked([&](unsigned char* at) { locked.push_back(at); });
-    EXPECT_EQ(locked, (std::vector<unsigned char*>{page + 5 * kPage, page + 700 * kPage}));
+    EXPECT_EQ(locked, (std::vector<unsigned char*>{page + 5 * kPage, page + 8 * kPage, page + 700 * kPage}));
     slab.LockedMadeReady();
-    EXPECT_EQ(slab.LockedSpan().second, 0u);
+    EXPECT_TRUE(slab.LockedSpans().empty());
     EXPECT_EQ(slab.TakeReady(), page + 5 * kPage);
+    EXPECT_EQ(slab.TakeReady(), page + 8 * kPage);
     EXPECT_EQ(slab.TakeReady(), page + 700 * kPage);
     EXPECT_EQ(slab.TakeReady(), nullptr);
     EXPECT_FALSE(slab.Holds(page + memory.size()));
