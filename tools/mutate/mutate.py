@@ -732,8 +732,14 @@ class Worker:
             cmd = ["ctest", "--test-dir", self.build, "-R", "^memcheck\\."]
             limit = a.memcheck_timeout
         else:
+            # A mutant is killed by its first failing test, so the run stops there; without the
+            # times of the last run, CTest starts the tests in their order, the quick unit tests
+            # first, instead of the slowest.
+            cost = os.path.join(self.build, "Testing", "Temporary", "CTestCostData.txt")
+            if os.path.exists(cost):
+                os.remove(cost)
             cmd = ["ctest", "--test-dir", self.build, "-j", str(a.ctest_jobs), "-E", "^memcheck\\.",
-                   "--timeout", str(a.test_timeout)]
+                   "--timeout", str(a.test_timeout), "--stop-on-failure"]
             limit = a.suite_timeout
         rc, out, secs, to = run_cmd(cmd, self.dir, limit, env=preset_test_env(self.args.project, self.args.preset))
         m = re.search(r"(\d+)% tests passed, (\d+) tests failed out of (\d+)", out)
