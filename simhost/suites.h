@@ -64,13 +64,11 @@ Suite Placeholders()
     constexpr std::size_t kPositions = sizeof(Suite) / sizeof(SuiteSlot);
     static_assert(kPositions * sizeof(SuiteSlot) == sizeof(Suite), "a suite is a table of functions");
     Suite suite;
-    [&suite]<std::size_t... Position>(std::index_sequence<Position...>)
-    {
+    [&suite]<std::size_t... Position>(std::index_sequence<Position...>) {
         const SuiteSlot slots[] = {std::bit_cast<SuiteSlot>(&PlaceholderAt<Table, Position>)...};
         std::memcpy(&suite, slots, sizeof suite);
         for (SuiteSlot slot : slots) NotePlaceholder(slot);
-    }
-    (std::make_index_sequence<kPositions>{});
+    }(std::make_index_sequence<kPositions>{});
     return suite;
 }
 

@@ -21,7 +21,7 @@ namespace {
 std::string SuiteDetail(const char* name, int32_t version)
 {
     char number[16];
-    const auto end = std::to_chars(number, number + sizeof number, version).ptr;
+    char* const end = std::to_chars(number, number + sizeof number, version).ptr;
     const std::string_view shown = name != nullptr ? name : "(null)";
     std::string detail;
     detail.reserve(shown.size() + 1 + static_cast<std::size_t>(end - number));
