@@ -73,14 +73,19 @@ public:
             }
             std::array<uint32_t, 6> wanted = b.matrix;
             for (int k = 0; k < 4; ++k) wanted[static_cast<std::size_t>(k)] = std::bit_cast<uint32_t>(row[k]);
-            if (eligible && a.matrix != b.matrix && a.matrix != wanted) {
+            // A matrix written with the values it already held (a wrong row written again) was written.
+            const std::string path = node.id + "/path";
+            const bool written = std::any_of(calls_.begin(), calls_.end(), [&path](const simhost::Call& call) {
+                return call.operation == Function("SetTextMatrix") && call.result == 0 && call.detail == path;
+            });
+            if (eligible && (a.matrix != b.matrix || written) && a.matrix != wanted) {
                 Add("command-matrix", "wrote " + MatrixText(a.matrix) + " into the text path of " + name +
                                           ", which read " + MatrixText(b.matrix) + ": angle item " +
                                           std::to_string(sent_.place) + " writes " + MatrixText(wanted));
             }
             if (sent_.result != 0) continue;
             // A matrix written with other values is command-matrix's; one left as it read was not oriented.
-            const bool unoriented = a.matrix == b.matrix && a.matrix != wanted;
+            const bool unoriented = a.matrix == b.matrix && a.matrix != wanted && !written;
             if (eligible && whole && (unoriented || !a.selected)) {
                 Add("command-selection", std::string("returned 0 but ") +
                                              (unoriented ? "did not orient " + name : "left " + name + " deselected") +

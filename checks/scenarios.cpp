@@ -56,7 +56,12 @@ void ChooseAgainAndAgain(Session& session)
             for (simhost::ArtNode* node : session.host().document().Objects()) node->selected = true;
             session.Choose(items.front());
             session.ForgetChecked();
-            if ((k - kWarmUp) % kHalf == 0 && k >= kWarmUp) read.push_back(HeapInUse());
+            if ((k - kWarmUp) % kHalf == 0 && k >= kWarmUp) {
+                // Less what the checker's own findings hold.
+                const std::optional<std::size_t> now = HeapInUse();
+                const std::size_t own = session.FindingBytes();
+                read.push_back(now ? std::optional<std::size_t>(*now > own ? *now - own : 0) : std::nullopt);
+            }
         }
         const auto grew = [&](std::size_t from) {
             const std::optional<std::size_t>& before = read[from];

@@ -126,6 +126,18 @@ HostError Session::Choose(simhost::MenuItem* item)
 
 std::vector<simhost::MenuItem*> Session::CommandItems() { return checks::CommandItems(host_); }
 
+std::size_t Session::FindingBytes() const
+{
+    // A string longer than its own room takes a block of its own, with the allocator's word or two.
+    const auto held = [](const std::string& text) {
+        return text.capacity() > std::string().capacity() ? text.capacity() + 1 + 2 * sizeof(void*) : 0;
+    };
+    std::size_t bytes = findings_.capacity() * sizeof(Finding);
+    for (const Finding& finding : findings_)
+        bytes += held(finding.rule) + held(finding.message) + held(finding.call) + held(finding.text);
+    return bytes;
+}
+
 void Session::ForgetChecked()
 {
     host_.log().Clear();

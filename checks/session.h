@@ -49,6 +49,9 @@ public:
     // Forgets what the host recorded of the messages checked so far, its calls, alerts and dialogs
     // shown, which would otherwise grow the host's memory with every message of a long run.
     void ForgetChecked();
+    // About how much of the heap the findings so far hold: the checker's own memory, which grows with
+    // a module that breaks a rule at every message, not the module's.
+    std::size_t FindingBytes() const;
 
     // The items the module added that carry out a command (not the ones a submenu hangs from), in
     // the order they were added.

@@ -243,6 +243,10 @@ FAULTS = [
 UNTRUE = [
     # Its text path written with other values is oriented, wrongly: command-matrix says so.
     ("moves_text", "1", "every-item", "command-selection", "did not orient"),
+    # Nor is one that writes the same wrong row again, command after command; and the findings the
+    # checker keeps of it, two a message, are not the module's heap.
+    ("nan_matrix", "1", "repeated", "command-selection", "did not orient"),
+    ("nan_matrix", "1", "repeated", "heap-growth", ""),
     # An "SP Access" message holds no suite, so it owes no alert for a failed acquisition.
     ("access_acquires", "3", "unknown/fail-twice", "acquire-alert", ""),
     # Shutdown's own acquisition of the blocks suite follows the list's, the extra one before it.
