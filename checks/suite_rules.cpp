@@ -40,12 +40,9 @@ public:
                     CallText(call));
                 return;
             }
-            if (call.result != 0) {
-                if (alertsHeld) ExpectAlert(c, call);
-                AfterFailedAcquisition(c);
-                return;
-            }
-            if (call.nullTable) {
+            // A null table given back is a failure with kNullSuiteTable, shown as any other.
+            if (call.result != 0 || call.nullTable) {
+                if (alertsHeld) ExpectAlert(c, call, call.result != 0 ? call.result : kNullSuiteTable);
                 AfterFailedAcquisition(c);
                 return;
             }
@@ -167,22 +164,21 @@ public:
                                    " once more for itself after the message's own acquisition");
     }
 
-    void ExpectAlert(std::size_t at, const simhost::Call& failed)
+    void ExpectAlert(std::size_t at, const simhost::Call& failed, HostError code)
     {
-        if (failed.result == kSilentFailure || failed.result == kStopFailure) {
+        if (code == kSilentFailure || code == kStopFailure) {
             for (std::size_t c = at + 1; c < calls_.size(); ++c) {
                 if (calls_[c].operation != "ErrorAlert") continue;
                 Add("acquire-alert",
                     "showed the alert \"" + calls_[c].detail + "\" for the failed " + CallText(failed) +
                         ", though a silent code is shown by nothing",
-                    CallText(calls_[c]), failed.result);
+                    CallText(calls_[c]), code);
                 return;
             }
             return;
         }
         const std::size_t space = failed.detail.rfind(' ');
-        const std::string wanted = "Error: " + std::to_string(failed.result) +
-                                   ", suite: " + failed.detail.substr(0, space) +
+        const std::string wanted = "Error: " + std::to_string(code) + ", suite: " + failed.detail.substr(0, space) +
                                    ", version: " + failed.detail.substr(space + 1) + "!";
         for (std::size_t c = at + 1; c < calls_.size(); ++c) {
             if (calls_[c].operation != Function("ErrorAlert")) continue;
@@ -190,13 +186,13 @@ public:
                 Add("acquire-alert",
                     "showed the alert \"" + calls_[c].detail + "\" for the failed " + CallText(failed) +
                         ", where the contract's words are \"" + wanted + "\"",
-                    CallText(calls_[c]), failed.result);
+                    CallText(calls_[c]), code);
             return;
         }
         Add("acquire-alert",
             "showed no alert for the failed " + CallText(failed) + ", though it held the alerts suite: \"" + wanted +
                 "\"",
-            CallText(failed), failed.result);
+            CallText(failed), code);
     }
 };
 

@@ -250,10 +250,13 @@ static HostError Acquire(const BasicSuite* basic, PluginRef self)
         }
         if (result != 0) {
 #if defined(FAULT_ALERT_SILENT)
-            if (holds[kRowADMBasic] > 0 && result != kNullSuiteTable) {  // the fault: silent codes too
-#else
+            if (holds[kRowADMBasic] > 0) {  // the fault: silent codes too
+#elif defined(FAULT_NULL_TABLE_SILENT)
+            // The fault: a null table, a failure with kNullSuiteTable, shown by nothing.
             if (holds[kRowADMBasic] > 0 && result != kNullSuiteTable && result != kSilentFailure &&
                 result != kStopFailure) {
+#else
+            if (holds[kRowADMBasic] > 0 && result != kSilentFailure && result != kStopFailure) {
 #endif
                 char text[256];
 #if defined(FAULT_ALERT_TEXT)

@@ -184,6 +184,11 @@ FAULTS = [
     ("null_table_kept", "3", [], [("sequence/hostile:null-table", "null-table",
                                    "SP Interface/Startup did not give ADM Icon Suite 1 back at once, though its "
                                    "acquisition answered a null table")]),
+    # A null table given back is a failure with kNullSuiteTable, which the alert shows.
+    ("null_table_silent", "3", [], [("sequence/hostile:null-table", "acquire-alert",
+                                     "SP Interface/Startup showed no alert for the failed AcquireSuite ADM Icon "
+                                     'Suite 1, though it held the alerts suite: "Error: 1398098239, suite: ADM Icon '
+                                     'Suite, version: 1!"')]),
     ("acquires_after_failure", "2", [], [("start/fail-once:-108", "acquire-failure",
                                           "SP Interface/Startup called AcquireSuite SP Access Suite 3 after AcquireSuite "
                                           "SP Blocks Suite 2 failed")]),
