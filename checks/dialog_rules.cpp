@@ -245,6 +245,18 @@ private:
         if (code && textOf(kCodeItem) != *code && !passed(*code))
             Add("error-texts", "showed the code's text " + Quoted(textOf(kCodeItem)) + " in the Error dialog for " +
                                    CodeText(sent_.result) + ", where the contract's text is " + Quoted(*code));
+        // The message's text is set first, then the code's.
+        const auto setAt = [this](const std::string& text) {
+            return std::find_if(dialogs_.calls.begin(), dialogs_.calls.end(), [&text](const simhost::Call& call) {
+                return call.operation == "SetText" && call.result == 0 && call.detail == text;
+            });
+        };
+        const std::string shownMessage = textOf(kMessageItem);
+        const std::string shownCode = textOf(kCodeItem);
+        if (shownMessage != shownCode && setAt(shownCode) < setAt(shownMessage))
+            Add("error-texts", "set the code's text " + Quoted(shownCode) + " in the Error dialog for " +
+                                   CodeText(sent_.result) + " before its message " + Quoted(shownMessage) +
+                                   ": the dialog's init sets the message item, then the code item");
     }
 
     const simhost::Host& host_;

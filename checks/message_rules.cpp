@@ -60,6 +60,7 @@ public:
     void Run()
     {
         Result();
+        Recognition();
         CheckAcquisitions(*this);
         CheckReleases(*this);
         FailureShown();
@@ -116,6 +117,65 @@ private:
                                  : CallText(*cause) + " failed with " + CodeText(cause->result) +
                                        " and its failure is the message's result";
         Add("result", std::move(text), CallText(*cause), expected);
+    }
+
+    // The comparisons that recognise the message, in the contract's order: the caller against "SP
+    // Access" before any suite is acquired; for that caller its selectors, up to the first equal
+    // one; for any other, once the suites are acquired, "SP Interface", then "AI Menu", then the
+    // equal caller's selectors in the list's order, each up to the first equal one. The host's own
+    // IsEqual says which are equal; the first comparison out of place is the finding.
+    void Recognition()
+    {
+        if (host_.Sent().empty()) return;
+        const std::string& caller = host_.Sent().back().caller;
+        const std::string& selector = host_.Sent().back().selector;
+        std::vector<std::string> wanted;
+        const auto compare = [&](const std::string& a, std::string_view b) {
+            wanted.push_back(a + " == " + std::string(b));
+            return host_.SameStrings(a.c_str(), std::string(b).c_str());
+        };
+        const auto selectors = [&](std::string_view of) {
+            for (const ContractMessage& row : kMessages) {
+                if (row.caller == of && compare(selector, row.selector)) return;
+            }
+        };
+        const bool access = compare(caller, kSPAccessCaller);
+        if (access) {
+            selectors(kSPAccessCaller);
+        } else if (!AcquisitionFailed()) {
+            for (std::string_view of : {std::string_view(kSPInterfaceCaller), std::string_view(kAIMenuCaller)}) {
+                if (compare(caller, of)) {
+                    selectors(of);
+                    break;
+                }
+            }
+        }
+        // The first comparison comes before any acquisition; for any caller but "SP Access", the
+        // others after the list's last suite is acquired.
+        std::size_t acquired = 0;
+        std::size_t made = 0;
+        for (const simhost::Call& call : calls_) {
+            if (call.operation == Function("AcquireSuite")) ++acquired;
+            if (call.operation != Function("IsEqual")) continue;
+            std::string text = "called IsEqual " + call.detail;
+            if (made >= wanted.size() || call.detail != wanted[made]) {
+                text += " as comparison " + std::to_string(made + 1) + ", where ";
+                text += made < wanted.size() ? "the contract's order has " + wanted[made]
+                        : access             ? "the contract's order has no more"
+                                             : "the contract's order has no more once the suites' acquisition failed";
+            } else if (made == 0 && acquired > 0) {
+                text += " after acquiring a suite: the caller is compared with \"" + std::string(kSPAccessCaller) +
+                        "\" first, before any suite is acquired";
+            } else if (made > 0 && !access && acquired < kSuiteCount) {
+                text += " before the suites were acquired: only the comparison with \"" +
+                        std::string(kSPAccessCaller) + "\" comes before the acquisition, the others after it";
+            } else {
+                ++made;
+                continue;
+            }
+            Add("is-equal-order", std::move(text), CallText(call));
+            return;
+        }
     }
 
     void Globals()

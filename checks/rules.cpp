@@ -54,6 +54,10 @@ const std::vector<Rule>& Rules()
          "Caller kSPAccessCaller: the plug-in holds no suite and shows no dialog."},
         {"is-equal", "IsEqual's first string is the caller or the selector the host passed.", "suites.h",
          "a is always the string the host passed to PluginMain (its caller or selector)"},
+        {"is-equal-order",
+         "A message is recognised by IsEqual in the contract's order: the caller with \"SP Access\" before any "
+         "suite is acquired, the other comparisons after the suites are, each list up to its first equal string.",
+         "suites.h", "to recognise the message, in this order"},
         {"suite-unheld", "No suite is released that is not held.", "suites.h",
          "at its end, once for each successful acquisition"},
         {"block-free", "Shutdown frees every block the module allocated.", "messages.h",

@@ -207,10 +207,17 @@ const std::vector<HostileAnswer>& HostileAnswers()
          [](Host& host) { host.behaviour().moveSelectionArrays = true; }},
         {"failing-selection", "a failing selection query that hands out a handle",
          [](Host& host) { host.behaviour().selectionFailure = HostError{-108}; }},
+        // The number texts of a failure's code, in the Error dialog of the first command.
         {"long-number", "number text of 255 characters",
-         [](Host& host) { host.behaviour().numberText = std::string(255, '9'); }},
+         [](Host& host) {
+             host.behaviour().numberText = std::string(255, '9');
+             host.faults().FailNth("GetSelectedArt", 1, HostError{-108});
+         }},
         {"number-leftovers", "number text followed by leftover bytes",
-         [](Host& host) { host.behaviour().numberTextLeftovers = true; }},
+         [](Host& host) {
+             host.behaviour().numberTextLeftovers = true;
+             host.faults().FailNth("GetSelectedArt", 1, HostError{-108});
+         }},
         {"null-table", "success with a null suite table",
          [](Host& host) { host.behaviour().nullSuite = kADMIconSuite; }},
         // Failures whose lookup takes the paths a plain failure does not: a four-character code

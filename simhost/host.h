@@ -181,6 +181,9 @@ public:
     // Looks at the guard past every block and selection array handed out; a broken one is a
     // violation, found at where (a call's name).
     void CheckGuards(const std::string& where);
+    // Whether IsEqual answers equal for the two strings: never for a null, and with the case of
+    // ASCII letters ignored when the host's strings are its callers and selectors in lower case.
+    bool SameStrings(const char* a, const char* b) const;
     // Whether text is the caller or the selector the host passed with the message being sent.
     bool IsSentString(const char* text) const
     {

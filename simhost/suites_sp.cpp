@@ -94,9 +94,7 @@ int32_t HOSTCALL IsEqual(const char* a, const char* b)
         host.ledger().Violation("is-equal",
                                 "passed IsEqual a first string that is not the caller or the selector the host passed "
                                 "to PluginMain");
-    if (a == nullptr || b == nullptr) return 0;
-    if (host.behaviour().caseBlindStrings) return SameButCase(a, b) ? 1 : 0;
-    return std::strcmp(a, b) == 0 ? 1 : 0;
+    return host.SameStrings(a, b) ? 1 : 0;
 }
 
 HostError HOSTCALL AllocateBlock(size_t size, const char* debugName, void** block)
@@ -188,6 +186,13 @@ constexpr BasicSuite kBasic = [] {
 }();
 
 }  // namespace
+
+bool Host::SameStrings(const char* a, const char* b) const
+{
+    if (a == nullptr || b == nullptr) return false;
+    if (behaviour_.caseBlindStrings) return SameButCase(a, b);
+    return std::strcmp(a, b) == 0;
+}
 
 HostError PlaceholderCalled(const char* table, std::size_t position) noexcept
 {

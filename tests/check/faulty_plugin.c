@@ -122,8 +122,11 @@ static HostError HOSTCALL ErrorInit(DialogRef dialog)
 {
     items->SetNotifyProc(dialogs->GetItem(dialog, kOkItem), PassOn);
     const ErrorTexts* texts = (const ErrorTexts*)dialogs->GetUserData(dialog);
+#if defined(FAULT_CODE_TEXT_FIRST)
+    items->SetText(dialogs->GetItem(dialog, kCodeItem), texts->code);  // the fault: the code's text first
+#endif
     items->SetText(dialogs->GetItem(dialog, kMessageItem), texts->message);
-#if !defined(FAULT_NO_CODE_TEXT)
+#if !defined(FAULT_NO_CODE_TEXT) && !defined(FAULT_CODE_TEXT_FIRST)
     items->SetText(dialogs->GetItem(dialog, kCodeItem), texts->code);
 #endif
     return 0;
@@ -168,7 +171,11 @@ static void CodeText(HostError code, char* text)
         unsigned char number[kCountedStringBufferSize];
         memset(number, 0, sizeof number);
         if (holds[kRowUser] > 0) user->RealToString((float)code, 0, number);
+#if defined(FAULT_CODE_TEXT_CSTRING)
+        memcpy(text, number + 1, 15);  // the fault: read up to a zero byte, not the length byte's count
+#else
         memcpy(text, number + 1, number[0] < 15 ? number[0] : 15);
+#endif
         return;
     }
     for (int i = 0; i < 4; ++i) text[i] = (char)((uint32_t)code >> (8 * i));
@@ -747,10 +754,12 @@ FAULTY_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* sele
 #if defined(FAULT_ACCESS_ACQUIRES)
         if (Acquire(basic, record->self) == 0) Release(basic, kRowCount);
 #endif
+        // Its selectors up to the first equal one.
+        if (basic->IsEqual(selector, kUnloadSelector)) {
 #if !defined(FAULT_UNLOAD_WRITES_NOTHING)
-        if (basic->IsEqual(selector, kUnloadSelector)) record->globals = globals;
+            record->globals = globals;
 #endif
-        if (basic->IsEqual(selector, kReloadSelector)) {
+        } else if (basic->IsEqual(selector, kReloadSelector)) {
             // Loaded anew: the module holds no suite.
 #if !defined(FAULT_LOSES_GLOBALS)
             globals = (Globals*)record->globals;
@@ -759,10 +768,6 @@ FAULTY_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* sele
         }
         return 0;
     }
-    // Startup is the first message after a load, when the module holds no suite: what it counted
-    // before belongs to an earlier load (a loader may keep a module's memory from one to the next).
-    if (basic->IsEqual(caller, kSPInterfaceCaller) && basic->IsEqual(selector, kStartupSelector))
-        memset(holds, 0, sizeof holds);
 #if defined(FAULT_UPDATE_ACQUIRES_PART)
     // The fault: "AI Update", which has nothing to do, acquires only the list's first two suites.
     if (basic->IsEqual(caller, kAIMenuCaller) && basic->IsEqual(selector, kMenuUpdateSelector)) {
@@ -774,15 +779,26 @@ FAULTY_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* sele
         return 0;
     }
 #endif
+#if defined(FAULT_RECOGNISES_FIRST)
+    (void)basic->IsEqual(caller, kSPInterfaceCaller);  // the fault: the caller compared before the acquisition
+#endif
     HostError result = Acquire(basic, record->self);
     if (result != 0) return result;
+    bool ended = false;  // a Shutdown that freed the block: the module's life is over
+    // The message is recognised once the suites are held: its caller, then the caller's selectors in
+    // the contract's order, each up to the first equal one.
     if (basic->IsEqual(caller, kSPInterfaceCaller)) {
         if (basic->IsEqual(selector, kStartupSelector)) {
+            // Startup is the first message after a load: the module holds each suite once, just
+            // acquired, whatever it counted in an earlier load (a loader may keep a module's memory
+            // from one load to the next).
+            for (size_t r = 0; r < kRowCount; ++r) holds[r] = 1;
             result = Startup(record);
-        } else if (basic->IsEqual(selector, kShutdownSelector)) {
-            result = Shutdown(basic, record);
         } else if (basic->IsEqual(selector, kAboutSelector)) {
             result = About(record);
+        } else if (basic->IsEqual(selector, kShutdownSelector)) {
+            result = Shutdown(basic, record);
+            ended = result == 0;
         }
 #if defined(FAULT_UNKNOWN_FAILS)
         else {
@@ -790,23 +806,27 @@ FAULTY_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* sele
         }
 #endif
     } else if (basic->IsEqual(caller, kAIMenuCaller)) {
-        if (basic->IsEqual(selector, kMenuGoSelector)) result = Go((MenuMessage*)message);
+        if (basic->IsEqual(selector, kMenuGoSelector)) {
+            result = Go((MenuMessage*)message);
+        } else if (basic->IsEqual(selector, kMenuUpdateSelector)) {
 #if defined(FAULT_CALLS_A_PLACEHOLDER)
-        // The fault: a position the contract leaves unnamed is called as if it held a function.
-        if (basic->IsEqual(selector, kMenuUpdateSelector)) (void)((HostError(HOSTCALL*)(void))art->reserved8)();
+            // The fault: a position the contract leaves unnamed is called as if it held a function.
+            (void)((HostError(HOSTCALL*)(void))art->reserved8)();
 #endif
 #if defined(FAULT_UPDATE_FAILS)
-        if (basic->IsEqual(selector, kMenuUpdateSelector)) result = -108;
+            result = -108;
 #endif
 #if defined(FAULT_UPDATE_ORIENTS)
-        // The fault: the update of the first angle item carries out its command.
-        MenuMessage* menuMessage = (MenuMessage*)message;
-        if (basic->IsEqual(selector, kMenuUpdateSelector) && globals != NULL &&
-            menuMessage->menuItem == globals->angles[0])
-            result = Command(kAngleRows[0]);
+            // The fault: the update of the first angle item carries out its command.
+            const MenuMessage* menuMessage = (const MenuMessage*)message;
+            if (globals != NULL && menuMessage->menuItem == globals->angles[0]) result = Command(kAngleRows[0]);
 #endif
+        }
     }
     ShowFailure(record->self, result);
     Release(basic, kRowCount);
+    // What a failed release kept is never given back, and the next life begins holding nothing (a
+    // loader may keep a module's memory from one load to the next).
+    if (ended) memset(holds, 0, sizeof holds);
     return result;
 }

@@ -153,6 +153,10 @@ FAULTS = [
                                                            "1297303359 ('MSG?')")]),
     ("init_fails", "1", [], [("about", "dialog-init",
                               'SP Interface/About: the init procedure of "About Dialog" returned -1, not 0')]),
+    ("recognises_first", "1", [], [("start", "is-equal-order",
+                                    "SP Interface/Startup called IsEqual SP Interface == SP Interface before the "
+                                    'suites were acquired: only the comparison with "SP Access" comes before the '
+                                    "acquisition, the others after it")]),
     ("acquires_out_of_order", "1", [], [("start", "acquire-order", "SP Interface/Startup acquired SP Access Suite 3 "
                                                                    "as acquisition 1, where the list has SP Blocks "
                                                                    "Suite")]),
@@ -167,6 +171,13 @@ FAULTS = [
     ("no_code_text", "2", [], [("start/fail-once:-108", "error-texts",
                                 'SP Interface/Startup showed the code\'s text "" in the Error dialog for -108, where '
                                 'the contract\'s text is "-108"')]),
+    ("code_text_first", "2", [], [("start/fail-once:-108", "error-texts",
+                                   'SP Interface/Startup set the code\'s text "-108" in the Error dialog for -108 '
+                                   "before its message")]),
+    # A host that leaves bytes after the counted text shows a module that reads up to a zero byte.
+    ("code_text_cstring", "3", ["--only", "sequence/hostile:number-leftovers"],
+     [("sequence/hostile:number-leftovers", "error-texts",
+       'showed the code\'s text "-108###########" in the Error dialog for -108, where the contract\'s text is "-108"')]),
     ("releases_backwards", "1", [], [("start", "release-order",
                                       "SP Interface/Startup released ADM Item Suite 4 after ADM Icon Suite 1")]),
     ("reads_labels_first", "1", [], [("start", "menu-labels",
