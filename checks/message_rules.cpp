@@ -167,8 +167,8 @@ private:
                 text += " after acquiring a suite: the caller is compared with \"" + std::string(kSPAccessCaller) +
                         "\" first, before any suite is acquired";
             } else if (made > 0 && !access && acquired < kSuiteCount) {
-                text += " before the suites were acquired: only the comparison with \"" +
-                        std::string(kSPAccessCaller) + "\" comes before the acquisition, the others after it";
+                text += " before the suites were acquired: only the comparison with \"" + std::string(kSPAccessCaller) +
+                        "\" comes before the acquisition, the others after it";
             } else {
                 ++made;
                 continue;

@@ -236,6 +236,31 @@ const std::vector<HostileAnswer>& HostileAnswers()
              host.faults().FailNth("GetSelectedArt", 3, HostError{7});
              host.faults().FailNth("StringToReal", 3, HostError{-108});
          }},
+        // The keys the contract gives as examples, each for a failure it must match or must not: a
+        // number key of 16 bits and more, a number of 32 bits and more (no int32 holds it, so its
+        // low 16 bits match nothing), keys of three and five characters.
+        {"error-keys", "failures looked up by keys beyond 16 bits and of three and five characters",
+         [](Host& host) {
+             host.ReplaceList(kErrorMessageList,
+                              {"", "40000", "Beyond 16 bits.", "4294967040", "Beyond 32 bits.", "10000000000",
+                               "Far beyond.", "!DA", "Three characters.", "!DABX", "Five characters.", "7", "Last."});
+             const HostError codes[] = {40000, -256, -7168, 0x00414421, 0x42414421};
+             int nth = 0;
+             for (HostError code : codes) host.faults().FailNth("GetSelectedArt", ++nth, code);
+         }},
+        // A list of as many keys as the lookup reads: a failure matched by the last key, one matched
+        // by none.
+        {"long-error-list", "failures looked up in an error list of every key the lookup reads",
+         [](Host& host) {
+             std::vector<std::string> list = {""};
+             for (int32_t index = 1; index <= kLastErrorKeyIndex + 1; ++index)
+                 list.push_back(index % 2 == 1 ? "k" + std::to_string(index)
+                                               : "Message " + std::to_string(index) + ".");
+             list[kLastErrorKeyIndex] = "MRAP";
+             host.ReplaceList(kErrorMessageList, std::move(list));
+             host.faults().FailNth("GetSelectedArt", 1, simhost::kBadParameter);
+             host.faults().FailNth("GetSelectedArt", 2, HostError{-108});
+         }},
         // Not the host's answer but its document: texts placed where a command that does not keep
         // tx and ty bit for bit shows it (a fraction, a negative zero, infinities, NaN).
         {"untidy-translations", "texts at translations that are fractions, infinities and NaN",

@@ -126,8 +126,11 @@ void Host::Record(const char* operation, std::string detail, HostError result, b
 std::string Host::CallPlace() const
 {
     const std::size_t message = sent_.size();
-    const auto calls = std::count_if(log_.Calls().begin(), log_.Calls().end(),
-                                     [message](const Call& call) { return call.message == message; });
+    // The log holds the calls in the order of their messages: those of this one are its last.
+    const std::vector<Call>& log = log_.Calls();
+    const auto first =
+        std::partition_point(log.begin(), log.end(), [message](const Call& call) { return call.message < message; });
+    const auto calls = log.end() - first;
     std::string place = "call " + std::to_string(calls);
     if (message > 0) place += " of " + sent_.back().caller + "/" + sent_.back().selector;
     return place;

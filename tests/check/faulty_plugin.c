@@ -146,11 +146,21 @@ static bool KeyMatches(const char* key, HostError code)
         // Without the number conversions held, the key reads as 0.
         float value = 0.0f;
         if (holds[kRowUser] == 0 || user->StringToReal(counted, &value) != 0) value = 0.0f;
+#if defined(FAULT_KEY_HUGE_WRAPS)
+        // The fault: a key up to 32 bits unsigned still matches by its low 16 bits.
+        if (value >= 2147483648.0f && value < 4294967296.0f)
+            return (HostError)(int16_t)(uint16_t)(uint32_t)value == code;
+#endif
         if (value != value || value < -2147483648.0f || value >= 2147483648.0f) return false;
         int32_t whole = (int32_t)value;
+#if !defined(FAULT_KEY_NO_WIDE_MATCH)  // the fault: a key matches by its low 16 bits only
         if (whole == code && whole >= -65536 && whole <= 65535) return true;
+#endif
         return (HostError)(int16_t)(uint16_t)(uint32_t)whole == code;
     }
+#if defined(FAULT_KEY_SHORT_NOMATCH)
+    if (length != 4) return false;  // the fault: a key of other than four characters matches nothing
+#endif
     uint32_t read = 0;
 #if defined(FAULT_KEY_FIRST_CHAR_HIGH)
     // The fault: a four-character key read as codes are named, its first character most significant.
@@ -193,7 +203,11 @@ static void ShowFailure(PluginRef self, HostError code)
     if (code == 0 || code == kSilentFailure || code == kStopFailure) return;
     if (holds[kRowADMBasic] == 0 || holds[kRowADMDialog] == 0 || holds[kRowADMItem] == 0) return;
     int32_t message = 0;
+#if defined(FAULT_LOOKUP_LIMIT_OFF)
+    for (int32_t index = 1; index < kLastErrorKeyIndex; index += 2) {  // the fault: the last key is never read
+#else
     for (int32_t index = 1; index <= kLastErrorKeyIndex; index += 2) {
+#endif
         char key[kIndexStringBufferSize];
         memset(key, 0, sizeof key);
         if (adm->GetIndexString(self, kErrorMessageList, index, key, kCountedStringMax) != 0) break;

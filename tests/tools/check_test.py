@@ -250,6 +250,20 @@ FAULTS = [
     ("key_first_char_high", "3", ["--only", "sequence/hostile:error-codes"],
      [("sequence/hostile:error-codes", "error-lookup",
        "read string 3 of list 16050 with maxLength 255 for 1346458189 ('PARM'), where the lookup reads message 2")]),
+    # The contract's example keys, each matched as it says, or not at all.
+    ("key_no_wide_match", "3", ["--only", "sequence/hostile:error-keys"],
+     [("sequence/hostile:error-keys", "error-lookup",
+       "read string 3 of list 16050 with maxLength 255 for 40000, where the lookup reads message 2")]),
+    ("key_huge_wraps", "3", ["--only", "sequence/hostile:error-keys"],
+     [("sequence/hostile:error-keys", "error-lookup",
+       "read string 4 of list 16050 with maxLength 256 for -256, where the lookup reads key 5")]),
+    ("key_short_nomatch", "3", ["--only", "sequence/hostile:error-keys"],
+     [("sequence/hostile:error-keys", "error-lookup",
+       "read string 9 of list 16050 with maxLength 255 for 4277281, where the lookup reads message 8")]),
+    ("lookup_limit_off", "3", ["--only", "sequence/hostile:long-error-list"],
+     [("sequence/hostile:long-error-list", "error-lookup",
+       "read string 32764 of list 16050 with maxLength 256 for 1346458189 ('PARM'), where the lookup reads key "
+       "32765")]),
     ("label_not_cleared", "3", ["--only", "sequence/hostile:unwritten-strings"],
      [("sequence/hostile:unwritten-strings", "menu-items", 'SP Interface/Startup added angle item 1 as "xxxx')]),
 ]
