@@ -253,7 +253,8 @@ private:
         };
         const std::string shownMessage = textOf(kMessageItem);
         const std::string shownCode = textOf(kCodeItem);
-        if (shownMessage != shownCode && setAt(shownCode) < setAt(shownMessage))
+        const auto messageSet = setAt(shownMessage);
+        if (shownMessage != shownCode && messageSet != dialogs_.calls.end() && setAt(shownCode) < messageSet)
             Add("error-texts", "set the code's text " + Quoted(shownCode) + " in the Error dialog for " +
                                    CodeText(sent_.result) + " before its message " + Quoted(shownMessage) +
                                    ": the dialog's init sets the message item, then the code item");

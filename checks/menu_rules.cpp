@@ -58,9 +58,29 @@ public:
         }
     }
 
+    // A menu call the host refuses with no fault injected names what is not there: a group not
+    // made yet, an item not added.
+    void MenuRefused()
+    {
+        static constexpr std::string_view kMenuCalls[] = {Function("AddMenuItem"), Function("AddMenuGroupAsSubMenu"),
+                                                          Function("UpdateMenuItemAutomatically")};
+        for (const simhost::Call& call : calls_) {
+            if (call.result == 0 || call.injected || !OneOf(call.operation, kMenuCalls)) continue;
+            Add("menu-items",
+                "called " + CallText(call) + ", which failed with " + CodeText(call.result) +
+                    " though no fault was made: the host refused what it passed. It adds the item \"Slewline\" to "
+                    "\"" +
+                    simhost::MenuBar::kHostGroup +
+                    "\", then makes the group \"Slewline\" its submenu, then adds the angle items to that group",
+                CallText(call), call.result);
+            return;
+        }
+    }
+
     void Menu()
     {
         MenuLabels();
+        MenuRefused();
         std::vector<simhost::MenuItem*> items = ItemsAdded(host_);
         items.erase(items.begin(),
                     items.begin() + static_cast<std::ptrdiff_t>(std::min(before_.menuItems, items.size())));

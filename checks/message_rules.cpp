@@ -127,8 +127,8 @@ private:
     void Recognition()
     {
         if (host_.Sent().empty()) return;
-        const std::string& caller = host_.Sent().back().caller;
-        const std::string& selector = host_.Sent().back().selector;
+        const std::string& caller = host_.Sent().back().passedCaller;
+        const std::string& selector = host_.Sent().back().passedSelector;
         std::vector<std::string> wanted;
         const auto compare = [&](const std::string& a, std::string_view b) {
             wanted.push_back(a + " == " + std::string(b));

@@ -132,7 +132,9 @@ const std::vector<Rule>& Rules()
         {"art-unchanged", "Messages other than AI Go for an angle item change no art.", "messages.h",
          "No message but \"AI Go\" for one of the plug-in's angle items changes the document."},
         {"about-dialog", "About runs the About dialog.", "messages.h", "runs the About dialog (Modal); returns 0"},
-        {"menu-items", "Startup adds the \"Slewline\" item, its submenu and one item per label of the angle list.",
+        {"menu-items",
+         "Startup adds the \"Slewline\" item, then its submenu, then one item per label of the angle list into it, "
+         "each call naming only what is there.",
          "suites.h",
          "once for the \"Slewline\" item in the host's group \"Type Plugins2\", then once per angle item in the "
          "group \"Slewline\": kAngleItemCount of them, in menu order"},

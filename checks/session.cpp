@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "checks/message_check.h"
 #include "checks/message_rules.h"
 #include "simhost/host_codes.h"
 #include "simhost/menus.h"
@@ -20,6 +21,7 @@ HostError Session::Checked(const std::string& caller, const std::string& selecto
     SentMessage sent;
     sent.kind = KindOf(caller, selector);
     sent.name = caller + "/" + selector;
+    if (shutdownAgain_) sent.name += " (sent again)";
     if (simhost::MenuItem* chosen = host_.menus().Resolve(item); chosen != nullptr) {
         sent.name += " for \"" + chosen->label + "\"";
         const std::vector<simhost::MenuItem*> items = AngleItems(host_);
@@ -105,6 +107,30 @@ void Session::Misuses(const std::string& when)
     const std::vector<simhost::Violation>& violations = host_.ledger().Violations();
     for (; violationsSeen_ < violations.size(); ++violationsSeen_)
         Found(violations[violationsSeen_].rule.c_str(), when, when + ": " + violations[violationsSeen_].what);
+}
+
+HostError Session::Shutdown()
+{
+    const std::size_t firstCall = host_.log().Calls().size();
+    const HostError result = Send(kSPInterfaceCaller, kShutdownSelector);
+    if (result == 0) return result;
+    // The acquisition after the list's, one per suite, is Shutdown's own.
+    const std::vector<simhost::Call>& calls = host_.log().Calls();
+    std::size_t acquired = 0;
+    for (std::size_t k = firstCall; k < calls.size(); ++k) {
+        const simhost::Call& call = calls[k];
+        if (call.operation != "AcquireSuite") continue;
+        if (++acquired <= kSuiteCount) {
+            if (call.result != 0 || call.nullTable) return result;
+        } else {
+            if (call.result == 0) return result;
+            shutdownAgain_ = true;
+            const HostError again = Send(kSPInterfaceCaller, kShutdownSelector);
+            shutdownAgain_ = false;
+            return again;
+        }
+    }
+    return result;
 }
 
 HostError Session::Unload()

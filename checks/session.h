@@ -35,7 +35,9 @@ public:
     // follows would only repeat that.
     HostError Startup() { return Send(kSPInterfaceCaller, kStartupSelector); }
     HostError About() { return Send(kSPInterfaceCaller, kAboutSelector); }
-    HostError Shutdown() { return Send(kSPInterfaceCaller, kShutdownSelector); }
+    // A Shutdown whose own acquisition of the blocks suite failed leaves the block allocated; it is
+    // sent once more, as a host may, and that one frees it.
+    HostError Shutdown();
     HostError Unload();
     HostError Reload();
     HostError Choose(simhost::MenuItem* item);
@@ -93,6 +95,7 @@ private:
     std::vector<std::string> forgotten_;  // those it kept before it was unloaded, which it knows no more
     bool releaseFailedBefore_ = false;
     void* reloadedWith_ = nullptr;     // the globals word the last "Reload" was sent, to read back
+    bool shutdownAgain_ = false;       // the Shutdown being sent follows one whose own acquisition failed
     bool firstGoAfterReload_ = false;  // the next command is the first since it gave back a block
     // Handles and blocks the module gave back to a DisposeHandle or FreeBlock that failed: the host
     // still has them, and the module did its part.

@@ -177,7 +177,7 @@ HostError Host::Send(const std::string& callerText, const std::string& selectorT
     std::memcpy(storage.data(), &common, sizeof common);
     if (size >= sizeof(MenuMessage))
         std::memcpy(storage.data() + offsetof(MenuMessage, menuItem), &item, sizeof(MenuItemHandle));
-    sent_.push_back({callerText, selectorText, 0});
+    sent_.push_back({callerText, selectorText, 0, caller, selector});
     std::size_t index = sent_.size() - 1;
     inMessage_ = true;
     sentCaller_ = caller.c_str();
@@ -212,7 +212,7 @@ HostError Host::SendBroken(const std::string& caller, const std::string& selecto
     message.d.self = self_;
     message.d.globals = globalsWord_;
     message.d.basic = nullptr;
-    sent_.push_back({caller, selector, 0});
+    sent_.push_back({caller, selector, 0, caller, selector});
     const std::size_t index = sent_.size() - 1;
     inMessage_ = true;
     Host* const serving = gActive;

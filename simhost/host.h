@@ -35,6 +35,10 @@ struct SentMessage {
     std::string caller;
     std::string selector;
     HostError result = 0;
+    // The strings PluginMain was passed, which differ from the caller and selector in case when
+    // the host's strings are lower case.
+    std::string passedCaller;
+    std::string passedSelector;
 };
 
 struct HostBehaviour {

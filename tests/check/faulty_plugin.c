@@ -480,8 +480,10 @@ static HostError Startup(HostMessage* message)
     result = menu->AddMenuItem(message->self, "Slewline", &data, 0, &top);
     if (result != 0) return result;
     MenuGroupHandle group = NULL;
+#if !defined(FAULT_SUBMENU_LAST)
     result = menu->AddMenuGroupAsSubMenu(kSubmenu, 0, top, &group);
     if (result != 0) return result;
+#endif
 #if defined(FAULT_TOO_FEW_ITEMS)
     const int32_t count = kAngleItemCount - 2;
 #else
@@ -499,6 +501,11 @@ static HostError Startup(HostMessage* message)
         result = AddAngleItem(message->self, i, &globals->angles[i - 1]);
         if (result != 0) return result;
     }
+#if defined(FAULT_SUBMENU_LAST)
+    // The fault: the submenu group is made after the items that go into it.
+    result = menu->AddMenuGroupAsSubMenu(kSubmenu, 0, top, &group);
+    if (result != 0) return result;
+#endif
 #if defined(WITH_OWN_COMMAND)
     static const unsigned char kUprightText[] =
         "\x07"
@@ -747,6 +754,9 @@ static HostError Shutdown(const BasicSuite* basic, HostMessage* message)
         basic->ReleaseSuite(kSPBlocksSuite, kSPBlocksSuiteVersion);
 #endif
     }
+#if defined(FAULT_SHUTDOWN_FAIL_FORGETS)
+    globals = NULL;  // the fault: the block a failed Shutdown leaves is forgotten, never to be freed
+#endif
     message->globals = NULL;
     return result;
 }

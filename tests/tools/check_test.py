@@ -72,6 +72,10 @@ FAULTS = [
                                          "SP Interface/About: Modal (About Dialog 16057) asked for a dialog template "
                                          "the module's resources do not hold")]),
     ("too_few_items", "1", [], [("start", "menu-items", f"Startup returned 0 having added {ANGLES - 2} angle items")]),
+    # Its Startup fails with no fault made, so no command can be chosen.
+    ("submenu_last", "1", [], [("start", "menu-items",
+                                "SP Interface/Startup called AddMenuItem Turn Slewline 90, which failed with 1380271679 "
+                                "('REF?') though no fault was made")]),
     ("text_differs", "1", [], [("start", "menu-text", 'added the item "Turn Slewline 90" with the text "Turn Slewline 90!"')]),
     ("other_list", "1", [], [("start", "index-string", "read string 1 of list 17100 with maxLength 255, a list the "
                                                        "contract does not name"),
@@ -110,17 +114,17 @@ FAULTS = [
                                      "handed out (5 entries), found at SetArtUserAttr")]),
     ("reads_after_dispose", "1", [], [("every-item", "handle-after-dispose",
                                        'AI Go for "Turn Slewline 90" read the selection handle GetSelectedArt handed out '
-                                       "after it went to DisposeHandle (call 20 of AI Menu/AI Go), which made it "
+                                       "after it went to DisposeHandle (call 19 of AI Menu/AI Go), which made it "
                                        "unreadable: crashed (")]),
     ("caches_array", "3", ["--only", "sequence/hostile:moving-arrays"],
      [("sequence/hostile:moving-arrays", "array-moved",
        'read a selection array the host had moved, through a pointer kept from before the move')]),
     ("reads_disposed_array", "1", [], [("every-item", "handle-after-dispose",
                                         'AI Go for "Turn Slewline 90" read the selection array (5 entries) of a handle after '
-                                        "it went to DisposeHandle (call 20 of AI Menu/AI Go), which made it "
+                                        "it went to DisposeHandle (call 19 of AI Menu/AI Go), which made it "
                                         "unreadable: crashed (")]),
     ("short_buffer", "1", [], [("start", "index-string",
-                                "SP Interface/Startup used as an address a word that GetIndexString (call 22 of SP "
+                                "SP Interface/Startup used as an address a word that GetIndexString (call 20 of SP "
                                 "Interface/Startup) wrote past the string, within the maxLength 255 it was passed: "
                                 "the buffer is smaller than its maxLength says: crashed (")]),
     ("writes_past_block", "1", [], [("start", "block-overrun",
@@ -207,6 +211,10 @@ FAULTS = [
                                                "one the host passes in every message")]),
     ("asks_twice", "1", [], [("every-item", "selection-once",
                               'AI Go for "Turn Slewline 90" asked for the selection more than once')]),
+    # The block a Shutdown whose own acquisition failed leaves is the second Shutdown's to free.
+    ("shutdown_fail_forgets", "2", [], [("start/fail-once:-108", "block-free",
+                                         "call 70 (AcquireSuite SP Blocks Suite) failing with -108: SP "
+                                         "Interface/Shutdown (sent again) returned 0 but left 1 block(s) allocated")]),
     ("keeps_block", "1", [], [("start", "block-free", 'SP Interface/Shutdown returned 0 but left 1 block(s) allocated '
                                                       '("globals")')]),
     ("frees_unknown_block", "1", [], [("start", "block-unknown",
