@@ -185,7 +185,10 @@ public:
         for (std::size_t i = 0; i < before_.objects.size() && i < now.objects.size(); ++i) {
             const Snapshot::Object& b = before_.objects[i];
             const Snapshot::Object& a = now.objects[i];
-            if (!b.selected || (reached[i] && static_cast<int>(i) != failed)) continue;
+            // The objects before the failing one in the selection's order were handled; without an
+            // object to fail on, those the command reached were.
+            const bool before = failed >= 0 ? static_cast<int>(i) < failed : reached[i];
+            if (!b.selected || before) continue;
             const std::string name = "\"" + objects[i]->id + "\"";
             if (static_cast<int>(i) == failed) {
                 if (!IsDeselection(*cause) && a.selected)

@@ -28,7 +28,10 @@ const std::vector<Rule>& Rules()
          "Every suite the plug-in acquires, in the order it acquires them at the start of a message"},
         {"release-order", "A message gives its suites back in the order of the list.", "suites.h",
          "at its end, once for each successful acquisition, in the order of the list"},
-        {"release-stop", "When a release fails, the message gives nothing more back.", "suites.h",
+        {"release-stop",
+         "When a release fails, the message gives nothing more back; what it kept is given back only by the next "
+         "message, when its acquisition fails before reaching it.",
+         "suites.h",
          "when the message's release fails, the plug-in stops releasing and keeps the suites not yet given back"},
         {"acquire-failure",
          "After a failed acquisition the message acquires nothing further and runs no handler: it shows the "

@@ -1,6 +1,7 @@
 // The suites' acquisition at a message's start and their release at its end, in the list's order,
 // and what a failure of either does.
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "checks/message_check.h"
@@ -97,6 +98,26 @@ public:
         // Shutdown's own release of the blocks suite comes first, one call whatever its result.
         bool own = sent_.kind == MessageKind::Shutdown && c > 0 && Acquisitions(c) > kSuiteCount &&
                    calls_[c - 1].result == 0 && !calls_[c - 1].nullTable;
+        // What the message acquired of each suite: a release past it gives back a holding kept.
+        std::array<std::size_t, kSuiteCount> held{};
+        for (std::size_t a = 0; a < c; ++a) {
+            const simhost::Call& call = calls_[a];
+            if (call.operation != Function("AcquireSuite") || call.result != 0 || call.nullTable) continue;
+            for (std::size_t k = 0; k < kSuiteCount; ++k) held[k] += NamesSuite(call.detail, kSuiteNames[k]) ? 1 : 0;
+        }
+        // A message whose acquisition failed still holds the tables kept of the suites after the
+        // failing one, and may give those back.
+        std::size_t reached = 0;
+        for (std::size_t a = 0; a < c && reached < kSuiteCount; ++a) {
+            const simhost::Call& call = calls_[a];
+            if (call.operation != Function("AcquireSuite")) continue;
+            if (call.result != 0 || call.nullTable) break;
+            ++reached;
+        }
+        if (own) {
+            for (std::size_t k = 0; k < kSuiteCount; ++k)
+                held[k] -= NamesSuite(calls_[c - 1].detail, kSuiteNames[k]) ? 1 : 0;
+        }
         std::size_t last = 0;
         const simhost::Call* previous = nullptr;
         const simhost::Call* failed = nullptr;
@@ -118,6 +139,16 @@ public:
             std::size_t k = 0;
             while (k < kSuiteCount && !NamesSuite(call.detail, kSuiteNames[k])) ++k;
             if (k == kSuiteCount) continue;  // suite-unheld says so
+            if (held[k] == 0 && HeldBefore(kSuiteNames[k]) && (reached == kSuiteCount || k <= reached)) {
+                Add("release-stop",
+                    "released " + call.detail +
+                        " once more than it acquired it, giving back a holding kept after an earlier message's "
+                        "release failed: a holding kept is given back only by the next message, when its acquisition "
+                        "fails before reaching it",
+                    CallText(call));
+                return;
+            }
+            if (held[k] > 0) --held[k];
             if (previous != nullptr && k < last) {
                 Add("release-order",
                     "released " + call.detail + " after " + previous->detail +

@@ -105,12 +105,13 @@ struct BasicSuite {
     // [Shutdown] for its own acquisition. The host gives back one holding. The result is not used,
     // and a failure of the message's release changes this much: when the message's release fails,
     // the plug-in stops releasing and keeps the suites not yet given back, and the next message
-    // acquires every suite anew, so a host whose release fails sees those suites held again (the
-    // holdings kept are never given back; the alerts suite among them still shows the next
-    // message's failed acquisition, as AcquireSuite says). The
-    // give-back of a null table and Shutdown's own release are one call each, whatever its result,
-    // and do not change how the message's release goes on. The plug-in calls no function of a suite
-    // it has given back.
+    // acquires every suite anew, so a host whose release fails sees those suites held again. A
+    // holding kept is given back only by the next message, when its acquisition fails before
+    // reaching that suite: the message still holds the suite's table and gives it back after the
+    // suites it acquired, in the order of the list. The alerts suite among those kept still shows
+    // the next message's failed acquisition, as AcquireSuite says. The give-back of a null table and
+    // Shutdown's own release are one call each, whatever its result, and do not change how the
+    // message's release goes on. The plug-in calls no function of a suite it has given back.
     HostError(HOSTCALL* ReleaseSuite)(const char* name, int32_t version);
     // [any message] to recognise the message, in this order. First (caller, kSPAccessCaller); when
     // equal, (selector, kUnloadSelector), then (selector, kReloadSelector), up to the first equal

@@ -113,5 +113,38 @@ TEST_F(SuiteTableTest, AFailingReleaseLeavesTheRestHeldAndTheNextCallStartsAfres
     EXPECT_EQ(host.log().Count("AcquireSuite"), SuiteTableLines().size());
 }
 
+TEST_F(SuiteTableTest, AHoldingKeptIsGivenBackOnlyByTheNextAcquisitionThatFailsBeforeIt)
+{
+    StartAndClearLog();
+    const std::vector<std::string> rows = SuiteTableLines();
+    // The first release fails: every suite stays held, once.
+    host.faults().FailNth("ReleaseSuite", 1, kOrdinaryFailure);
+    EXPECT_EQ(host.Send("AI Menu", "AI Update"), 0);
+    ASSERT_EQ(host.ledger().SuitesHeld(), static_cast<int>(rows.size()));
+
+    // The next message's acquisition fails at the third row: it gives back the two it acquired,
+    // then the kept holdings of the rows after the failing one, whose tables it still holds, in
+    // the list's order.
+    host.faults().Clear();
+    host.log().Clear();
+    host.faults().FailNth("AcquireSuite", 3, kOrdinaryFailure);
+    EXPECT_EQ(host.Send("AI Menu", "AI Update"), kOrdinaryFailure);
+    std::vector<std::string> released(rows.begin(), rows.begin() + 2);
+    released.insert(released.end(), rows.begin() + 3, rows.end());
+    EXPECT_EQ(Details(host.log(), "ReleaseSuite"), released);
+    ASSERT_EQ(host.ledger().SuitesHeld(), 3) << "the kept holdings of the rows up to the failing one stay";
+
+    // Later messages give back what they acquire, and no more, failing or not.
+    host.faults().Clear();
+    host.log().Clear();
+    EXPECT_EQ(host.Send("AI Menu", "AI Update"), 0);
+    EXPECT_EQ(Details(host.log(), "ReleaseSuite"), rows);
+    host.log().Clear();
+    host.faults().FailNth("AcquireSuite", 1, kOrdinaryFailure);
+    EXPECT_EQ(host.Send("AI Menu", "AI Update"), kOrdinaryFailure);
+    EXPECT_EQ(host.log().Count("ReleaseSuite"), 0u);
+    EXPECT_EQ(host.ledger().SuitesHeld(), 3);
+}
+
 }  // namespace
 }  // namespace slewline_test

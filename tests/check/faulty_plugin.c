@@ -252,6 +252,12 @@ static void Release(const BasicSuite* basic, size_t count)
 #endif
         if (holds[r] > 0) --holds[r];
     }
+#if defined(FAULT_KEPT_GIVEN_BACK)
+    // The fault: what an earlier failed release kept is given back too.
+    for (size_t r = 0; count == kRowCount && r < kRowCount; ++r) {
+        for (; holds[r] > 0; --holds[r]) basic->ReleaseSuite(kRows[r].name, kRows[r].version);
+    }
+#endif
 }
 
 static HostError Acquire(const BasicSuite* basic, PluginRef self)
@@ -634,6 +640,13 @@ static HostError Command(const float* row)
         if (object != NULL) result = Orient(object, row);
     }
 #else
+#if defined(FAULT_DESELECT_ALL_FIRST)
+    // The fault: the whole selection is deselected before the first object is handled.
+    for (int32_t k = 0; result == 0 && selection != NULL && *selection != NULL && k < count; ++k) {
+        Art object = (*selection)[k];
+        if (object != NULL) result = art->SetArtUserAttr(object, kArtSelectedAttr, 0);
+    }
+#endif
     for (int32_t k = 0; result == 0 && selection != NULL && *selection != NULL && k < count; ++k) {
         Art object = (*selection)[k];
         if (object != NULL) result = Orient(object, row);

@@ -34,6 +34,10 @@ PINNED = [
      "KeepsTheBlockClearsTheWordAndReturnsTheCode"),
     ("suites.h", "when the message's release fails, the plug-in stops releasing and keeps the suites not yet "
      "given back", "behaviour/suite_table_test.cpp", "AFailingReleaseLeavesTheRestHeldAndTheNextCallStartsAfresh"),
+    ("suites.h", "A holding kept is given back only by the next message, when its acquisition fails before "
+     "reaching that suite: the message still holds the suite's table and gives it back after the suites it acquired, "
+     "in the order of the list.", "behaviour/suite_table_test.cpp",
+     "AHoldingKeptIsGivenBackOnlyByTheNextAcquisitionThatFailsBeforeIt"),
     ("suites.h", "at once, inside the acquisition, for a success that handed back a null table (AcquireSuite)",
      "robustness/hostile_host_test.cpp", "SuccessWithANullTableAfterTheAlertsSuite"),
     ("suites.h", "the key reads as 0, whatever *value holds, and so matches no code", "robustness/hostile_host_test.cpp",

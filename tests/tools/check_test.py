@@ -204,6 +204,13 @@ FAULTS = [
                                      "SP Interface/Startup showed no alert for the failed AcquireSuite ADM Icon "
                                      'Suite 1, though it held the alerts suite: "Error: 1398098239, suite: ADM Icon '
                                      'Suite, version: 1!"')]),
+    ("kept_given_back", "2", [], [("start/fail-once:-108", "release-stop",
+                                   "call 44 (ReleaseSuite SP Blocks Suite 2) failing with -108: SP Interface/Shutdown "
+                                   "released SP Blocks Suite 2 once more than it acquired it, giving back a holding "
+                                   "kept")]),
+    ("deselect_all_first", "2", [], [("every-item/fail-once:-108", "command-failure",
+                                      'AI Go for "Turn Slewline 90" deselected "path" after SetArtUserAttr text 1 0 '
+                                      "failed with -108: a failure ends the command at once")]),
     ("acquires_after_failure", "2", [], [("start/fail-once:-108", "acquire-failure",
                                           "SP Interface/Startup called AcquireSuite SP Access Suite 3 after AcquireSuite "
                                           "SP Blocks Suite 2 failed")]),
