@@ -227,6 +227,7 @@ void Session::Discipline(const std::string& message, bool shutdown, HostError re
         Found("handle-dispose", message,
               message + " returned without giving " + std::to_string(host_.ledger().LiveHandles() - handlesGivenBack_) +
                   " selection handle(s) back to DisposeHandle: every handle the host hands out must be disposed");
+        handlesGivenBack_ = host_.ledger().LiveHandles();
     }
 
     const std::vector<std::string>& alerts = host_.Alerts();

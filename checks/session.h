@@ -98,7 +98,8 @@ private:
     bool shutdownAgain_ = false;       // the Shutdown being sent follows one whose own acquisition failed
     bool firstGoAfterReload_ = false;  // the next command is the first since it gave back a block
     // Handles and blocks the module gave back to a DisposeHandle or FreeBlock that failed: the host
-    // still has them, and the module did its part.
+    // still has them, and the module did its part. The handles count those an earlier message was
+    // found to keep too, so that each message is told only of its own.
     std::size_t handlesGivenBack_ = 0;
     std::size_t blocksGivenBack_ = 0;
 };

@@ -592,10 +592,12 @@ void Start()
     LoadPlugin();
 }
 
-// After "Unload" and after "Shutdown", the messages after which a host may unload the module, the
-// plug-in is given back to the loader, and loaded again for the next message: the plug-in starts
-// again from what the globals word holds, as behind a host that unloads it, whether or not the host
-// unloads the proxy (which stays loaded, so that its ids and its log go on).
+// After "Unload" and after a "Shutdown" that returned 0, the messages after which a host may
+// unload the module, the plug-in is given back to the loader, and loaded again for the next
+// message: the plug-in starts again from what the globals word holds, as behind a host that
+// unloads it, whether or not the host unloads the proxy (which stays loaded, so that its ids and
+// its log go on). After a "Shutdown" that failed the host may send "Shutdown" again, which frees
+// the block the plug-in still holds: the plug-in stays loaded.
 bool gReload;
 
 void UnloadPlugin()
@@ -738,7 +740,7 @@ extern "C" RECORD_EXPORT HostError HOSTCALL PluginMain(const char* caller, const
     if (!gHostCopyFound && HostLoadedPlugin()) FailHostCopy(true);
     const HostError result = Pass(caller, selector, record);
     const Said said = gSaid;
-    if ((said.access && said.unload) || (said.spInterface && said.shutdown)) UnloadPlugin();
+    if ((said.access && said.unload) || (said.spInterface && said.shutdown && result == 0)) UnloadPlugin();
     AlertIfDue(record, said.access);
     return result;
 }

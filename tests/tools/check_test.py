@@ -453,12 +453,13 @@ class Check(unittest.TestCase):
             self.assertEqual(len(failed), doc["failed"])
             self.assertTrue(all(s["runs"] > 0 for s in doc["scenarios"]))
             # One entry per rule and scenario, the alike ones counted in it: one per angle item chosen,
-            # and Shutdown's, still holding them.
+            # each told of its own handle; Shutdown, given none, is told of none.
             every = next(s for s in doc["scenarios"] if s["id"] == "every-item")
             [finding] = every["findings"]
             self.assertEqual((finding["rule"], finding["scenario"], finding["message"], finding["count"]),
-                             ("handle-dispose", "every-item", 'AI Menu/AI Go for "Turn Slewline 90"', ANGLES + 1))
-            self.assertIn(f"and {ANGLES} more alike", result.stdout)
+                             ("handle-dispose", "every-item", 'AI Menu/AI Go for "Turn Slewline 90"', ANGLES))
+            self.assertIn(f"and {ANGLES - 1} more alike", result.stdout)
+            self.assertNotIn("Shutdown returned without giving", result.stdout)
             self.assertEqual(set(finding), {"rule", "scenario", "message", "call", "code", "count", "text", "says",
                                             "contract"})
             sweep = next(s for s in doc["scenarios"] if s["id"] == "every-item/fail-once:-108")

@@ -781,7 +781,9 @@ class RecordingHere(ReplayCase):
             # the host reads the labels from the proxy's resources, which are the plug-in's, where the
             # module alone has labels of its own ("Turn Slewline 90" for "Slewline 90").
             # A crash's finding quotes what the process printed last, with addresses, under a sanitizer.
-            figures = re.compile(r"\(\d+ runs in [\d.]+ s\)|\d+ runs?\)|and \d+ more|; it printed last: [^\n]*|0x[0-9a-f]+")
+            # So a run's failing call after the About box has another number behind the proxy.
+            figures = re.compile(r"\(\d+ runs in [\d.]+ s\)|\d+ runs?\)|and \d+ more|; it printed last: [^\n]*|0x[0-9a-f]+"
+                                 r"|(?<=\] )calls? \d+(?: and \d+)? ")
             labels = re.compile(r'"Turn (?=Slewline )')
             with self.subTest(name):
                 for old in self.logs():

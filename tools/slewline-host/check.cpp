@@ -526,8 +526,13 @@ std::vector<checks::Group> Chosen(const Options& options, const std::vector<chec
         for (const std::string& pattern : options.skip) chosen = chosen && !Matches(pattern, id);
         if (chosen || (forRun && group.kind == checks::GroupKind::Module)) out.push_back(group);
     }
-    const bool none =
-        std::ranges::none_of(out, [](const checks::Group& group) { return group.kind != checks::GroupKind::Module; });
+    // For a run the module's own group is no choice of theirs; but one they chose is a scenario to run.
+    const bool moduleChosen = !options.only.empty() && std::ranges::any_of(options.only, [](const std::string& pattern) {
+        return Matches(pattern, checks::Group{.kind = checks::GroupKind::Module}.Id());
+    });
+    const bool none = !moduleChosen && std::ranges::none_of(out, [](const checks::Group& group) {
+        return group.kind != checks::GroupKind::Module;
+    });
     if (none) {
         std::string typed;
         for (const auto& [option, patterns] : {std::pair{"--only", &options.only}, std::pair{"--skip", &options.skip}})
@@ -536,6 +541,13 @@ std::vector<checks::Group> Chosen(const Options& options, const std::vector<chec
         throw InputError("the choice" + typed + " leaves no scenario to run" +
                          (forRun ? " at level " + std::to_string(options.level) : "") +
                          ": choose at least one (check --list shows them)");
+    }
+    // The module's own group runs first in every run: skipping it would drop the option unsaid.
+    for (const std::string& pattern : options.skip) {
+        if (forRun && Matches(pattern, checks::Group{.kind = checks::GroupKind::Module}.Id()))
+            throw InputError("--skip \"" + Shortened(pattern) +
+                             "\" names the module's own scenario, which every check runs first; skip the others by "
+                             "their ids (check --list shows them)");
     }
     return out;
 }
@@ -713,6 +725,11 @@ int RunCheck(const Options& options, const std::filesystem::path& plugin)
                 if (options.repeat > 1) out << ", " << options.repeat << " times";
                 if (shuffled) out << ", in the order of --seed " << seed;
                 out << "\n";
+                if (options.repeat > 1) {
+                    out << "Repetition 1 of " << options.repeat;
+                    if (shuffled) out << ", in the order of --seed " << seed;
+                    out << "\n";
+                }
             }
             ReportHangOnce(report, hangsReported);
             PrintGroup(out, report);

@@ -484,6 +484,11 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
     if (std::optional<std::string> unknown = UnknownFirstWord(app, words))
         throw UsageError(*unknown + HelpHint("", *unknown));
     if (std::optional<std::string> valued = FlagGivenValue(app, words)) throw UsageError(*valued);
+    // The program's own --version and --help stand alone: a word after them is refused, as any
+    // command refuses a word it does not take, rather than dropped.
+    if (words.size() > 1 && (words[0] == "--version" || words[0] == "--help" || words[0] == "-h"))
+        throw UsageError(words[0] + " takes nothing after it, but \"" + Shortened(words[1]) + "\" follows: type " +
+                         "slewline-host " + words[0] + " alone");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
