@@ -1,7 +1,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -53,19 +52,9 @@ void* MapPages(std::size_t bytes)
                               MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (slab != MAP_FAILED) gSlab.Start(static_cast<unsigned char*>(slab), PageSize());
         }
-        unsigned char* page = gSlab.TakeReady();
         // With none ready, the locked pages given back are made ready, all in one call; cleared,
         // they read as zeros again, as a page fresh from the system does.
-        if (page == nullptr) {
-            const auto spans = gSlab.LockedSpans();
-            const bool unlocked = std::all_of(spans.begin(), spans.end(),
-                                              [](const auto& span) { return Unlock(span.first, span.second); });
-            if (!spans.empty() && unlocked) {
-                gSlab.ForEachLocked([](unsigned char* locked) { std::memset(locked, 0, PageSize()); });
-                gSlab.LockedMadeReady();
-                page = gSlab.TakeReady();
-            }
-        }
+        unsigned char* page = gSlab.Take(Unlock, [](unsigned char* locked) { std::memset(locked, 0, PageSize()); });
         if (page != nullptr) return page;
     }
     return Map(bytes, PROT_READ | PROT_WRITE);

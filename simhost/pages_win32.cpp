@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -59,20 +58,13 @@ void* MapPages(std::size_t bytes)
                 gCommitted.fetch_add(PageSlab::kPages * PageSize());
             }
         }
-        unsigned char* page = gSlab.TakeReady();
         // With none ready, the locked pages given back are committed again, all in one call: they
         // read as zeros, and the pages among them still committed stay as they are.
-        if (page == nullptr) {
-            const auto spans = gSlab.LockedSpans();
-            const bool committed = std::all_of(spans.begin(), spans.end(), [](const auto& span) {
-                return VirtualAlloc(span.first, span.second, MEM_COMMIT, PAGE_READWRITE) != nullptr;
-            });
-            if (!spans.empty() && committed) {
-                gSlab.ForEachLocked([](unsigned char*) { gCommitted.fetch_add(PageSize()); });
-                gSlab.LockedMadeReady();
-                page = gSlab.TakeReady();
-            }
-        }
+        unsigned char* page = gSlab.Take(
+            [](unsigned char* first, std::size_t bytes) {
+                return VirtualAlloc(first, bytes, MEM_COMMIT, PAGE_READWRITE) != nullptr;
+            },
+            [](unsigned char*) { gCommitted.fetch_add(PageSize()); });
         if (page != nullptr) return page;
     }
     return Commit(bytes);

@@ -45,35 +45,51 @@ TEST(GuardedMemory, MemoryTakenBackIsNamedWhileKeptAndTheOldestGoesAtTheBound)
 
 // The slab's bookkeeping on memory of the test's: pages go out lowest first; a page given back
 // locked waits until no ready page is left, and then the locked ones are made ready together, in
-// spans that leave out every page still locked in use.
+// spans that leave out every page still locked in use; when that fails they stay locked.
 TEST(GuardedMemory, ASlabHandsOutReadyPagesFirstAndTheLockedOnesTogetherOnceNoneIsLeft)
 {
     constexpr std::size_t kPage = 64;
     std::vector<unsigned char> memory(simhost::PageSlab::kPages * kPage);
     simhost::PageSlab slab;
     slab.Start(memory.data(), kPage);
-    for (std::size_t k = 0; k < simhost::PageSlab::kPages; ++k) ASSERT_EQ(slab.TakeReady(), memory.data() + k * kPage);
-    EXPECT_EQ(slab.TakeReady(), nullptr);
-    EXPECT_TRUE(slab.LockedSpans().empty());
+    using Spans = std::vector<std::pair<unsigned char*, std::size_t>>;
+    Spans unlocked;
+    std::vector<unsigned char*> readied;
+    bool unlocks = true;
+    const auto take = [&] {
+        return slab.Take(
+            [&](unsigned char* first, std::size_t bytes) {
+                unlocked.emplace_back(first, bytes);
+                return unlocks;
+            },
+            [&](unsigned char* at) { readied.push_back(at); });
+    };
+    for (std::size_t k = 0; k < simhost::PageSlab::kPages; ++k) ASSERT_EQ(take(), memory.data() + k * kPage);
+    EXPECT_EQ(take(), nullptr);
+    EXPECT_TRUE(unlocked.empty()) << "no page waits";
     unsigned char* page = memory.data();
     slab.MarkLocked(page + 300 * kPage, kPage);
     slab.GiveBack(page + 700 * kPage, true);
     slab.GiveBack(page + 5 * kPage, true);
     slab.GiveBack(page + 8 * kPage, true);
     slab.GiveBack(page + 9 * kPage, false);
-    EXPECT_EQ(slab.TakeReady(), page + 9 * kPage);
-    EXPECT_EQ(slab.TakeReady(), nullptr);
-    using Spans = std::vector<std::pair<unsigned char*, std::size_t>>;
-    EXPECT_EQ(slab.LockedSpans(), (Spans{{page + 5 * kPage, 4 * kPage}, {page + 700 * kPage, kPage}}));
-    std::vector<unsigned char*> locked;
-    slab.ForEachLocked([&](unsigned char* at) { locked.push_back(at); });
-    EXPECT_EQ(locked, (std::vector<unsigned char*>{page + 5 * kPage, page + 8 * kPage, page + 700 * kPage}));
-    slab.LockedMadeReady();
-    EXPECT_TRUE(slab.LockedSpans().empty());
-    EXPECT_EQ(slab.TakeReady(), page + 5 * kPage);
-    EXPECT_EQ(slab.TakeReady(), page + 8 * kPage);
-    EXPECT_EQ(slab.TakeReady(), page + 700 * kPage);
-    EXPECT_EQ(slab.TakeReady(), nullptr);
+    EXPECT_EQ(take(), page + 9 * kPage);
+    EXPECT_TRUE(unlocked.empty()) << "a ready page goes out before any locked one is made ready";
+
+    unlocks = false;
+    EXPECT_EQ(take(), nullptr);
+    EXPECT_TRUE(readied.empty()) << "pages whose unlocking failed stay locked";
+
+    unlocks = true;
+    unlocked.clear();
+    EXPECT_EQ(take(), page + 5 * kPage);
+    EXPECT_EQ(unlocked, (Spans{{page + 5 * kPage, 4 * kPage}, {page + 700 * kPage, kPage}}));
+    EXPECT_EQ(readied, (std::vector<unsigned char*>{page + 5 * kPage, page + 8 * kPage, page + 700 * kPage}));
+    EXPECT_EQ(take(), page + 8 * kPage);
+    EXPECT_EQ(take(), page + 700 * kPage);
+    unlocked.clear();
+    EXPECT_EQ(take(), nullptr);
+    EXPECT_TRUE(unlocked.empty()) << "the page still locked in use is not made ready";
     EXPECT_FALSE(slab.Holds(page + memory.size()));
     EXPECT_TRUE(slab.Holds(page + memory.size() - 1));
 }
