@@ -272,17 +272,29 @@ int RunAbout(const Options& options, const std::filesystem::path& plugin)
     simhost::Host& host = *owned;
     Report(out, host, kStartupSelector, host.Startup());
     ApplyFailures(host, options);
+    // The About message's few calls are logged, to say why a box was not shown.
+    host.Logging(true);
+    const std::size_t firstCall = host.log().Calls().size();
+    const std::size_t problemsBefore = host.Problems().size();
     HostError result = host.About();
+    host.Logging(false);
     std::vector<simhost::ShownDialog> shown = host.dialogs().Shown();
     Report(out, host, kAboutSelector, result);
     if (shown.empty()) {
         // The plug-in does not act on Modal's result: a Modal that failed leaves About's own result.
         out << "The About box was not shown";
-        for (const simhost::FaultRule& rule : host.faults().Rules()) {
-            if (rule.operation != "Modal" || !simhost::Faults::Fired(rule)) continue;
-            out << ": Modal failed with " << CodeText(rule.code)
+        const std::vector<simhost::Call>& calls = host.log().Calls();
+        const auto modal =
+            std::find_if(calls.begin() + static_cast<std::ptrdiff_t>(std::min(firstCall, calls.size())), calls.end(),
+                         [](const simhost::Call& call) { return call.operation == "Modal"; });
+        if (modal == calls.end()) {
+            out << ": the plug-in did not call Modal";
+        } else if (modal->injected) {
+            out << ": Modal failed with " << CodeText(modal->result)
                 << " (--fail), a result the plug-in does not act on, so About returned " << result;
-            break;
+        } else {
+            out << ": the host's Modal failed with " << CodeText(modal->result);
+            for (std::size_t k = problemsBefore; k < host.Problems().size(); ++k) out << "; " << host.Problems()[k];
         }
         out << "\n";
     }
