@@ -120,6 +120,16 @@ private:
                 if (call.operation == "StringToReal") conversion = &call;
             }
             if (conversion == nullptr) return std::nullopt;
+            // The conversion reads the key as a counted string: its text, and nothing else.
+            if (conversion->detail != key) {
+                out_.push_back({"error-lookup",
+                                sent_.name,
+                                "StringToReal " + conversion->detail,
+                                {},
+                                sent_.name + " passed StringToReal " + Quoted(conversion->detail) + " for the key " +
+                                    Quoted(key) + " it read: the key goes to it as a counted string of its text"});
+                return std::nullopt;
+            }
             const float value = HostNumber(host_, key, conversion->result != 0);
             if (std::isnan(value) || value < -2147483648.0f || value >= 2147483648.0f) return false;
             const auto whole = static_cast<int32_t>(value);
@@ -202,7 +212,8 @@ private:
             }
             return text;
         }
-        // Without the conversion (its suite not held) the contract does not say what the text is.
+        // Without the conversion's suite held the contract does not say what the text is; holding
+        // it, the module converts the code.
         const simhost::Call* conversion = nullptr;
         for (const simhost::Call& call : dialogs_.calls) {
             if (call.operation == "RealToString") {
@@ -210,9 +221,12 @@ private:
                 break;
             }
         }
-        if (conversion == nullptr) return std::nullopt;
-        // A failed conversion writes nothing into the buffer the module cleared.
-        std::string written = conversion->result == 0 ? host_.behaviour().numberText.value_or(conversion->detail) : "";
+        if (conversion == nullptr && !dialogs_.numbersHeld) return std::nullopt;
+        // A failed conversion writes nothing into the buffer the module cleared; one the module did
+        // not make is the text the host would have written.
+        std::string written = conversion == nullptr     ? host_.behaviour().numberText.value_or(std::to_string(code))
+                              : conversion->result == 0 ? host_.behaviour().numberText.value_or(conversion->detail)
+                                                        : "";
         written = written.substr(0, std::min<std::size_t>(written.size(), kCountedStringMax));
         written = written.substr(0, 15);
         return written.substr(0, written.find('\0'));

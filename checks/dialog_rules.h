@@ -17,6 +17,7 @@ struct DialogsOfMessage {
     std::span<const simhost::Call> calls;         // the message's calls in the host's log
     std::span<const simhost::ShownDialog> shown;  // the dialogs it ran, in order
     bool errorDialogWanted = false;               // the contract has it show the Error dialog
+    bool numbersHeld = false;                     // the module holds the number conversions' suite
 };
 
 // Appends what the message's dialogs did against the contract to out.

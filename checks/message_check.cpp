@@ -35,17 +35,19 @@ bool MessageCheck::HeldBefore(const char* suite) const
     return std::find(before_.held.begin(), before_.held.end(), suite) != before_.held.end();
 }
 
+bool MessageCheck::SuiteHeld(const char* suite) const
+{
+    bool held = HeldBefore(suite);
+    for (const simhost::Call& call : calls_) {
+        held = held || (call.operation == Function("AcquireSuite") && call.result == 0 && !call.nullTable &&
+                        NamesSuite(call.detail, suite));
+    }
+    return held;
+}
+
 bool MessageCheck::DialogSuitesHeld() const
 {
-    for (const char* suite : {kADMBasicSuite, kADMDialogSuite, kADMItemSuite}) {
-        bool held = HeldBefore(suite);
-        for (const simhost::Call& call : calls_) {
-            held = held || (call.operation == Function("AcquireSuite") && call.result == 0 && !call.nullTable &&
-                            NamesSuite(call.detail, suite));
-        }
-        if (!held) return false;
-    }
-    return true;
+    return SuiteHeld(kADMBasicSuite) && SuiteHeld(kADMDialogSuite) && SuiteHeld(kADMItemSuite);
 }
 
 bool MessageCheck::AcquisitionFailed() const

@@ -94,7 +94,9 @@ protected:
     // Whether the module held the suite when the message began: kept after a release that failed.
     bool HeldBefore(const char* suite) const;
 
-    // Whether the module holds the three dialog suites: acquired in the message, or kept from before.
+    // Whether the module holds the suite: acquired in the message, or kept from before.
+    bool SuiteHeld(const char* suite) const;
+    // Whether the module holds the three dialog suites.
     bool DialogSuitesHeld() const;
 
     // Whether the acquisition of the suites at the message's start failed: one of the first

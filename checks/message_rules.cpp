@@ -77,19 +77,28 @@ public:
         } else if (!otherCommand) {
             Unchanged();
         }
-        if (sent_.kind == MessageKind::Unknown || sent_.kind == MessageKind::Update ||
-            (sent_.kind == MessageKind::Go && sent_.place == 0 && !otherCommand))
-            NothingDone();
+        if (NothingToDo()) NothingDone();
     }
 
 private:
-    // The message's result: the first failed call whose failure travels, a null table, or 0.
+    // A message the module answers by holding the suites and nothing more: an unknown one, "AI
+    // Update", and "AI Go" for an item that is none of the module's commands.
+    bool NothingToDo() const
+    {
+        return sent_.kind == MessageKind::Unknown || sent_.kind == MessageKind::Update ||
+               (sent_.kind == MessageKind::Go && sent_.place == 0 && !sent_.commandItem);
+    }
+
+    // The message's result: the first failed call whose failure travels, a null table, or 0. In a
+    // message with nothing to do only the acquisition's calls are made: any other call is
+    // message-unknown's finding, and its failure no result of the message's.
     void Result()
     {
         HostError expected = 0;
         const simhost::Call* cause = nullptr;
         if (!AccessMessage()) {
             for (const simhost::Call& call : calls_) {
+                if (NothingToDo() && call.operation != Function("AcquireSuite")) continue;
                 if (call.result != 0 && AnswerOf(call.operation) == Answer::Travels) {
                     expected = call.result;
                     cause = &call;
@@ -232,7 +241,7 @@ private:
             host_, sent_,
             {calls_,
              std::span<const simhost::ShownDialog>(dialogs).subspan(std::min(before_.dialogsShown, dialogs.size())),
-             wanted},
+             wanted, SuiteHeld(kAIUserSuite)},
             out_);
         if (result == 0) return;  // error-dialog-success says so
         if (silent) {

@@ -45,7 +45,7 @@ const std::vector<Rule>& Rules()
          "suites.h", "[Shutdown] once more for kSPBlocksSuite"},
         {"acquire-alert",
          "A failed acquisition after the alerts suite is held, a null table among them, is shown by the alert, in the "
-         "contract's words, unless its code is a silent one.",
+         "contract's words, unless its code is a silent one; Shutdown's own acquisition shows none.",
          "suites.h", "the plug-in shows the failure with ErrorAlert when it already holds kADMBasicSuite"},
         {"no-message",
          "A message with no record, or a null basic suite, is answered with kNoMessageRecord and does "

@@ -238,16 +238,39 @@ const std::vector<HostileAnswer>& HostileAnswers()
          }},
         // The keys the contract gives as examples, each for a failure it must match or must not: a
         // number key of 16 bits and more, a number of 32 bits and more (no int32 holds it, so its
-        // low 16 bits match nothing), keys of three and five characters.
-        {"error-keys", "failures looked up by keys beyond 16 bits and of three and five characters",
+        // low 16 bits match nothing), keys of three and five characters, a fraction (truncated
+        // toward zero) and a key that begins with "+" (no number key, but two characters); the codes
+        // shown as numbers beyond 16 bits among the failures.
+        {"error-keys", "failures looked up by keys beyond 16 bits, fractions, and of two, three and five characters",
          [](Host& host) {
              host.ReplaceList(kErrorMessageList,
-                              {"", "40000", "Beyond 16 bits.", "4294967040", "Beyond 32 bits.", "10000000000",
-                               "Far beyond.", "!DA", "Three characters.", "!DABX", "Five characters.", "7", "Last."});
-             const HostError codes[] = {40000, -256, -7168, 0x00414421, 0x42414421};
+                              {"", "40000", "Beyond 16 bits.", "-40000", "Below 16 bits.", "4294967040",
+                               "Beyond 32 bits.", "10000000000", "Far beyond.", "!DA", "Three characters.", "!DABX",
+                               "Five characters.", "7.9", "Seven and a bit.", "+9", "Two characters.", "7", "Last."});
+             const HostError codes[] = {40000, -40000, -256, -7168, 0x00414421, 0x42414421, 7, 0x0000392B, -65536};
              int nth = 0;
              for (HostError code : codes) host.faults().FailNth("GetSelectedArt", ++nth, code);
          }},
+        // A failure whose message cannot be read: the Error dialog is not shown.
+        {"message-unread", "a failure whose message read fails",
+         [](Host& host) {
+             host.ReplaceList(kErrorMessageList, {"", "-108", "An ordinary failure."});
+             host.faults().FailNth("GetSelectedArt", 1, HostError{-108});
+             host.faults().FailNthOf(
+                 "GetIndexString",
+                 std::to_string(kErrorMessageList) + " 2 max " + std::to_string(kErrorMessageMaxLength), 1,
+                 HostError{-108});
+         }},
+        // A failed conversion that writes a value all the same: the key reads as 0 whatever it wrote.
+        {"number-failure-writes", "number conversions that write the failing code, then fail",
+         [](Host& host) {
+             host.ReplaceList(kErrorMessageList, {"", "-108", "Matched by a failed conversion.", "7", "Last."});
+             host.behaviour().numberFailureWrites = -108.0f;
+             host.faults().FailNth("GetSelectedArt", 1, HostError{-108});
+         }},
+        // IsEqual's flag for equal strings as another nonzero value, one with a zero low byte.
+        {"equal-as-256", "IsEqual answering 256 for equal strings",
+         [](Host& host) { host.behaviour().equalAnswer = 256; }},
         // A list of as many keys as the lookup reads: a failure matched by the last key, one matched
         // by none.
         {"long-error-list", "failures looked up in an error list of every key the lookup reads",

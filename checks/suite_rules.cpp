@@ -184,11 +184,23 @@ public:
         for (++c; c < calls_.size(); ++c) {
             const simhost::Call& call = calls_[c];
             if (call.operation != Function("AcquireSuite")) continue;
-            if (!NamesSuite(call.detail, kSPBlocksSuite))
+            if (!NamesSuite(call.detail, kSPBlocksSuite)) {
                 Add("shutdown-blocks",
                     "acquired " + call.detail + " after its suites, where Shutdown acquires " + kSPBlocksSuite +
                         " once more",
                     CallText(call));
+                return;
+            }
+            // Its own acquisition's failure is the message's result, shown by no alert.
+            if (call.result == 0 && !call.nullTable) return;
+            for (std::size_t a = c + 1; a < calls_.size(); ++a) {
+                if (calls_[a].operation != Function("ErrorAlert")) continue;
+                Add("acquire-alert",
+                    "showed the alert \"" + calls_[a].detail + "\" after its own acquisition " + CallText(call) +
+                        " failed: Shutdown's own acquisition shows no alert",
+                    CallText(calls_[a]), call.result);
+                return;
+            }
             return;
         }
         Add("shutdown-blocks", std::string("did not acquire ") + kSPBlocksSuite +

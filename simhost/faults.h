@@ -25,6 +25,11 @@ public:
     {
         rules_.push_back({operation, "", nth, code});
     }
+    // The nth call of operation with this detail, as the host logs it, fails with code.
+    void FailNthOf(const std::string& operation, const std::string& detail, int nth, HostError code)
+    {
+        rules_.push_back({operation, detail, nth, code});
+    }
     // The nth call of any operation that answers with a code fails: the fault sweep's knob.
     void FailCall(int nth, HostError code) { rules_.push_back({"", "", nth, code}); }
     // Every acquisition of the named suite fails: the host cannot supply it.

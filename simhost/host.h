@@ -69,8 +69,10 @@ struct HostBehaviour {
     bool readOnlyRecords = false;
     // GetItem answers only the items of these ids, and null for the others;
     std::optional<std::vector<int32_t>> itemsAnswered;
-    // a failed AddMenuItem writes into *item an item the host never gives out.
+    // a failed AddMenuItem writes into *item an item the host never gives out;
     bool markFailedItems = false;
+    // IsEqual answers this for equal strings, a flag that is any nonzero value.
+    int32_t equalAnswer = 1;
 };
 
 // A C++ exception that escaped the module's PluginMain: no exception may cross the entry point of a

@@ -94,7 +94,7 @@ int32_t HOSTCALL IsEqual(const char* a, const char* b)
         host.ledger().Violation("is-equal",
                                 "passed IsEqual a first string that is not the caller or the selector the host passed "
                                 "to PluginMain");
-    return host.SameStrings(a, b) ? 1 : 0;
+    return host.SameStrings(a, b) ? host.behaviour().equalAnswer : 0;
 }
 
 HostError HOSTCALL AllocateBlock(size_t size, const char* debugName, void** block)

@@ -145,7 +145,16 @@ static bool KeyMatches(const char* key, HostError code)
     if (key[0] == '-' || (key[0] >= '0' && key[0] <= '9')) {
         // Without the number conversions held, the key reads as 0.
         float value = 0.0f;
+#if defined(FAULT_KEY_PASSED_CSTRING)
+        // The fault: the key's text passed as it is, with no length byte before it.
+        if (holds[kRowUser] == 0 || user->StringToReal((const unsigned char*)key, &value) != 0) value = 0.0f;
+#elif defined(FAULT_FAILED_KEY_USES_VALUE)
+        // The fault: what a failed conversion wrote is taken as the key's value.
+        if (holds[kRowUser] == 0) value = 0.0f;
+        else (void)user->StringToReal(counted, &value);
+#else
         if (holds[kRowUser] == 0 || user->StringToReal(counted, &value) != 0) value = 0.0f;
+#endif
 #if defined(FAULT_KEY_HUGE_WRAPS)
         // The fault: a key up to 32 bits unsigned still matches by its low 16 bits.
         if (value >= 2147483648.0f && value < 4294967296.0f)
@@ -177,7 +186,12 @@ static void CodeText(HostError code, char* text)
 {
     const uint32_t upper = (uint32_t)code >> 16;
     memset(text, 0, 16);
+#if defined(FAULT_CODE_RANGE_16)
+    (void)upper;
+    if (code >= -32768 && code <= 32767) {  // the fault: "16 bits" read as a signed 16-bit range
+#else
     if (upper == 0 || upper == 0xFFFF) {
+#endif
         unsigned char number[kCountedStringBufferSize];
         memset(number, 0, sizeof number);
         if (holds[kRowUser] > 0) user->RealToString((float)code, 0, number);
@@ -225,7 +239,12 @@ static void ShowFailure(PluginRef self, HostError code)
     }
     ErrorTexts texts;
     memset(&texts, 0, sizeof texts);
+#if defined(FAULT_SHOWS_UNREAD_MESSAGE)
+    // The fault: a message that could not be read is shown all the same, empty.
+    (void)adm->GetIndexString(self, kErrorMessageList, message, texts.message, kErrorMessageMaxLength);
+#else
     if (adm->GetIndexString(self, kErrorMessageList, message, texts.message, kErrorMessageMaxLength) != 0) return;
+#endif
     texts.message[kIndexStringBufferSize - 1] = '\0';
     CodeText(code, texts.code);
     dialogs->Modal(self, "Error Dialog", kErrorDialogId, 0, ErrorInit, &texts);
@@ -767,6 +786,10 @@ static HostError Shutdown(const BasicSuite* basic, HostMessage* message)
         basic->ReleaseSuite(kSPBlocksSuite, kSPBlocksSuiteVersion);
 #endif
     }
+#if defined(FAULT_SHUTDOWN_OWN_ALERT)
+    // The fault: the failure of Shutdown's own acquisition is shown by the alert.
+    if (result != 0 && holds[kRowADMBasic] > 0) adm->ErrorAlert("Error: cannot free the globals block!");
+#endif
 #if defined(FAULT_SHUTDOWN_FAIL_FORGETS)
     globals = NULL;  // the fault: the block a failed Shutdown leaves is forgotten, never to be freed
 #endif

@@ -222,6 +222,9 @@ FAULTS = [
     ("shutdown_fail_forgets", "2", [], [("start/fail-once:-108", "block-free",
                                          "call 70 (AcquireSuite SP Blocks Suite) failing with -108: SP "
                                          "Interface/Shutdown (sent again) returned 0 but left 1 block(s) allocated")]),
+    ("shutdown_own_alert", "2", [], [("start/fail-once:-108", "acquire-alert",
+                                      'SP Interface/Shutdown showed the alert "Error: cannot free the globals block!" '
+                                      "after its own acquisition AcquireSuite SP Blocks Suite 2 failed")]),
     ("keeps_block", "1", [], [("start", "block-free", 'SP Interface/Shutdown returned 0 but left 1 block(s) allocated '
                                                       '("globals")')]),
     ("frees_unknown_block", "1", [], [("start", "block-unknown",
@@ -271,14 +274,28 @@ FAULTS = [
        "read string 3 of list 16050 with maxLength 255 for 40000, where the lookup reads message 2")]),
     ("key_huge_wraps", "3", ["--only", "sequence/hostile:error-keys"],
      [("sequence/hostile:error-keys", "error-lookup",
-       "read string 4 of list 16050 with maxLength 256 for -256, where the lookup reads key 5")]),
+       "read string 6 of list 16050 with maxLength 256 for -256, where the lookup reads key 7")]),
     ("key_short_nomatch", "3", ["--only", "sequence/hostile:error-keys"],
      [("sequence/hostile:error-keys", "error-lookup",
-       "read string 9 of list 16050 with maxLength 255 for 4277281, where the lookup reads message 8")]),
+       "read string 11 of list 16050 with maxLength 255 for 4277281, where the lookup reads message 10")]),
     ("lookup_limit_off", "3", ["--only", "sequence/hostile:long-error-list"],
      [("sequence/hostile:long-error-list", "error-lookup",
        "read string 32764 of list 16050 with maxLength 256 for 1346458189 ('PARM'), where the lookup reads key "
        "32765")]),
+    # The key goes to the conversion as a counted string; the length byte here is the "-".
+    ("key_passed_cstring", "2", ["--only", "error-list/fail-once:-108"],
+     [("error-list/fail-once:-108", "error-lookup", 'SP Interface/Startup passed StringToReal "108')]),
+    # A failed conversion reads as 0, whatever it wrote.
+    ("failed_key_uses_value", "3", ["--only", "sequence/hostile:number-failure-writes"],
+     [("sequence/hostile:number-failure-writes", "error-lookup",
+       "read string 2 of list 16050 with maxLength 256 for -108, where the lookup reads key 3")]),
+    # A code of 16 bits and more is shown as a number all the same.
+    ("code_range_16", "3", ["--only", "sequence/hostile:error-keys"],
+     [("sequence/hostile:error-keys", "error-texts", "in the Error dialog for 40000, where the contract's text is "
+                                                     '"40000"')]),
+    ("shows_unread_message", "3", ["--only", "sequence/hostile:message-unread"],
+     [("sequence/hostile:message-unread", "error-dialog", "showed the Error dialog, though its message could not be "
+                                                          "read")]),
     ("label_not_cleared", "3", ["--only", "sequence/hostile:unwritten-strings"],
      [("sequence/hostile:unwritten-strings", "menu-items", 'SP Interface/Startup added angle item 1 as "xxxx')]),
 ]

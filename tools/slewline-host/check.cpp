@@ -28,6 +28,7 @@
 #include "tools/slewline-host/commands.h"
 #include "tools/slewline-host/document_io.h"
 #include "tools/slewline-host/mistakes.h"
+#include "tools/slewline-host/text.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -468,7 +469,8 @@ void PrintGroup(std::ostream& out, const GroupReport& report)
         << (report.runs == 1 ? " run" : " runs") << ")\n";
     const std::vector<Merged> merged = report.MergedFindings();
     for (std::size_t k = 0; k < merged.size() && k < kShownFindings; ++k) {
-        out << "      [" << merged[k].first.rule << "] " << merged[k].first.text;
+        // A finding quotes what the module passed, which may hold any bytes: printed escaped.
+        out << "      [" << merged[k].first.rule << "] " << Printable(merged[k].first.text);
         if (merged[k].count > 1) out << " (and " << merged[k].count - 1 << " more alike)";
         out << "\n";
     }
@@ -527,9 +529,10 @@ std::vector<checks::Group> Chosen(const Options& options, const std::vector<chec
         if (chosen || (forRun && group.kind == checks::GroupKind::Module)) out.push_back(group);
     }
     // For a run the module's own group is no choice of theirs; but one they chose is a scenario to run.
-    const bool moduleChosen = !options.only.empty() && std::ranges::any_of(options.only, [](const std::string& pattern) {
-        return Matches(pattern, checks::Group{.kind = checks::GroupKind::Module}.Id());
-    });
+    const bool moduleChosen =
+        !options.only.empty() && std::ranges::any_of(options.only, [](const std::string& pattern) {
+            return Matches(pattern, checks::Group{.kind = checks::GroupKind::Module}.Id());
+        });
     const bool none = !moduleChosen && std::ranges::none_of(out, [](const checks::Group& group) {
         return group.kind != checks::GroupKind::Module;
     });
