@@ -123,7 +123,7 @@ HostError Session::Shutdown()
         if (++acquired <= kSuiteCount) {
             if (call.result != 0 || call.nullTable) return result;
         } else {
-            if (call.result == 0) return result;
+            if (call.result == 0 && !call.nullTable) return result;
             shutdownAgain_ = true;
             const HostError again = Send(kSPInterfaceCaller, kShutdownSelector);
             shutdownAgain_ = false;

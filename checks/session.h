@@ -35,8 +35,8 @@ public:
     // follows would only repeat that.
     HostError Startup() { return Send(kSPInterfaceCaller, kStartupSelector); }
     HostError About() { return Send(kSPInterfaceCaller, kAboutSelector); }
-    // A Shutdown whose own acquisition of the blocks suite failed leaves the block allocated; it is
-    // sent once more, as a host may, and that one frees it.
+    // A Shutdown whose own acquisition of the blocks suite failed (or answered a null table) leaves
+    // the block allocated; it is sent once more, as a host may, and that one frees it.
     HostError Shutdown();
     HostError Unload();
     HostError Reload();

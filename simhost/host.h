@@ -56,6 +56,7 @@ struct HostBehaviour {
     std::optional<std::string> throwIn;        // this operation throws inside the host, as one out of memory does
     std::optional<std::string> nullSuite;      // acquiring this suite succeeds with a null table,
     int nullSuiteSkip = 0;                     // once this many acquisitions of it were answered as usual
+    bool nullWhenHeld = false;  // acquiring a suite already held succeeds with a null table
     std::optional<float> numberFailureWrites;  // every text-to-number conversion writes this, then fails
     // What the contract leaves to the host, answered otherwise than the usual way:
     // the host's strings are its callers and selectors in lower case, and its IsEqual ignores case;

@@ -52,6 +52,7 @@ HostError HOSTCALL AcquireSuite(const char* name, int32_t version, const void** 
             null = behaviour.nullSuiteSkip <= 0;
             if (!null) --behaviour.nullSuiteSkip;
         }
+        null = null || (behaviour.nullWhenHeld && host.ledger().Holds(name));
         // Each acquisition gets a copy of its own, poisoned once its release gives it back (with
         // the log off, as benchmarks run, the table itself).
         *suite = null ? nullptr : host.IsLogging() ? host.tables().Copy(name, table, SuiteSize(name, version)) : table;

@@ -767,6 +767,13 @@ static HostError Shutdown(const BasicSuite* basic, HostMessage* message)
 #endif
     const void* table = NULL;
     HostError result = basic->AcquireSuite(kSPBlocksSuite, kSPBlocksSuiteVersion, &table);
+#if !defined(FAULT_SHUTDOWN_NULL_IGNORED)
+    // A null table is given back at once, and is Shutdown's failure.
+    if (result == 0 && table == NULL) {
+        basic->ReleaseSuite(kSPBlocksSuite, kSPBlocksSuiteVersion);
+        result = kNullSuiteTable;
+    }
+#endif
     if (result == 0) {
 #if defined(FAULT_FREES_UNKNOWN_BLOCK)
         static char notABlock[8];

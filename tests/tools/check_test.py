@@ -225,6 +225,10 @@ FAULTS = [
     ("shutdown_own_alert", "2", [], [("start/fail-once:-108", "acquire-alert",
                                       'SP Interface/Shutdown showed the alert "Error: cannot free the globals block!" '
                                       "after its own acquisition AcquireSuite SP Blocks Suite 2 failed")]),
+    # A null table for Shutdown's own acquisition is its failure.
+    ("shutdown_null_ignored", "3", ["--only", "sequence/hostile:null-table-when-held"],
+     [("sequence/hostile:null-table-when-held", "result",
+       "SP Interface/Shutdown returned 0, but the acquisition AcquireSuite SP Blocks Suite 2 answered a null table")]),
     ("keeps_block", "1", [], [("start", "block-free", 'SP Interface/Shutdown returned 0 but left 1 block(s) allocated '
                                                       '("globals")')]),
     ("frees_unknown_block", "1", [], [("start", "block-unknown",
