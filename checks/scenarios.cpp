@@ -221,7 +221,7 @@ const std::vector<HostileAnswer>& HostileAnswers()
         {"null-table", "success with a null suite table",
          [](Host& host) { host.behaviour().nullSuite = kADMIconSuite; }},
         // Shutdown's own acquisition is of a suite its message holds.
-        {"null-table-when-held", "success with a null table for a suite already held",
+        {"null-table-when-held", "success with a null table, once, for a suite already held",
          [](Host& host) { host.behaviour().nullWhenHeld = true; }},
         // Failures whose lookup takes the paths a plain failure does not: a four-character code
         // matched by its key (first character least significant), a number key matched by its low

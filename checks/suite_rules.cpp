@@ -197,8 +197,7 @@ public:
             if (call.nullTable && !(c + 1 < calls_.size() && calls_[c + 1].operation == Function("ReleaseSuite") &&
                                     calls_[c + 1].detail == call.detail))
                 Add("null-table",
-                    "did not give " + call.detail +
-                        " back at once, though its own acquisition answered a null table",
+                    "did not give " + call.detail + " back at once, though its own acquisition answered a null table",
                     CallText(call), kNullSuiteTable);
             for (std::size_t a = c + 1; a < calls_.size(); ++a) {
                 if (calls_[a].operation != Function("ErrorAlert")) continue;

@@ -53,10 +53,11 @@ struct HostBehaviour {
     // After the counted text, the number conversion leaves non-zero bytes up to the 256 a counted
     // string may take, as a host that formats into a buffer it reuses does.
     bool numberTextLeftovers = false;
-    std::optional<std::string> throwIn;        // this operation throws inside the host, as one out of memory does
-    std::optional<std::string> nullSuite;      // acquiring this suite succeeds with a null table,
-    int nullSuiteSkip = 0;                     // once this many acquisitions of it were answered as usual
-    bool nullWhenHeld = false;  // acquiring a suite already held succeeds with a null table
+    std::optional<std::string> throwIn;    // this operation throws inside the host, as one out of memory does
+    std::optional<std::string> nullSuite;  // acquiring this suite succeeds with a null table,
+    int nullSuiteSkip = 0;                 // once this many acquisitions of it were answered as usual
+    // the first acquisition of a suite already held succeeds with a null table, and only the first;
+    bool nullWhenHeld = false;
     std::optional<float> numberFailureWrites;  // every text-to-number conversion writes this, then fails
     // What the contract leaves to the host, answered otherwise than the usual way:
     // the host's strings are its callers and selectors in lower case, and its IsEqual ignores case;

@@ -52,7 +52,10 @@ HostError HOSTCALL AcquireSuite(const char* name, int32_t version, const void** 
             null = behaviour.nullSuiteSkip <= 0;
             if (!null) --behaviour.nullSuiteSkip;
         }
-        null = null || (behaviour.nullWhenHeld && host.ledger().Holds(name));
+        if (behaviour.nullWhenHeld && host.ledger().Holds(name)) {
+            null = true;
+            behaviour.nullWhenHeld = false;
+        }
         // Each acquisition gets a copy of its own, poisoned once its release gives it back (with
         // the log off, as benchmarks run, the table itself).
         *suite = null ? nullptr : host.IsLogging() ? host.tables().Copy(name, table, SuiteSize(name, version)) : table;

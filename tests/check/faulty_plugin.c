@@ -150,8 +150,7 @@ static bool KeyMatches(const char* key, HostError code)
         if (holds[kRowUser] == 0 || user->StringToReal((const unsigned char*)key, &value) != 0) value = 0.0f;
 #elif defined(FAULT_FAILED_KEY_USES_VALUE)
         // The fault: what a failed conversion wrote is taken as the key's value.
-        if (holds[kRowUser] == 0) value = 0.0f;
-        else (void)user->StringToReal(counted, &value);
+        if (holds[kRowUser] > 0) (void)user->StringToReal(counted, &value);
 #else
         if (holds[kRowUser] == 0 || user->StringToReal(counted, &value) != 0) value = 0.0f;
 #endif

@@ -57,7 +57,7 @@ def listed(kind):
 
 # The ways of answering that break the contract, each with the rule the contract reading must name:
 # success with a null table. Every other is one the contract allows, which reads with no finding.
-BREACHES = {"null-table": "acquire-table"}
+BREACHES = {"null-table": "acquire-table", "null-table-when-held": "acquire-table"}
 
 # What the proxy adds by design: in its About box, the item of its recording line and the text it
 # sets there (where the log is, or why there is none).
