@@ -44,37 +44,38 @@ struct SentMessage {
 struct HostBehaviour {
     EmptySelection emptySelection = EmptySelection::NullHandle;
     StringAnswer strings = StringAnswer::Careful;
-    std::optional<int32_t> selectionCount;      // the count the selection query reports, whatever it holds
-    bool nullSelectionArray = false;            // the selection handle leads to a null array
+    // The count the selection query reports, whatever it holds; with it above the selection, the
+    // array has that many entries, the rest null.
+    std::optional<int32_t> selectionCount;
     std::optional<HostError> selectionFailure;  // the query hands out its handle, then fails with this
-    // With selectionCount above the selection, the array has that many entries, the rest null.
-    bool moveSelectionArrays = false;       // every art call moves the arrays behind live handles
-    std::optional<std::string> numberText;  // what the number-to-text conversion writes, whatever the number
+    bool nullSelectionArray = false;            // the selection handle leads to a null array
+    bool moveSelectionArrays = false;           // every art call moves the arrays behind live handles
     // After the counted text, the number conversion leaves non-zero bytes up to the 256 a counted
     // string may take, as a host that formats into a buffer it reuses does.
     bool numberTextLeftovers = false;
-    std::optional<std::string> throwIn;    // this operation throws inside the host, as one out of memory does
-    std::optional<std::string> nullSuite;  // acquiring this suite succeeds with a null table,
-    int nullSuiteSkip = 0;                 // once this many acquisitions of it were answered as usual
-    // the first acquisition of a suite already held succeeds with a null table, and only the first;
+    // The first acquisition of a suite already held succeeds with a null table, and only the first.
     bool nullWhenHeld = false;
+    int nullSuiteSkip = 0;                     // acquisitions of nullSuite answered as usual before the null one
+    std::optional<std::string> numberText;     // what the number-to-text conversion writes, whatever the number
+    std::optional<std::string> throwIn;        // this operation throws inside the host, as one out of memory does
+    std::optional<std::string> nullSuite;      // acquiring this suite succeeds with a null table
     std::optional<float> numberFailureWrites;  // every text-to-number conversion writes this, then fails
     // What the contract leaves to the host, answered otherwise than the usual way:
     // the host's strings are its callers and selectors in lower case, and its IsEqual ignores case;
     bool caseBlindStrings = false;
-    // the record carries this many words of the host's own after the contract's fields;
-    std::size_t recordExtraWords = 0;
     // a message of any caller but "AI Menu" gets a record of HostMessage's size alone;
     bool shortRecords = false;
     // every message but "Unload" and "Shutdown", the two that write the globals word, gets its
     // record in memory the plug-in cannot write;
     bool readOnlyRecords = false;
-    // GetItem answers only the items of these ids, and null for the others;
-    std::optional<std::vector<int32_t>> itemsAnswered;
     // a failed AddMenuItem writes into *item an item the host never gives out;
     bool markFailedItems = false;
-    // IsEqual answers this for equal strings, a flag that is any nonzero value.
+    // IsEqual answers this for equal strings, a flag that may be any nonzero value;
     int32_t equalAnswer = 1;
+    // the record carries this many words of the host's own after the contract's fields;
+    std::size_t recordExtraWords = 0;
+    // GetItem answers only the items of these ids, and null for the others.
+    std::optional<std::vector<int32_t>> itemsAnswered;
 };
 
 // A C++ exception that escaped the module's PluginMain: no exception may cross the entry point of a

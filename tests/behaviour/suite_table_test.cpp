@@ -116,7 +116,7 @@ TEST_F(SuiteTableTest, AFailingReleaseLeavesTheRestHeldAndTheNextCallStartsAfres
 TEST_F(SuiteTableTest, AHoldingKeptIsGivenBackOnlyByTheNextAcquisitionThatFailsBeforeIt)
 {
     StartAndClearLog();
-    const std::vector<std::string> rows = SuiteTableLines();
+    const std::vector<std::string>& rows = SuiteTableLines();
     // The first release fails: every suite stays held, once.
     host.faults().FailNth("ReleaseSuite", 1, kOrdinaryFailure);
     EXPECT_EQ(host.Send("AI Menu", "AI Update"), 0);

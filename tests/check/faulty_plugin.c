@@ -141,12 +141,13 @@ static bool KeyMatches(const char* key, HostError code)
     size_t length = strlen(key);
     if (length > kCountedStringMax) length = kCountedStringMax;
     counted[0] = (unsigned char)length;
-    memcpy(counted + 1, key, length);
+    for (size_t k = 0; k < length; ++k) counted[1 + k] = (unsigned char)key[k];
     if (key[0] == '-' || (key[0] >= '0' && key[0] <= '9')) {
         // Without the number conversions held, the key reads as 0.
         float value = 0.0f;
 #if defined(FAULT_KEY_PASSED_CSTRING)
         // The fault: the key's text passed as it is, with no length byte before it.
+        (void)counted;
         if (holds[kRowUser] == 0 || user->StringToReal((const unsigned char*)key, &value) != 0) value = 0.0f;
 #elif defined(FAULT_FAILED_KEY_USES_VALUE)
         // The fault: what a failed conversion wrote is taken as the key's value.
