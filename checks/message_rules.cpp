@@ -185,6 +185,10 @@ private:
             Add("is-equal-order", std::move(text), CallText(call));
             return;
         }
+        if (made < wanted.size())
+            Add("is-equal-order", "made " + std::to_string(made) + " of the contract's comparisons, where comparison " +
+                                      std::to_string(made + 1) + " is " + wanted[made] +
+                                      ": the module recognises the message only through IsEqual");
     }
 
     void Globals()

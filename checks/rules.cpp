@@ -79,6 +79,8 @@ const std::vector<Rule>& Rules()
          "it reads the first *count entries of the array and writes none"},
         {"array-moved", "A selection array is reached through its handle at each use, since the host may move it.",
          "suites.h", "host may move the array at any later call"},
+        {"array-after-failure", "A selection array is read only after a query that succeeded.", "suites.h",
+         "array only after a success"},
         {"handle-after-dispose", "A selection array is not used after its handle went to DisposeHandle.", "suites.h",
          "and never uses it again"},
         {"thread", "The host is called only from the thread that sent the message.", "messages.h",

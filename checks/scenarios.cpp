@@ -152,6 +152,11 @@ const std::vector<Scenario>& Scenarios()
              AddSmallDocument(session.host());
              session.Startup();
              for (const auto& [caller, selector] : kUnknownMessages) session.Send(caller, selector);
+             // A null caller, and a null selector of each caller that has selectors: the module hands
+             // them to IsEqual as they came, which calls them equal to no name.
+             session.Send("", kStartupSelector, nullptr, simhost::NullName::Caller);
+             for (const char* caller : {kSPAccessCaller, kSPInterfaceCaller, kAIMenuCaller})
+                 session.Send(caller, "", nullptr, simhost::NullName::Selector);
              // A message with no record, and one whose basic suite is null.
              session.SendBroken(kAIMenuCaller, kMenuGoSelector, true);
              session.SendBroken(kAIMenuCaller, kMenuUpdateSelector, false);

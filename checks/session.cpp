@@ -10,9 +10,12 @@
 
 namespace checks {
 
-HostError Session::Send(const std::string& caller, const std::string& selector, MenuItemHandle item)
+HostError Session::Send(const std::string& caller, const std::string& selector, MenuItemHandle item,
+                        simhost::NullName null)
 {
-    return Checked(caller, selector, item, [&] { return host_.Send(caller, selector, item); });
+    const std::string callerText = null == simhost::NullName::Caller ? simhost::kNullNameText : caller;
+    const std::string selectorText = null == simhost::NullName::Selector ? simhost::kNullNameText : selector;
+    return Checked(callerText, selectorText, item, [&] { return host_.Send(caller, selector, item, null); });
 }
 
 HostError Session::Checked(const std::string& caller, const std::string& selector, MenuItemHandle item,

@@ -41,7 +41,8 @@ public:
     HostError Unload();
     HostError Reload();
     HostError Choose(simhost::MenuItem* item);
-    HostError Send(const std::string& caller, const std::string& selector, MenuItemHandle item = nullptr);
+    HostError Send(const std::string& caller, const std::string& selector, MenuItemHandle item = nullptr,
+                   simhost::NullName null = simhost::NullName::None);
     // Sends the message with no record, or with a null basic suite: the module answers
     // kNoMessageRecord and calls nothing.
     HostError SendBroken(const std::string& caller, const std::string& selector, bool nullRecord);

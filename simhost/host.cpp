@@ -60,7 +60,7 @@ Host::~Host()
     for (void* block : ledger_.TakeBlocks()) FreeBlockMemory(block);
     for (const auto& [handle, entries] : ledger_.TakeHandles()) {
         Art** selection = static_cast<Art**>(handle);
-        if (*selection != nullptr) FreeSelectionArray(*selection, entries);
+        if (*selection != nullptr && !ledger_.ArrayLocked(handle)) FreeSelectionArray(*selection, entries);
         FreeSelectionHandle(selection);
     }
     // The memory of the handles given back, and of their arrays, unreadable until now.
@@ -140,7 +140,9 @@ void Host::CheckGuards(const std::string& where)
 {
     for (const auto& [handle, entries] : ledger_.Handles()) {
         const Art* array = *static_cast<Art* const*>(handle);
-        if (array == nullptr || ArrayGuardIntact(array, entries) || !ledger_.FirstOverrun(array)) continue;
+        if (array == nullptr || ledger_.ArrayLocked(handle) || ArrayGuardIntact(array, entries) ||
+            !ledger_.FirstOverrun(array))
+            continue;
         ledger_.Violation("array-overrun", "wrote past the end of the selection array GetSelectedArt handed out (" +
                                                std::to_string(entries) + " entries), found at " + where);
     }
@@ -151,8 +153,10 @@ void Host::CheckGuards(const std::string& where)
     }
 }
 
-HostError Host::Send(const std::string& callerText, const std::string& selectorText, MenuItemHandle item)
+HostError Host::Send(const std::string& callerName, const std::string& selectorName, MenuItemHandle item, NullName null)
 {
+    const std::string callerText = null == NullName::Caller ? kNullNameText : callerName;
+    const std::string selectorText = null == NullName::Selector ? kNullNameText : selectorName;
     if (!module_.Loaded())
         throw std::logic_error("message " + callerText + "/" + selectorText + " sent to an unloaded plug-in");
     const bool menu = callerText == kAIMenuCaller;
@@ -180,8 +184,9 @@ HostError Host::Send(const std::string& callerText, const std::string& selectorT
     sent_.push_back({callerText, selectorText, 0, caller, selector});
     std::size_t index = sent_.size() - 1;
     inMessage_ = true;
-    sentCaller_ = caller.c_str();
-    sentSelector_ = selector.c_str();
+    sentCaller_ = null == NullName::Caller ? nullptr : caller.c_str();
+    sentSelector_ = null == NullName::Selector ? nullptr : selector.c_str();
+    nullSent_ = null != NullName::None;
     std::optional<ReadOnlyPage> readOnly;
     if (behaviour_.readOnlyRecords && selectorText != kUnloadSelector && selectorText != kShutdownSelector)
         readOnly.emplace(storage.data(), storage.size());
@@ -189,16 +194,16 @@ HostError Host::Send(const std::string& callerText, const std::string& selectorT
     gActive = this;
     HostError result = 0;
     try {
-        result = Enter(caller.c_str(), selector.c_str(), readOnly ? readOnly->Bytes() : storage.data());
+        result = Enter(sentCaller_, sentSelector_, readOnly ? readOnly->Bytes() : storage.data());
     } catch (...) {
         gActive = serving;
         sentCaller_ = sentSelector_ = nullptr;
-        inMessage_ = false;
+        nullSent_ = inMessage_ = false;
         throw;
     }
     gActive = serving;
     sentCaller_ = sentSelector_ = nullptr;
-    inMessage_ = false;
+    nullSent_ = inMessage_ = false;
     sent_[index].result = result;
     std::memcpy(&globalsWord_, storage.data() + offsetof(HostMessage, globals), sizeof globalsWord_);
     return result;

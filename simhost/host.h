@@ -24,6 +24,10 @@ namespace simhost {
 
 // How the host answers where a careful host and a hostile one differ.
 enum class EmptySelection { NullHandle, EmptyArray };
+// Which of a message's two names the host passes as a null pointer, as the contract allows.
+enum class NullName { None, Caller, Selector };
+// How a null name reads in the log and in a message's name.
+inline constexpr const char* kNullNameText = "(null)";
 enum class StringAnswer {
     Careful,          // at most maxLength - 1 bytes and a terminator
     Unterminated,     // the string's bytes up to maxLength, and no terminator
@@ -100,8 +104,10 @@ public:
 
     // Sends one message the way the host does: a fresh record with the plug-in's globals word,
     // which the host keeps from whatever the plug-in left in it. Throws ModuleThrew when an
-    // exception escapes the module, with the host no longer in the message.
-    HostError Send(const std::string& caller, const std::string& selector, MenuItemHandle item = nullptr);
+    // exception escapes the module, with the host no longer in the message. null passes one of the
+    // names as a null pointer; its text is then kNullNameText wherever the message is named.
+    HostError Send(const std::string& caller, const std::string& selector, MenuItemHandle item = nullptr,
+                   NullName null = NullName::None);
     HostError Startup() { return Send(kSPInterfaceCaller, kStartupSelector); }
     HostError About() { return Send(kSPInterfaceCaller, kAboutSelector); }
     HostError Shutdown() { return Send(kSPInterfaceCaller, kShutdownSelector); }
@@ -196,7 +202,8 @@ public:
     // Whether text is the caller or the selector the host passed with the message being sent.
     bool IsSentString(const char* text) const
     {
-        return text != nullptr && (text == sentCaller_ || text == sentSelector_);
+        if (text == nullptr) return nullSent_;
+        return text == sentCaller_ || text == sentSelector_;
     }
     // The last call logged, as people find it: "call 9 of AI Menu/AI Go".
     std::string CallPlace() const;
@@ -228,6 +235,7 @@ private:
     bool inMessage_ = false;
     const char* sentCaller_ = nullptr;
     const char* sentSelector_ = nullptr;
+    bool nullSent_ = false;     // the message being sent has a null name
     Host* previous_ = nullptr;  // the host that served before this one was made
 };
 

@@ -73,6 +73,10 @@ public:
     bool Disposed(void* handle) const { return disposed_.contains(handle); }
     // Whether this is the first overrun found past the block or array at memory.
     bool FirstOverrun(const void* memory) { return overruns_.insert(memory).second; }
+    // The array behind a handle that a failed query handed out, made unreadable at once: no
+    // selection, and the host's to keep locked (not to move, compare or free) until it goes.
+    void ArrayLockedAtFailure(void* handle) { lockedArrays_.insert(handle); }
+    bool ArrayLocked(void* handle) const { return lockedArrays_.contains(handle); }
     const std::map<void*, std::size_t>& Handles() const { return handles_; }
     std::size_t LiveHandles() const { return handles_.size(); }
     int HandlesGiven() const { return handlesGiven_; }
@@ -89,6 +93,7 @@ private:
     std::map<void*, std::size_t> handles_;
     std::map<void*, std::vector<const void*>> handedOut_;
     std::set<void*> disposed_;
+    std::set<void*> lockedArrays_;
     std::set<const void*> overruns_;
     int handlesGiven_ = 0;
     std::vector<simhost::Violation> violations_;

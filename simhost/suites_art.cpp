@@ -20,7 +20,7 @@ void MoveSelectionArrays(Host& host)
     host.CheckGuards("a move of the selection arrays");
     for (const auto& [handle, entries] : host.ledger().Handles()) {
         Art** selection = static_cast<Art**>(handle);
-        if (*selection == nullptr) continue;
+        if (*selection == nullptr || host.ledger().ArrayLocked(handle)) continue;
         Art* moved = NewSelectionArray(entries);
         std::copy(*selection, *selection + entries, moved);
         LockAway(&host, *selection, SelectionArrayBytes(entries), "array-moved",
@@ -153,10 +153,21 @@ HostError HOSTCALL GetSelectedArt(Art*** matches, int32_t* count)
         Art** handle = NewSelectionHandle(behaviour.nullSelectionArray ? nullptr : array);
         if (behaviour.nullSelectionArray) FreeSelectionArray(array, entries);
         host.ledger().HandleGiven(handle, entries);
-        if (!behaviour.nullSelectionArray)
-            host.ledger().HandedOut(handle, std::vector<const void*>(array, array + entries));
         *matches = handle;
-        return behaviour.selectionFailure.value_or(0);
+        if (behaviour.nullSelectionArray) return behaviour.selectionFailure.value_or(0);
+        if (!behaviour.selectionFailure) {
+            host.ledger().HandedOut(handle, std::vector<const void*>(array, array + entries));
+            return 0;
+        }
+        // The array of a query that failed holds no selection: it is made unreadable at once, so
+        // that a module reading it stops there, named; the handle itself stays the module's to give
+        // back.
+        LockAway(&host, array, SelectionArrayBytes(entries), "array-after-failure",
+                 host.IsLogging() ? "read the selection array of GetSelectedArt (" + host.CallPlace() +
+                                        "), which failed: the array is read only after a success"
+                                  : "");
+        host.ledger().ArrayLockedAtFailure(handle);
+        return *behaviour.selectionFailure;
     });
 }
 

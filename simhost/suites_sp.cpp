@@ -169,7 +169,7 @@ HostError HOSTCALL DisposeHandle(void* handle)
         auto** selection = static_cast<Art**>(handle);
         LockedRegion handleRegion{selection, sizeof(Art*),
                                   "read the selection handle GetSelectedArt handed out" + where};
-        if (Art* array = *selection; array != nullptr)
+        if (Art* array = *selection; array != nullptr && !host.ledger().ArrayLocked(handle))
             LockAwayBoth(&host,
                          {array, SelectionArrayBytes(entries),
                           "read the selection array (" + std::to_string(entries) + " entries) of a handle" + where},

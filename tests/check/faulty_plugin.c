@@ -617,6 +617,13 @@ static HostError Command(const float* row)
     (void)matching->GetSelectedArt(&again, &againCount);
     if (again != NULL) memory->DisposeHandle(again);
 #endif
+#if defined(FAULT_READS_FAILED_SELECTION)
+    // The fault: the array of a failed query is looked at, though nothing is done with it.
+    if (result != 0 && selection != NULL && *selection != NULL && count > 0) {
+        volatile Art first = (*selection)[0];
+        (void)first;
+    }
+#endif
 #if defined(FAULT_WRITES_PAST_ARRAY)
     if (result == 0 && selection != NULL && *selection != NULL && count > 0) (*selection)[count] = NULL;
 #endif
@@ -813,6 +820,9 @@ FAULTY_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* sele
     if (record == NULL || record->basic == NULL) return kNoMessageRecord;
 #endif
     const BasicSuite* basic = record->basic;
+#if defined(FAULT_NULL_NAME_UNASKED)
+    if (caller == NULL || selector == NULL) return 0;  // the fault: a null name answered without IsEqual
+#endif
 #if defined(FAULT_IS_EQUAL_SWAPPED)
     if (basic->IsEqual(kSPAccessCaller, caller)) {  // the fault: the host's string second
 #else

@@ -225,6 +225,13 @@ FAULTS = [
     ("shutdown_own_alert", "2", [], [("start/fail-once:-108", "acquire-alert",
                                       'SP Interface/Shutdown showed the alert "Error: cannot free the globals block!" '
                                       "after its own acquisition AcquireSuite SP Blocks Suite 2 failed")]),
+    ("reads_failed_selection", "3", ["--only", "sequence/hostile:failing-selection"],
+     [("sequence/hostile:failing-selection", "array-after-failure",
+       "read the selection array of GetSelectedArt (call 18 of AI Menu/AI Go), which failed")]),
+    # A null name is the module's to hand to IsEqual, as any other.
+    ("null_name_unasked", "1", [], [("unknown", "is-equal-order",
+                                     "(null)/Startup made 0 of the contract's comparisons, where comparison 1 is "
+                                     "(null) == SP Access")]),
     # A null table for Shutdown's own acquisition is its failure.
     ("shutdown_null_ignored", "3", ["--only", "sequence/hostile:null-table-when-held"],
      [("sequence/hostile:null-table-when-held", "result",
