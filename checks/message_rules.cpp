@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "checks/call_moments.h"
 #include "checks/dialog_rules.h"
 #include "checks/message_check.h"
 #include "slewline/messages.h"
@@ -61,6 +62,7 @@ public:
     {
         Result();
         Recognition();
+        Moments();
         CheckAcquisitions(*this);
         CheckReleases(*this);
         FailureShown();
@@ -189,6 +191,40 @@ private:
             Add("is-equal-order", "made " + std::to_string(made) + " of the contract's comparisons, where comparison " +
                                       std::to_string(made + 1) + " is " + wanted[made] +
                                       ": the module recognises the message only through IsEqual");
+    }
+
+    // Each call at a moment its header's tags name; the Error dialog's calls only in a message that
+    // failed, whose failure it may show. The messages with nothing to do, the "SP Access" ones and
+    // a command of the module's own have rules of their own.
+    void Moments()
+    {
+        unsigned now = 0;
+        switch (sent_.kind) {
+            case MessageKind::Startup:
+                now = kInStartup;
+                break;
+            case MessageKind::Shutdown:
+                now = kInShutdown;
+                break;
+            case MessageKind::About:
+                now = kInAbout;
+                break;
+            case MessageKind::Go:
+                now = sent_.place > 0 ? unsigned{kInGo} : 0U;
+                break;
+            default:
+                break;
+        }
+        if (now == 0) return;
+        if (sent_.result != 0) now |= kInErrorDialog;
+        for (const simhost::Call& call : calls_) {
+            const FunctionMoments* row = MomentsOf(call.operation);
+            if (row == nullptr || (row->moments & (now | kInEveryMessage)) != 0) continue;
+            std::string tags(row->tags[0]);
+            if (!row->tags[1].empty()) tags += " and " + std::string(row->tags[1]);
+            Add("call-moment", "called " + call.operation + ", which suites.h has called " + tags, CallText(call));
+            return;
+        }
     }
 
     void Globals()

@@ -61,6 +61,8 @@ const std::vector<Rule>& Rules()
          "A message is recognised by IsEqual in the contract's order: the caller with \"SP Access\" before any "
          "suite is acquired, the other comparisons after the suites are, each list up to its first equal string.",
          "suites.h", "to recognise the message, in this order"},
+        {"call-moment", "Each function is called only in the messages and dialogs its tags name.", "suites.h",
+         "Each function's comment starts with the messages it is called in, as tags"},
         {"suite-unheld", "No suite is released that is not held.", "suites.h",
          "at its end, once for each successful acquisition"},
         {"block-free", "Shutdown frees every block the module allocated.", "messages.h",

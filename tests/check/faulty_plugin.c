@@ -730,6 +730,9 @@ static HostError HOSTCALL AboutInit(DialogRef dialog)
 #else
     items->SetNotifyProc(dialogs->GetItem(dialog, kOkItem), PassOn);
 #endif
+#if defined(FAULT_ABOUT_READS_USER_DATA)
+    (void)dialogs->GetUserData(dialog);  // the fault: the Error dialog's call, in the About box's init
+#endif
 #if defined(FAULT_INIT_FAILS)
     return -1;  // the fault: the init procedure reports a failure
 #else

@@ -225,6 +225,9 @@ FAULTS = [
     ("shutdown_own_alert", "2", [], [("start/fail-once:-108", "acquire-alert",
                                       'SP Interface/Shutdown showed the alert "Error: cannot free the globals block!" '
                                       "after its own acquisition AcquireSuite SP Blocks Suite 2 failed")]),
+    ("about_reads_user_data", "1", [], [("about", "call-moment",
+                                         "SP Interface/About called GetUserData, which suites.h has called [inside "
+                                         "Modal] in the Error dialog's init")]),
     ("reads_failed_selection", "3", ["--only", "sequence/hostile:failing-selection"],
      [("sequence/hostile:failing-selection", "array-after-failure",
        "read the selection array of GetSelectedArt (call 18 of AI Menu/AI Go), which failed")]),
