@@ -58,7 +58,9 @@ bool MessageCheck::AcquisitionFailed() const
         if (call.result != 0 || call.nullTable) return true;
         if (++seen == kSuiteCount) return false;
     }
-    return seen < kSuiteCount;
+    // Fewer acquisitions, none failing: the module left some out, which is acquire-order's finding,
+    // and no failure of the host's.
+    return false;
 }
 
 }  // namespace checks

@@ -100,7 +100,8 @@ protected:
     bool DialogSuitesHeld() const;
 
     // Whether the acquisition of the suites at the message's start failed: one of the first
-    // acquisitions, one per suite of the list, failed or answered a null table.
+    // acquisitions, one per suite of the list, failed or answered a null table (a module that
+    // leaves some out has failed at nothing).
     bool AcquisitionFailed() const;
 
     simhost::Host& host_;

@@ -162,11 +162,19 @@ private:
             }
         }
         // The first comparison comes before any acquisition; for any caller but "SP Access", the
-        // others after the list's last suite is acquired.
-        std::size_t acquired = 0;
+        // others once the suites are acquired, which is when the list's last one is. A module that
+        // leaves that one out (acquire-order's finding) has no such moment to compare against.
+        const bool lastListed = std::any_of(calls_.begin(), calls_.end(), [](const simhost::Call& call) {
+            return call.operation == Function("AcquireSuite") && NamesSuite(call.detail, kSuiteNames[kSuiteCount - 1]);
+        });
+        bool anyAcquired = false;
+        bool lastAcquired = false;
         std::size_t made = 0;
         for (const simhost::Call& call : calls_) {
-            if (call.operation == Function("AcquireSuite")) ++acquired;
+            if (call.operation == Function("AcquireSuite")) {
+                anyAcquired = true;
+                if (NamesSuite(call.detail, kSuiteNames[kSuiteCount - 1])) lastAcquired = true;
+            }
             if (call.operation != Function("IsEqual")) continue;
             std::string text = "called IsEqual " + call.detail;
             if (made >= wanted.size() || call.detail != wanted[made]) {
@@ -174,10 +182,10 @@ private:
                 text += made < wanted.size() ? "the contract's order has " + wanted[made]
                         : access             ? "the contract's order has no more"
                                              : "the contract's order has no more once the suites' acquisition failed";
-            } else if (made == 0 && acquired > 0) {
+            } else if (made == 0 && anyAcquired) {
                 text += " after acquiring a suite: the caller is compared with \"" + std::string(kSPAccessCaller) +
                         "\" first, before any suite is acquired";
-            } else if (made > 0 && !access && acquired < kSuiteCount) {
+            } else if (made > 0 && !access && lastListed && !lastAcquired) {
                 text += " before the suites were acquired: only the comparison with \"" + std::string(kSPAccessCaller) +
                         "\" comes before the acquisition, the others after it";
             } else {

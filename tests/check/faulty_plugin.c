@@ -283,6 +283,9 @@ static HostError Acquire(const BasicSuite* basic, PluginRef self)
 {
     for (size_t k = 0; k < kRowCount; ++k) {
         const size_t r = RowAt(k);
+#if defined(FAULT_KEPT_NOT_ACQUIRED)
+        if (holds[r] > 0) continue;  // the fault: a suite kept from a failed release is not acquired again
+#endif
         const void* table = NULL;
         HostError result = basic->AcquireSuite(kRows[r].name, kRows[r].version, &table);
 #if !defined(FAULT_DEREFS_FAILED_TABLE)

@@ -225,6 +225,9 @@ FAULTS = [
     ("shutdown_own_alert", "2", [], [("start/fail-once:-108", "acquire-alert",
                                       'SP Interface/Shutdown showed the alert "Error: cannot free the globals block!" '
                                       "after its own acquisition AcquireSuite SP Blocks Suite 2 failed")]),
+    # Its next message leaves out the suites kept: that is all it did, not a failed acquisition.
+    ("kept_not_acquired", "2", [], [("start/fail-once:-108", "acquire-order",
+                                     "SP Interface/Shutdown acquired 1 of the list's 13 suites, none failing")]),
     ("about_reads_user_data", "1", [], [("about", "call-moment",
                                          "SP Interface/About called GetUserData, which suites.h has called [inside "
                                          "Modal] in the Error dialog's init")]),
@@ -332,6 +335,10 @@ UNTRUE = [
     # Where the last acquisition fails, the second call failed is the alert that shows it, not the
     # call that came next in the run without faults.
     ("no_error_dialog", "3", "start/fail-twice", "", "(AcquireSuite ADM Icon Suite, then AllocateBlock"),
+    # Suites left out of a message's acquisition are no failure of it: its comparisons and its
+    # globals word are judged as after an acquisition that succeeded.
+    ("kept_not_acquired", "2", "reload/fail-once:-108", "is-equal-order", ""),
+    ("kept_not_acquired", "2", "reload/fail-once:-108", "globals", ""),
 ]
 # The rules no module of tests/check/ is reported by, and why; every other rule of the checker has
 # its module above.
