@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The checker's scenarios as docs/slewline-host.md gives them: every scenario `slewline-host check
 --list` prints is named in the level table's row of its level (a scenario by its id, a sweep or a
-hostile answer by one id of its kind), and the report the page quotes is the one check prints now,
+hostile answer by one id of its kind; a scenario of its own in the words the report names it by), and the report the page quotes is the one check prints now,
 its scenario counts among it (its figures of time aside, "..." standing for the lines it leaves out).
 Usage: check_scenarios_page.py SOURCE_DIR SLEWLINE_HOST BUILD_DIR"""
 import pathlib
@@ -45,6 +45,11 @@ def main():
     named = {}
     for scenario, level in scenarios:
         named.setdefault((kind(scenario), level), scenario)
+    # A scenario of its own (no sweep or hostile answer) by the words the report names it by.
+    for scenario, level, says in (line.split("\t")[:3] for line in listed.splitlines()):
+        if "/" not in scenario and level in rows and f"{says} (`{scenario}`)" not in rows[level]:
+            problems.append(f"{PAGE}: the level table's row for --level {level} does not give {scenario} as the "
+                            f"report names it: \"{says} (`{scenario}`)\"")
     for (what, level), scenario in named.items():
         row = rows.get(level)
         if row is None:
