@@ -174,7 +174,8 @@ const std::vector<Rule>& Rules()
         {"selection-once", "A command asks for the selection once.", "suites.h",
          "[AI Go] for one of the plug-in's angle items, once."},
         {"command-order",
-         "A command deselects each selected object, in the selection's order, before it calls anything else for it.",
+         "A command deselects each selected object (value 0), in the selection's order, before it calls anything else "
+         "for it, and selects it again with value 1.",
          "suites.h", "[AI Go] for each selected object in the selection's order: first to deselect it (value 0)"},
         {"command-failure",
          "A command that fails ends at once: the failing object stays deselected when its deselection succeeded, and "

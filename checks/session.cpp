@@ -50,8 +50,9 @@ HostError Session::Checked(const std::string& caller, const std::string& selecto
         if (sent.result == 0 && !asked) {
             Found("globals", sent.name,
                   sent.name +
-                      " returned 0 without asking for the selection, as if the item were not its own: the "
-                      "module did not read the globals word back at SP Access/Reload, and lost its block");
+                      " returned 0 without asking for the selection, as if the item were not its own: after SP "
+                      "Access/Reload the module did not know its item (it did not read its block back from the "
+                      "globals word, or the block did not hold the item)");
             throw ScenarioStops{};
         }
     }

@@ -140,11 +140,16 @@ public:
             while (k < kSuiteCount && !NamesSuite(call.detail, kSuiteNames[k])) ++k;
             if (k == kSuiteCount) continue;  // suite-unheld says so
             if (held[k] == 0 && HeldBefore(kSuiteNames[k]) && (reached == kSuiteCount || k <= reached)) {
+                std::string why = reached == kSuiteCount ? ", though its acquisition did not fail"
+                                  : k == reached ? ", though its acquisition failed at that suite, not before it"
+                                                 : "";
                 Add("release-stop",
                     "released " + call.detail +
-                        " once more than it acquired it, giving back a holding kept after an earlier message's "
-                        "release failed: a holding kept is given back only by the next message, when its acquisition "
-                        "fails before reaching it",
+                        " more often than this message acquired it, giving back a holding kept after an earlier "
+                        "message's release failed" +
+                        why +
+                        ": a holding kept is given back only by the next message, when its acquisition fails before "
+                        "reaching it",
                     CallText(call));
                 return;
             }

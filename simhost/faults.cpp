@@ -2,12 +2,14 @@
 
 namespace simhost {
 
-std::optional<HostError> Faults::Check(std::string_view operation, std::string_view detail)
+std::optional<HostError> Faults::Check(std::string_view operation, std::string_view detail,
+                                       std::optional<std::string_view> shown)
 {
     ++checked_;
     const auto name = [&] {
         std::string text(operation);
-        if (!detail.empty()) text.append(" ").append(detail);
+        const std::string_view named = shown.value_or(detail);
+        if (!named.empty()) text.append(" ").append(named);
         return text;
     };
     if (recordChecked_) checkedCalls_.push_back(name());

@@ -48,7 +48,10 @@ public:
     }
 
     // Called for every call that answers with a code; the code to fail it with, if any.
-    std::optional<HostError> Check(std::string_view operation, std::string_view detail);
+    // shown, when given, is how the call is named in the lists of calls checked and failed, where
+    // detail alone is what the rules match (an acquisition's suite name, its version shown too).
+    std::optional<HostError> Check(std::string_view operation, std::string_view detail,
+                                   std::optional<std::string_view> shown = std::nullopt);
     int Injected() const { return injected_; }
     // The calls a rule failed, in their order, as "operation detail".
     const std::vector<std::string>& InjectedCalls() const { return injectedCalls_; }

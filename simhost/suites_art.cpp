@@ -29,12 +29,19 @@ void MoveSelectionArrays(Host& host)
     }
 }
 
-// The object art names, or null; a non-null art the host never handed out is a misuse.
-ArtNode* Known(Host& host, Art art)
+// The object art names, or null; a non-null art the host never handed out is a misuse. A null one
+// may be an entry of the host's own selection array, passed back; a path that is null (a text with
+// none) is a misuse of the calls that take a text path.
+enum class NullArt { FromTheHost, Misuse };
+ArtNode* Known(Host& host, Art art, NullArt null = NullArt::FromTheHost)
 {
     ArtNode* node = host.document().Resolve(art);
     if (node == nullptr && art != nullptr) {
         host.ledger().Violation("art-unknown", "passed an art object the host never handed out");
+    } else if (node == nullptr && null == NullArt::Misuse) {
+        host.ledger().Violation("art-unknown",
+                                "passed a null text path, which names no art: a text with none has "
+                                "no path to read");
     }
     return node;
 }
@@ -68,7 +75,13 @@ HostError HOSTCALL SetArtUserAttr(Art art, int32_t which, int32_t value)
     return host.Serve("SetArtUserAttr", std::move(detail), [&]() -> HostError {
         ArtNode* node = Known(host, art);
         if (node == nullptr) return kUnknownReference;
-        if (which != kArtSelectedAttr || (value != 0 && value != 1)) return kBadParameter;
+        if (which != kArtSelectedAttr || (value != 0 && value != 1)) {
+            host.ledger().Violation("command-order", "passed SetArtUserAttr which " + std::to_string(which) +
+                                                         " and value " + std::to_string(value) +
+                                                         ": it is called with kArtSelectedAttr, value 0 to "
+                                                         "deselect and 1 to select again");
+            return kBadParameter;
+        }
         node->selected = value == 1;
         return 0;
     });
@@ -79,7 +92,7 @@ HostError HOSTCALL GetArtFirstChild(Art art, Art* child)
     Host& host = Host::Active();
     MoveSelectionArrays(host);
     return host.Serve("GetArtFirstChild", Describe(art), [&]() -> HostError {
-        ArtNode* node = Known(host, art);
+        ArtNode* node = Known(host, art, NullArt::Misuse);
         if (node == nullptr) return kUnknownReference;
         if (child == nullptr) return kBadParameter;
         *child = node->firstChild != nullptr ? Document::Reference(node->firstChild) : nullptr;
@@ -103,7 +116,7 @@ HostError HOSTCALL GetTextPath(Art text, Art* path)
 // A text path is a path some text object names as its own.
 ArtNode* ResolveTextPath(Art path)
 {
-    ArtNode* node = Known(Host::Active(), path);
+    ArtNode* node = Known(Host::Active(), path, NullArt::Misuse);
     if (node == nullptr || node->topLevel) return nullptr;
     return node;
 }

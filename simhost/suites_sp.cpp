@@ -32,7 +32,7 @@ HostError HOSTCALL AcquireSuite(const char* name, int32_t version, const void** 
 {
     Host& host = Host::Active();
     std::string detail = SuiteDetail(name, version);
-    if (std::optional<HostError> fault = host.faults().Check("AcquireSuite", name != nullptr ? name : "")) {
+    if (std::optional<HostError> fault = host.faults().Check("AcquireSuite", name != nullptr ? name : "", detail)) {
         host.Record("AcquireSuite", std::move(detail), *fault, true);
         // A failing host may leave anything in the slot.
         if (suite != nullptr) *suite = std::bit_cast<const void*>(uintptr_t{0xBADC0DE0});

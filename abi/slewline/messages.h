@@ -191,10 +191,12 @@ typedef struct MenuItemData {
 //    for a silent code), and the block stays allocated: the block is host memory, which the host
 //    frees when it frees what the plug-in left.
 //    After a "Shutdown" that returned 0 the host must send nothing but a new "Startup". After one
-//    that failed it may send "Shutdown" again (or a new "Startup"): the second runs as the first
-//    would have, frees the block when the first left it allocated, and returns 0 when nothing fails;
-//    a "Shutdown" with no block frees nothing and returns 0 when nothing fails (it acquires the
-//    blocks suite for itself all the same, and a failure of that is its result).
+//    that failed it may send "Shutdown" again: the second runs as the first would have, frees the
+//    block when the first left it allocated, and returns 0 when nothing fails; a "Shutdown" with no
+//    block frees nothing and returns 0 when nothing fails (it acquires the blocks suite for itself
+//    all the same, and a failure of that is its result). It may send a new "Startup" instead, which
+//    allocates a block of its own: the block the failed "Shutdown" left is then the host's to free,
+//    with what the plug-in left.
 //
 // Every message but "SP Access" ones acquires all the suites of suites.h at its start and gives
 // each successful acquisition back once at its end, before returning (BasicSuite says how, and
@@ -207,8 +209,10 @@ typedef struct MenuItemData {
 // call does; it is never returned), or a code of this header. The Error dialog's moment, said
 // here once: before returning any failure but kSilentFailure and kStopFailure, the plug-in shows
 // its Error dialog (resources.h) when it holds the dialog suites, which are kADMBasicSuite,
-// kADMDialogSuite and kADMItemSuite, all three (an acquisition that fails before the last of them
-// leaves no dialog), and when the dialog's message can be read: at the end of the message, after
+// kADMDialogSuite and kADMItemSuite, all three, each acquired in the message or kept from an
+// earlier message's failed release (BasicSuite.ReleaseSuite): an acquisition that fails before the
+// last of them leaves no dialog unless those not reached are kept; and when the dialog's message
+// can be read: at the end of the message, after
 // its handler if one ran, and before the suites are given back. The host may show its own report
 // as well.
 typedef HostError(HOSTCALL* PluginMainProc)(const char* caller, const char* selector, void* message);

@@ -108,7 +108,8 @@ struct BasicSuite {
     // acquires every suite anew, so a host whose release fails sees those suites held again. A
     // holding kept is given back only by the next message, when its acquisition fails before
     // reaching that suite: the message still holds the suite's table and gives it back after the
-    // suites it acquired, in the order of the list. The alerts suite among those kept still shows
+    // suites it acquired, in the order of the list. A failure of that suite's own acquisition is
+    // not before it: that holding stays kept, and no later message gives it back. The alerts suite among those kept still shows
     // the next message's failed acquisition, as AcquireSuite says. The give-back of a null table and
     // Shutdown's own release are one call each, whatever its result, and do not change how the
     // message's release goes on. The plug-in calls no function of a suite it has given back.

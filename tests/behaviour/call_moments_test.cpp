@@ -24,7 +24,7 @@ std::string CommentAbove(const std::string& header, std::string_view function)
         const std::string line = header.substr(start + 1, end - start - 1);
         const std::size_t mark = line.find("// ");
         if (mark == std::string::npos || line.find_first_not_of(' ') != mark) break;
-        comment = line.substr(mark + 3) + " " + comment;
+        comment.insert(0, line.substr(mark + 3).append(" "));
         end = start;
     }
     return comment;

@@ -1,4 +1,5 @@
 // Start-up, shut-down, and the globals block parked with the host across a real unload.
+#include "simhost/host_codes.h"
 #include "tests/support/plugin_host.h"
 
 namespace slewline_test {
@@ -89,6 +90,23 @@ TEST_F(LifeCycleTest, AShutdownWhoseAcquisitionFailedKeepsTheWordAndTheNextFrees
     EXPECT_EQ(host.Shutdown(), 0);
     EXPECT_TRUE(host.ledger().Blocks().empty());
     EXPECT_EQ(host.GlobalsWord(), nullptr);
+}
+
+TEST_F(LifeCycleTest, ANewStartupAfterAFailedShutdownAllocatesABlockOfItsOwn)
+{
+    ASSERT_EQ(host.Startup(), 0);
+    // Shutdown's own acquisition of the blocks suite, its second, fails: the block stays.
+    host.faults().FailAcquire("SP Blocks Suite", 2, kOrdinaryFailure);
+    EXPECT_EQ(host.Shutdown(), kOrdinaryFailure);
+    host.faults().Clear();
+    ASSERT_EQ(host.ledger().Blocks().size(), 1u);
+    const void* left = host.ledger().Blocks().begin()->first;
+    // This host keeps the first Startup's items, so adding them again fails; the block comes first.
+    EXPECT_EQ(host.Startup(), simhost::kBadParameter);
+    EXPECT_EQ(host.ledger().Blocks().size(), 2u);
+    EXPECT_EQ(host.Shutdown(), 0);
+    ASSERT_EQ(host.ledger().Blocks().size(), 1u) << "the block the failed Shutdown left is the host's to free";
+    EXPECT_EQ(host.ledger().Blocks().begin()->first, left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, FailingShutdownTest, ::testing::Values(kOrdinaryFailure, kSilentFailure));

@@ -146,5 +146,21 @@ TEST_F(SuiteTableTest, AHoldingKeptIsGivenBackOnlyByTheNextAcquisitionThatFailsB
     EXPECT_EQ(host.ledger().SuitesHeld(), 3);
 }
 
+TEST_F(SuiteTableTest, KeptDialogSuitesShowTheNextMessagesFailedAcquisition)
+{
+    StartAndClearLog();
+    host.faults().FailNth("ReleaseSuite", 1, kOrdinaryFailure);
+    EXPECT_EQ(host.Send("AI Menu", "AI Update"), 0);
+    host.faults().Clear();
+    host.dialogs().ClearShown();
+    // Its first acquisition fails, before the dialog suites: their kept tables show the failure,
+    // the alert first, then the Error dialog.
+    host.faults().FailNth("AcquireSuite", 1, kOrdinaryFailure);
+    EXPECT_EQ(host.Send("AI Menu", "AI Update"), kOrdinaryFailure);
+    EXPECT_EQ(host.Alerts().size(), 1u);
+    ASSERT_EQ(host.dialogs().Shown().size(), 1u);
+    EXPECT_EQ(host.dialogs().Shown().front().name, "Error Dialog");
+}
+
 }  // namespace
 }  // namespace slewline_test

@@ -568,7 +568,11 @@ static HostError Orient(Art object, const float* row)
 #endif
     Art path = NULL;
     result = textPath->GetTextPath(object, &path);
+#if defined(FAULT_NULL_PATH_PASSED)
+    if (result != 0) return result;  // the fault: a text with no path goes on with a null one
+#else
     if (result != 0 || path == NULL) return result;
+#endif
 #if !defined(FAULT_REWRITES_CHILD_PATH)
     Art child = NULL;
     result = art->GetArtFirstChild(path, &child);
@@ -599,6 +603,8 @@ static HostError Orient(Art object, const float* row)
 #endif
 #if defined(FAULT_LEAVES_DESELECTED)
     return 0;
+#elif defined(FAULT_RESELECTS_WITH_MINUS_ONE)
+    return art->SetArtUserAttr(object, kArtSelectedAttr, -1);  // the fault: "not zero" taken for selected
 #else
     return art->SetArtUserAttr(object, kArtSelectedAttr, 1);
 #endif

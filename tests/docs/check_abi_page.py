@@ -38,6 +38,13 @@ PINNED = [
      "reaching that suite: the message still holds the suite's table and gives it back after the suites it acquired, "
      "in the order of the list.", "behaviour/suite_table_test.cpp",
      "AHoldingKeptIsGivenBackOnlyByTheNextAcquisitionThatFailsBeforeIt"),
+    ("suites.h", "A failure of that suite's own acquisition is not before it: that holding stays kept, and no "
+     "later message gives it back.", "behaviour/suite_table_test.cpp",
+     "AHoldingKeptIsGivenBackOnlyByTheNextAcquisitionThatFailsBeforeIt"),
+    ("messages.h", "an acquisition that fails before the last of them leaves no dialog unless those not reached are "
+     "kept", "behaviour/suite_table_test.cpp", "KeptDialogSuitesShowTheNextMessagesFailedAcquisition"),
+    ("messages.h", "It may send a new \"Startup\" instead, which allocates a block of its own",
+     "behaviour/life_cycle_test.cpp", "ANewStartupAfterAFailedShutdownAllocatesABlockOfItsOwn"),
     ("suites.h", "at once, inside the acquisition, for a success that handed back a null table (AcquireSuite)",
      "robustness/hostile_host_test.cpp", "SuccessWithANullTableAfterTheAlertsSuite"),
     ("suites.h", "the key reads as 0, whatever *value holds, and so matches no code", "robustness/hostile_host_test.cpp",

@@ -62,7 +62,7 @@ FAULTS = [
     ("keeps_suite", "1", [], [("start", "suite-release",
                                'SP Interface/Startup returned still holding "AI Menu Suite": every suite acquired')]),
     ("derefs_failed_table", "2", [], [("start/fail-once:-108", "crash",
-                                       "call 1 (AcquireSuite SP Blocks Suite) failing with -108: "
+                                       "call 1 (AcquireSuite SP Blocks Suite 2) failing with -108: "
                                        "SP Interface/Startup crashed (")]),
     ("keeps_selection", "1", [], [("every-item", "handle-dispose",
                                    'AI Menu/AI Go for "Turn Slewline 90" returned without giving 1 selection handle(s) back')]),
@@ -138,7 +138,7 @@ FAULTS = [
     ("calls_after_unload", "1", [], [("start", "outside-message",
                                       "after the module was unloaded for good: called IsEqual outside any message")]),
     ("no_error_dialog", "2", [], [("start/fail-once:-108", "error-dialog",
-                                   f"call {len(SUITES)} (AcquireSuite {SUITES[-1][1]}) failing with -108: SP Interface/Startup "
+                                   f"call {len(SUITES)} (AcquireSuite {SUITES[-1][1]} {SUITES[-1][2]}) failing with -108: SP Interface/Startup "
                                    "returned -108 holding the dialog suites, with its message read, but showed the "
                                    "Error dialog 0 times")]),
     ("alert_text", "2", [], [("start/fail-once:-108", "acquire-alert",
@@ -206,8 +206,8 @@ FAULTS = [
                                      'Suite, version: 1!"')]),
     ("kept_given_back", "2", [], [("start/fail-once:-108", "release-stop",
                                    "call 44 (ReleaseSuite SP Blocks Suite 2) failing with -108: SP Interface/Shutdown "
-                                   "released SP Blocks Suite 2 once more than it acquired it, giving back a holding "
-                                   "kept")]),
+                                   "released SP Blocks Suite 2 more often than this message acquired it, giving back "
+                                   "a holding kept")]),
     ("deselect_all_first", "2", [], [("every-item/fail-once:-108", "command-failure",
                                       'AI Go for "Turn Slewline 90" deselected "path" after SetArtUserAttr text 1 0 '
                                       "failed with -108: a failure ends the command at once")]),
@@ -220,11 +220,15 @@ FAULTS = [
                               'AI Go for "Turn Slewline 90" asked for the selection more than once')]),
     # The block a Shutdown whose own acquisition failed leaves is the second Shutdown's to free.
     ("shutdown_fail_forgets", "2", [], [("start/fail-once:-108", "block-free",
-                                         "call 70 (AcquireSuite SP Blocks Suite) failing with -108: SP "
+                                         "call 70 (AcquireSuite SP Blocks Suite 2) failing with -108: SP "
                                          "Interface/Shutdown (sent again) returned 0 but left 1 block(s) allocated")]),
     ("shutdown_own_alert", "2", [], [("start/fail-once:-108", "acquire-alert",
                                       'SP Interface/Shutdown showed the alert "Error: cannot free the globals block!" '
                                       "after its own acquisition AcquireSuite SP Blocks Suite 2 failed")]),
+    ("reselects_with_minus_one", "1", [], [("every-item", "command-order",
+                                            'AI Go for "Turn Slewline 90": passed SetArtUserAttr which 1 and value -1')]),
+    ("null_path_passed", "1", [], [("every-item", "art-unknown",
+                                    'AI Go for "Turn Slewline 90": passed a null text path, which names no art')]),
     # Its next message leaves out the suites kept: that is all it did, not a failed acquisition.
     ("kept_not_acquired", "2", [], [("start/fail-once:-108", "acquire-order",
                                      "SP Interface/Shutdown acquired 1 of the list's 13 suites, none failing")]),
@@ -334,7 +338,7 @@ UNTRUE = [
     ("acquires_twice", "2", "start/fail-once:-108", "shutdown-blocks", ""),
     # Where the last acquisition fails, the second call failed is the alert that shows it, not the
     # call that came next in the run without faults.
-    ("no_error_dialog", "3", "start/fail-twice", "", "(AcquireSuite ADM Icon Suite, then AllocateBlock"),
+    ("no_error_dialog", "3", "start/fail-twice", "", "(AcquireSuite ADM Icon Suite 1, then AllocateBlock"),
     # Suites left out of a message's acquisition are no failure of it: its comparisons and its
     # globals word are judged as after an acquisition that succeeded.
     ("kept_not_acquired", "2", "reload/fail-once:-108", "is-equal-order", ""),
@@ -369,7 +373,7 @@ ENDINGS = [
     if WINE else ("crashes_at_load", "1", [], "crash", "at load, the module crashed ("),
     # Its report does not go through its standard output: closing it is no fault.
     ("closes_stdout", "2", [], None, ""),
-    ("loses_globals", "3", [], "globals", "back at SP Access/Reload"),
+    ("loses_globals", "3", [], "globals", "SP Access/Reload"),
     ("frees_twice", "1", [], "block-unknown", 'SP Interface/Shutdown: freed the block "globals" twice'),
     # Its Error dialog shows in the sweep's first run, so SetText is made to fail: what the module
     # passed is what it showed, and its one fault is all there is.

@@ -320,9 +320,11 @@ class Mistakes(HostTest):
         ("a long --plugin", ["menu", "--plugin", "x" * 3000], ["cannot load the plug-in: xxxx", "... (3000 characters)"]),
         ("a long --svg", ["about", "--svg", "x" * 3000 + ".svg"], ["... (3004 characters)"]),
         ("a long --foreground", ["check", "--foreground", "é" * 3000], ['no scenario "éééé', "... (3000 characters)"]),
-        ("a relative module path", ["check", "--plugin", "nope/nope.so"], ["slewline-host: nope/nope.so: cannot read"]),
+        # The same words for every command that loads the module.
+        ("a relative module path", ["check", "--plugin", "nope/nope.so"],
+         ["slewline-host: cannot load the plug-in: nope/nope.so: cannot read"]),
         ("a relative module path for menu", ["menu", "--plugin", "nope/nope.so"],
-         ["cannot load the plug-in: nope/nope.so: cannot read"]),
+         ["slewline-host: cannot load the plug-in: nope/nope.so: cannot read"]),
         # Paths named as typed.
         ("an empty document path", ["run", "", "--choose", "Slewline 0"], ["DOC: an empty path"]),
         ("the document from standard input", ["run", "-", "--choose", "Slewline 0"],
@@ -408,6 +410,7 @@ class Mistakes(HostTest):
         ("check --list: every scenario skipped", ["check", "--list", "--skip", "*"],
          ['the choice --skip "*" leaves no scenario to run: choose at least one']),
         ("check: an empty pattern", ["check", "--only", ""], ["--only: an empty pattern; give an id"]),
+        ("check: an empty pattern in a list", ["check", "--skip", "start,,about"], ["--skip: an empty pattern"]),
         ("check: a long pattern", ["check", "--skip", "é" * 3080], ["... (3080 characters)", "names no scenario"]),
         # Codes said as they were read: a sign, a hexadecimal number that is none, a dash that is no minus.
         *[(f"{command}: {name}", [command, *extra, "--fail", f"GetTextMatrix={code}"], [words])

@@ -641,7 +641,8 @@ int RunCheck(const Options& options, const std::filesystem::path& plugin)
     }
     const std::filesystem::path module = std::filesystem::absolute(plugin);
     if (options.foreground) {
-        if (std::optional<std::string> problem = simhost::ModuleFileProblem(module)) throw InputError(*problem);
+        if (std::optional<std::string> problem = simhost::ModuleFileProblem(module))
+            throw InputError("cannot load the plug-in: " + *problem);
     }
     if (options.child) {
         checks::EndOnUnhandledException();
@@ -678,7 +679,8 @@ int RunCheck(const Options& options, const std::filesystem::path& plugin)
     (void)setenv(kCheckerChild, "1", 1);
 #endif
     // A file that is no module of this platform is refused before anything runs.
-    if (std::optional<std::string> problem = simhost::ModuleFileProblem(module)) throw InputError(*problem);
+    if (std::optional<std::string> problem = simhost::ModuleFileProblem(module))
+        throw InputError("cannot load the plug-in: " + *problem);
     const std::vector<checks::Group> chosen = Chosen(options, checks::GroupsOf(options.level), true);
     OpenedOutputs outputs = OpenOutputs(options, plugin);
     OutputFiles& files = outputs.files;

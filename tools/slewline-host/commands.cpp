@@ -214,6 +214,8 @@ int RunCommand(const Options& options, const std::filesystem::path& plugin)
         const std::string unknown = "--choose: no menu item \"" + Shortened(options.choose) + "\"";
         if (std::optional<std::string> meant = SuggestLabel(options.choose, labels))
             throw InputError(unknown + "; " + *meant);
+        if (labels.empty())
+            throw InputError(unknown + "; " + plugin.filename().string() + " built no menu item to choose");
         throw InputError(unknown + "; the items " + plugin.filename().string() + " built are " + valid);
     }
     // Failures count from the chosen command on.

@@ -284,6 +284,22 @@ int64_t WholeNumber(const std::string& option, const std::string& text, int64_t 
                      std::to_string(high));
 }
 
+// Each --only and --skip value as the patterns its commas part, an empty one kept, so that "a,,b"
+// is refused as an empty pattern rather than read as "a,b".
+void SplitPatterns(std::vector<std::string>& patterns)
+{
+    std::vector<std::string> parted;
+    for (const std::string& value : patterns) {
+        for (std::size_t start = 0;;) {
+            const std::size_t comma = value.find(',', start);
+            parted.push_back(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+    }
+    patterns = std::move(parted);
+}
+
 void ReadNumbers(const CLI::App& check, const NumberTexts& numbers, Options& options)
 {
     const auto given = [&check](const char* name) { return check.get_option(name)->count() > 0; };
@@ -422,11 +438,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
     check
         ->add_option("--only", options.only,
                      "run only the scenarios whose id matches PATTERN (* and ? as in a shell; repeatable)")
-        ->type_name("PATTERN")
-        ->delimiter(',');
+        ->type_name("PATTERN");
     check->add_option("--skip", options.skip, "leave out the scenarios whose id matches PATTERN (repeatable)")
-        ->type_name("PATTERN")
-        ->delimiter(',');
+        ->type_name("PATTERN");
     check->add_option("--repeat", numbers.repeat, "run the scenarios N times over (default 1, at most 1000)")
         ->type_name("N");
     options.jobs = std::clamp(checks::ProcessorsAvailable(), 1, 8);
@@ -511,7 +525,11 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
     options.command = chosen->get_name();
     try {
         RefuseUnused(*chosen);
-        if (options.command == "check") ReadNumbers(*chosen, numbers, options);
+        if (options.command == "check") {
+            ReadNumbers(*chosen, numbers, options);
+            SplitPatterns(options.only);
+            SplitPatterns(options.skip);
+        }
     } catch (const UsageError& error) {
         throw UsageError(error.what() + HelpHint(options.command));
     }
