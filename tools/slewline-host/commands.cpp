@@ -193,14 +193,14 @@ int RunCommand(const Options& options, const std::filesystem::path& plugin)
     for (const simhost::ArtSpec& art : before) host.document().Add(art);
 
     if (Report(out, host, kStartupSelector, host.Startup()) != 0) {
-        host.Shutdown();
+        Report(out, host, kShutdownSelector, host.Shutdown());
         throw InputError("the plug-in did not start, so there is no item \"" + options.choose + "\" to choose");
     }
     if (const simhost::MenuItem* item = host.menus().FindLabel(options.choose);
         item != nullptr && !item->submenu.empty()) {
         // The item a submenu hangs from carries out nothing: the plug-in does nothing for it.
         const std::vector<std::string> labels = MenuLabels(host);
-        host.Shutdown();
+        Report(out, host, kShutdownSelector, host.Shutdown());
         throw InputError("--choose: \"" + Shortened(options.choose) + "\" is the item the submenu hangs from, which " +
                          "runs no command; choose one of its items" +
                          (labels.empty() ? std::string() : ", such as \"" + labels.front() + "\""));
@@ -210,7 +210,7 @@ int RunCommand(const Options& options, const std::filesystem::path& plugin)
         const std::vector<std::string> labels = MenuLabels(host);
         std::string valid;
         for (const std::string& label : labels) valid += (valid.empty() ? "\"" : ", \"") + label + "\"";
-        host.Shutdown();
+        Report(out, host, kShutdownSelector, host.Shutdown());
         const std::string unknown = "--choose: no menu item \"" + Shortened(options.choose) + "\"";
         if (std::optional<std::string> meant = SuggestLabel(options.choose, labels))
             throw InputError(unknown + "; " + *meant);
