@@ -111,14 +111,28 @@ private:
     // its first four characters, the missing ones zero bytes.
     std::optional<bool> KeyMatches(const std::string& key, std::size_t readAt, HostError code) const
     {
-        if (key[0] == '-' || (key[0] >= '0' && key[0] <= '9')) {
+        // The key's conversion: a StringToReal after its read, before the next read.
+        const simhost::Call* conversion = nullptr;
+        for (std::size_t c = readAt + 1; c < dialogs_.calls.size() && conversion == nullptr; ++c) {
+            const simhost::Call& call = dialogs_.calls[c];
+            if (call.operation == "GetIndexString") break;
+            if (call.operation == "StringToReal") conversion = &call;
+        }
+        const bool number = key[0] == '-' || (key[0] >= '0' && key[0] <= '9');
+        if (number != (conversion != nullptr) && dialogs_.numbersHeld) {
+            out_.push_back({"error-lookup",
+                            sent_.name,
+                            number ? std::string() : "StringToReal " + conversion->detail,
+                            {},
+                            sent_.name +
+                                (number ? " read the key " + Quoted(key) + " without converting it"
+                                        : " converted the key " + Quoted(key)) +
+                                ": a key that begins with \"-\" or a digit is a number, read by StringToReal, and "
+                                "any other a four-character code"});
+            return std::nullopt;
+        }
+        if (number) {
             // Without the conversion (its suite not held) the contract does not say what the key is.
-            const simhost::Call* conversion = nullptr;
-            for (std::size_t c = readAt + 1; c < dialogs_.calls.size() && conversion == nullptr; ++c) {
-                const simhost::Call& call = dialogs_.calls[c];
-                if (call.operation == "GetIndexString") break;
-                if (call.operation == "StringToReal") conversion = &call;
-            }
             if (conversion == nullptr) return std::nullopt;
             // The conversion reads the key as a counted string: its text, and nothing else.
             if (conversion->detail != key) {

@@ -142,6 +142,15 @@ static bool KeyMatches(const char* key, HostError code)
     if (length > kCountedStringMax) length = kCountedStringMax;
     counted[0] = (unsigned char)length;
     for (size_t k = 0; k < length; ++k) counted[1 + k] = (unsigned char)key[k];
+#if defined(FAULT_CONVERTS_EVERY_KEY)
+    {
+        // The fault: every key goes to the conversion, the four-character ones too, whose answer is
+        // then dropped.
+        float ignored = 0.0f;
+        if (holds[kRowUser] > 0 && !(key[0] == '-' || (key[0] >= '0' && key[0] <= '9')))
+            (void)user->StringToReal(counted, &ignored);
+    }
+#endif
     if (key[0] == '-' || (key[0] >= '0' && key[0] <= '9')) {
         // Without the number conversions held, the key reads as 0.
         float value = 0.0f;

@@ -225,6 +225,9 @@ FAULTS = [
     ("shutdown_own_alert", "2", [], [("start/fail-once:-108", "acquire-alert",
                                       'SP Interface/Shutdown showed the alert "Error: cannot free the globals block!" '
                                       "after its own acquisition AcquireSuite SP Blocks Suite 2 failed")]),
+    ("converts_every_key", "3", ["--only", "sequence/hostile:error-keys"],
+     [("sequence/hostile:error-keys", "error-lookup",
+       'converted the key "!DA": a key that begins with "-" or a digit is a number')]),
     ("reselects_with_minus_one", "1", [], [("every-item", "command-order",
                                             'AI Go for "Turn Slewline 90": passed SetArtUserAttr which 1 and value -1')]),
     ("null_path_passed", "1", [], [("every-item", "art-unknown",
