@@ -237,10 +237,10 @@ private:
         }
         if (conversion == nullptr && !dialogs_.numbersHeld) return std::nullopt;
         // A failed conversion writes nothing into the buffer the module cleared; one the module did
-        // not make is the text the host would have written.
-        std::string written = conversion == nullptr     ? host_.behaviour().numberText.value_or(std::to_string(code))
-                              : conversion->result == 0 ? host_.behaviour().numberText.value_or(conversion->detail)
-                                                        : "";
+        // not make, or made of another value than the code, is the text the host writes for the code.
+        std::string written = conversion != nullptr && conversion->result != 0
+                                  ? ""
+                                  : host_.behaviour().numberText.value_or(std::to_string(code));
         written = written.substr(0, std::min<std::size_t>(written.size(), kCountedStringMax));
         written = written.substr(0, 15);
         return written.substr(0, written.find('\0'));

@@ -67,6 +67,8 @@ const std::vector<Rule>& Rules()
          "at its end, once for each successful acquisition"},
         {"block-free", "Shutdown frees every block the module allocated.", "messages.h",
          "frees the globals block, clears HostMessage.globals"},
+        {"block-after-free", "A block is not used after it went to FreeBlock.", "suites.h",
+         "the plug-in never uses the block again"},
         {"block-unknown", "Only a block the host gave out is freed, and only once.", "suites.h",
          "[Shutdown] for the globals block. The result is not used"},
         {"handle-dispose", "Every selection handle is given back to DisposeHandle before the message returns.",

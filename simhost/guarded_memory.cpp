@@ -4,9 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "simhost/pages.h"
 
@@ -17,14 +15,6 @@ namespace {
 // Past the end of every block and array: as many bytes as four pointers on either platform.
 constexpr std::size_t kGuardBytes = 32;
 constexpr unsigned char kGuardByte = 0xFD;
-
-void* Allocate(std::size_t bytes)
-{
-    void* memory = std::malloc(bytes + kGuardBytes);
-    if (memory == nullptr) throw std::bad_alloc();
-    std::memset(static_cast<unsigned char*>(memory) + bytes, kGuardByte, kGuardBytes);
-    return memory;
-}
 
 // The guard as it is written: the host checks every guard at every call the module makes.
 constexpr auto kGuard = [] {
@@ -59,16 +49,20 @@ void Release(Locked& entry)
 
 }  // namespace
 
+std::size_t BlockBytes(std::size_t size) { return size + kGuardBytes; }
+
 void* NewBlock(std::size_t size)
 {
-    void* block = Allocate(size);
+    // On pages of its own, so that FreeBlock can make it unreadable.
+    auto* block = static_cast<unsigned char*>(MapPages(BlockBytes(size)));
     std::memset(block, 0xA5, size);
+    std::memset(block + size, kGuardByte, kGuardBytes);
     return block;
 }
 
 bool BlockGuardIntact(const void* block, std::size_t size) { return Intact(block, size); }
 
-void FreeBlockMemory(void* block) { std::free(block); }
+void FreeBlockMemory(void* block, std::size_t size) { UnmapPages(block, BlockBytes(size)); }
 
 std::size_t SelectionArrayBytes(std::size_t entries) { return entries * sizeof(Art) + kGuardBytes; }
 

@@ -12,10 +12,12 @@
 
 namespace simhost {
 
-// A block of size bytes, filled with 0xA5 so that reading an unwritten byte shows, then its guard.
+// A block of size bytes, filled with 0xA5 so that reading an unwritten byte shows, then its guard,
+// on pages of its own; the bytes it takes, its guard included.
 void* NewBlock(std::size_t size);
 bool BlockGuardIntact(const void* block, std::size_t size);
-void FreeBlockMemory(void* block);
+void FreeBlockMemory(void* block, std::size_t size);
+std::size_t BlockBytes(std::size_t size);
 
 // A selection array of entries null entries, then its guard.
 Art* NewSelectionArray(std::size_t entries);

@@ -57,7 +57,7 @@ Host::~Host()
     module_.Unload();
     // What the plug-in kept is the host's to free when it goes: a leak shows in the ledger, not in
     // the host's own memory.
-    for (void* block : ledger_.TakeBlocks()) FreeBlockMemory(block);
+    for (const auto& [block, size] : ledger_.TakeBlocks()) FreeBlockMemory(block, size);
     for (const auto& [handle, entries] : ledger_.TakeHandles()) {
         Art** selection = static_cast<Art**>(handle);
         if (*selection != nullptr && !ledger_.ArrayLocked(handle)) FreeSelectionArray(*selection, entries);

@@ -29,7 +29,7 @@ bool Ledger::BlockFreed(void* block)
 {
     auto found = blocks_.find(block);
     if (found == blocks_.end()) return false;
-    freed_[block] = std::move(found->second.name);
+    freed_[block] = std::move(found->second);
     blocks_.erase(found);
     return true;
 }
@@ -37,14 +37,14 @@ bool Ledger::BlockFreed(void* block)
 const std::string* Ledger::FreedBefore(void* block) const
 {
     auto found = freed_.find(block);
-    return found == freed_.end() ? nullptr : &found->second;
+    return found == freed_.end() ? nullptr : &found->second.name;
 }
 
-std::vector<void*> Ledger::TakeBlocks()
+std::vector<std::pair<void*, std::size_t>> Ledger::TakeBlocks()
 {
-    std::vector<void*> out;
+    std::vector<std::pair<void*, std::size_t>> out;
     out.reserve(blocks_.size());
-    for (const auto& [block, info] : blocks_) out.push_back(block);
+    for (const auto& [block, info] : blocks_) out.emplace_back(block, info.size);
     blocks_.clear();
     return out;
 }

@@ -49,10 +49,13 @@ public:
     }
     // False when the block is not given out: nothing changes.
     bool BlockFreed(void* block);
+    // A block BlockFreed took back, as it was given out.
+    const Block& FreedBlock(void* block) const { return freed_.at(block); }
     // The name of a block freed before and not given out again since, or null: a second free of it.
     const std::string* FreedBefore(void* block) const;
-    // Hands every block and handle still given out back to the host, which frees them.
-    std::vector<void*> TakeBlocks();
+    // Hands every block (with its size) and handle still given out back to the host, which frees
+    // them.
+    std::vector<std::pair<void*, std::size_t>> TakeBlocks();
     std::map<void*, std::size_t> TakeHandles() { return std::exchange(handles_, {}); }
     const std::map<void*, Block>& Blocks() const { return blocks_; }
 
@@ -89,7 +92,7 @@ public:
 private:
     std::map<std::string, int, std::less<>> suites_;
     std::map<void*, Block> blocks_;
-    std::map<void*, std::string> freed_;  // the blocks freed, by name, until given out again
+    std::map<void*, Block> freed_;  // the blocks freed, until given out again
     std::map<void*, std::size_t> handles_;
     std::map<void*, std::vector<const void*>> handedOut_;
     std::set<void*> disposed_;

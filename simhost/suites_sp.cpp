@@ -126,7 +126,13 @@ HostError HOSTCALL FreeBlock(void* block)
                                                                       : "freed a block the host did not give out");
             return kUnknownReference;
         }
-        FreeBlockMemory(block);
+        // Made unreadable and kept out of reuse while the host lasts: a use of it after its free
+        // stops the module there, named.
+        const Block& freed = host.ledger().FreedBlock(block);
+        LockAway(&host, block, BlockBytes(freed.size), "block-after-free",
+                 host.IsLogging() ? "used the block \"" + freed.name + "\" after it went to FreeBlock (" +
+                                        host.CallPlace() + "), which made it unreadable"
+                                  : "");
         return 0;
     });
 }

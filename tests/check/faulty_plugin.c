@@ -203,7 +203,12 @@ static void CodeText(HostError code, char* text)
 #endif
         unsigned char number[kCountedStringBufferSize];
         memset(number, 0, sizeof number);
+#if defined(FAULT_CODE_AS_INT16)
+        // The fault: the code converted as a 16-bit number, so 40000 shows as -25536.
+        if (holds[kRowUser] > 0) user->RealToString((float)(int16_t)code, 0, number);
+#else
         if (holds[kRowUser] > 0) user->RealToString((float)code, 0, number);
+#endif
 #if defined(FAULT_CODE_TEXT_CSTRING)
         memcpy(text, number + 1, 15);  // the fault: read up to a zero byte, not the length byte's count
 #else
@@ -814,6 +819,9 @@ static HostError Shutdown(const BasicSuite* basic, HostMessage* message)
         if (globals != NULL && table != NULL) ((const BlocksSuite*)table)->FreeBlock(globals);
 #if defined(FAULT_FREES_TWICE)
         if (globals != NULL && table != NULL) ((const BlocksSuite*)table)->FreeBlock(globals);
+#endif
+#if defined(FAULT_CLEARS_FREED_BLOCK)
+        if (globals != NULL) memset(globals, 0, sizeof *globals);  // the fault: cleared once it is freed
 #endif
 #endif
         globals = NULL;

@@ -62,7 +62,8 @@ std::function<void(checks::Session&)> ScenarioRun(const std::string& id)
             session.Shutdown();
             // The host frees what the module left and forgets its menu, then loads it anew.
             session.UnloadForGood();
-            for (void* block : session.host().ledger().TakeBlocks()) simhost::FreeBlockMemory(block);
+            for (const auto& [block, size] : session.host().ledger().TakeBlocks())
+                simhost::FreeBlockMemory(block, size);
             session.host().menus().Reset();
             session.host().module().Load();
             session.Startup();

@@ -225,6 +225,11 @@ FAULTS = [
     ("shutdown_own_alert", "2", [], [("start/fail-once:-108", "acquire-alert",
                                       'SP Interface/Shutdown showed the alert "Error: cannot free the globals block!" '
                                       "after its own acquisition AcquireSuite SP Blocks Suite 2 failed")]),
+    ("code_as_int16", "3", ["--only", "sequence/hostile:error-keys"],
+     [("sequence/hostile:error-keys", "error-texts",
+       'showed the code\'s text "-25536" in the Error dialog for 40000, where the contract\'s text is "40000"')]),
+    ("clears_freed_block", "1", [], [("start", "block-after-free",
+                                      'SP Interface/Shutdown used the block "globals" after it went to FreeBlock')]),
     ("converts_every_key", "3", ["--only", "sequence/hostile:error-keys"],
      [("sequence/hostile:error-keys", "error-lookup",
        'converted the key "!DA": a key that begins with "-" or a digit is a number')]),
