@@ -275,8 +275,10 @@ private:
         const std::string errorDialog = "Error Dialog " + std::to_string(kErrorDialogId);
         int shown = 0;
         bool messageFailed = false;
+        const simhost::Call* early = nullptr;  // a handler's call after the Error dialog
         for (const simhost::Call& call : calls_) {
             if (call.operation == Function("Modal") && call.detail == errorDialog) ++shown;
+            if (shown > 0 && early == nullptr && call.operation == Function("DisposeHandle")) early = &call;
             if (call.operation != Function("GetIndexString") || call.result == 0) continue;
             const std::optional<std::array<int32_t, 3>> arguments = IndexStringArguments(call.detail);
             if (arguments && (*arguments)[0] == kErrorMessageList && (*arguments)[1] % 2 == 0) messageFailed = true;
@@ -291,6 +293,11 @@ private:
              std::span<const simhost::ShownDialog>(dialogs).subspan(std::min(before_.dialogsShown, dialogs.size())),
              wanted, SuiteHeld(kAIUserSuite)},
             out_);
+        if (early != nullptr)
+            Add("error-dialog",
+                "showed the Error dialog before its handler ended with " + CallText(*early) +
+                    ": the dialog comes at the end of the message, after its handler",
+                CallText(*early), result);
         if (result == 0) return;  // error-dialog-success says so
         if (silent) {
             if (shown > 0)

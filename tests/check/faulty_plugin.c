@@ -624,6 +624,11 @@ static HostError Orient(Art object, const float* row)
 #endif
 }
 
+#if defined(FAULT_DIALOG_BEFORE_DISPOSE)
+static PluginRef commandSelf;  // the message's plug-in reference, for the command's own dialog
+static int shownInCommand;     // the command showed the failure itself
+#endif
+
 static HostError Command(const float* row)
 {
     Art** selection = NULL;
@@ -702,6 +707,13 @@ static HostError Command(const float* row)
 #if defined(FAULT_CLEARS_ENTRIES)
         (*selection)[k] = NULL;  // the fault: each entry is cleared once it is used
 #endif
+    }
+#endif
+#if defined(FAULT_DIALOG_BEFORE_DISPOSE)
+    // The fault: the failure is shown inside the command, before its handle goes back.
+    if (result != 0) {
+        ShowFailure(commandSelf, result);
+        shownInCommand = 1;
     }
 #endif
 #if defined(FAULT_READS_AFTER_DISPOSE)
@@ -849,6 +861,9 @@ FAULTY_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* sele
     if (record == NULL || record->basic == NULL) return kNoMessageRecord;
 #endif
     const BasicSuite* basic = record->basic;
+#if defined(FAULT_DIALOG_BEFORE_DISPOSE)
+    commandSelf = record->self;
+#endif
 #if defined(FAULT_NULL_NAME_UNASKED)
     if (caller == NULL || selector == NULL) return 0;  // the fault: a null name answered without IsEqual
 #endif
@@ -929,7 +944,12 @@ FAULTY_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* sele
 #endif
         }
     }
+#if defined(FAULT_DIALOG_BEFORE_DISPOSE)
+    if (!shownInCommand) ShowFailure(record->self, result);
+    shownInCommand = 0;
+#else
     ShowFailure(record->self, result);
+#endif
     Release(basic, kRowCount);
     // What a failed release kept is never given back, and the next life begins holding nothing (a
     // loader may keep a module's memory from one load to the next).

@@ -225,6 +225,9 @@ FAULTS = [
     ("shutdown_own_alert", "2", [], [("start/fail-once:-108", "acquire-alert",
                                       'SP Interface/Shutdown showed the alert "Error: cannot free the globals block!" '
                                       "after its own acquisition AcquireSuite SP Blocks Suite 2 failed")]),
+    ("dialog_before_dispose", "2", [], [("every-item/fail-once:-108", "error-dialog",
+                                         'AI Go for "Turn Slewline 90" showed the Error dialog before its handler '
+                                         "ended with DisposeHandle")]),
     ("code_as_int16", "3", ["--only", "sequence/hostile:error-keys"],
      [("sequence/hostile:error-keys", "error-texts",
        'showed the code\'s text "-25536" in the Error dialog for 40000, where the contract\'s text is "40000"')]),
