@@ -87,6 +87,8 @@ const std::vector<Rule>& Rules()
          "array only after a success"},
         {"handle-after-dispose", "A selection array is not used after its handle went to DisposeHandle.", "suites.h",
          "and never uses it again"},
+        {"basic-after-message", "The basic suite a message passes is used only during that message.", "messages.h",
+         "The basic suite; it must stay valid during the call."},
         {"thread", "The host is called only from the thread that sent the message.", "messages.h",
          "from the thread that made it"},
         {"placeholder", "No placeholder position of a suite table is called.", "suites.h",

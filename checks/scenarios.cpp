@@ -279,6 +279,8 @@ const std::vector<HostileAnswer>& HostileAnswers()
         // IsEqual's flag for equal strings as another nonzero value, one with a zero low byte.
         {"equal-as-256", "IsEqual answering 256 for equal strings",
          [](Host& host) { host.behaviour().equalAnswer = 256; }},
+        {"fresh-basic", "a basic suite of its own for every message, unreadable once the message returns",
+         [](Host& host) { host.behaviour().freshBasic = true; }},
         // A list of as many keys as the lookup reads: a failure matched by the last key, one matched
         // by none.
         {"long-error-list", "failures looked up in an error list of every key the lookup reads",

@@ -13,6 +13,7 @@
 
 #include "simhost/guard.h"
 #include "simhost/guarded_memory.h"
+#include "simhost/pages.h"
 #include "simhost/read_only_page.h"
 #include "simhost/resources.h"
 #include "simhost/suites.h"
@@ -178,6 +179,19 @@ HostError Host::Send(const std::string& callerName, const std::string& selectorN
     common.self = self_;
     common.globals = globalsWord_;
     common.basic = BasicSuiteTable();
+    // A basic suite valid for this message only, as a host that builds one per call hands out.
+    void* ownBasic = nullptr;
+    if (behaviour_.freshBasic) {
+        ownBasic = MapPages(sizeof(BasicSuite));
+        std::memcpy(ownBasic, BasicSuiteTable(), sizeof(BasicSuite));
+        common.basic = static_cast<const BasicSuite*>(ownBasic);
+    }
+    const auto lockBasic = [&] {
+        if (ownBasic == nullptr) return;
+        LockAway(this, ownBasic, sizeof(BasicSuite), "basic-after-message",
+                 "used the basic suite of " + callerText + "/" + selectorText + " (message " +
+                     std::to_string(sent_.size()) + ") after that message returned");
+    };
     std::memcpy(storage.data(), &common, sizeof common);
     if (size >= sizeof(MenuMessage))
         std::memcpy(storage.data() + offsetof(MenuMessage, menuItem), &item, sizeof(MenuItemHandle));
@@ -199,11 +213,13 @@ HostError Host::Send(const std::string& callerName, const std::string& selectorN
         gActive = serving;
         sentCaller_ = sentSelector_ = nullptr;
         nullSent_ = inMessage_ = false;
+        lockBasic();
         throw;
     }
     gActive = serving;
     sentCaller_ = sentSelector_ = nullptr;
     nullSent_ = inMessage_ = false;
+    lockBasic();
     sent_[index].result = result;
     std::memcpy(&globalsWord_, storage.data() + offsetof(HostMessage, globals), sizeof globalsWord_);
     return result;

@@ -59,6 +59,8 @@ struct HostBehaviour {
     bool numberTextLeftovers = false;
     // The first acquisition of a suite already held succeeds with a null table, and only the first.
     bool nullWhenHeld = false;
+    // Each message's record has a basic suite of its own, made unreadable once the message returns.
+    bool freshBasic = false;
     int nullSuiteSkip = 0;                     // acquisitions of nullSuite answered as usual before the null one
     std::optional<std::string> numberText;     // what the number-to-text conversion writes, whatever the number
     std::optional<std::string> throwIn;        // this operation throws inside the host, as one out of memory does

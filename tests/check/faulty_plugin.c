@@ -860,7 +860,14 @@ FAULTY_EXPORT HostError HOSTCALL PluginMain(const char* caller, const char* sele
 #else
     if (record == NULL || record->basic == NULL) return kNoMessageRecord;
 #endif
+#if defined(FAULT_KEEPS_BASIC)
+    // The fault: the first message's basic suite is kept and used for every later one.
+    static const BasicSuite* firstBasic;
+    if (firstBasic == NULL) firstBasic = record->basic;
+    const BasicSuite* basic = firstBasic;
+#else
     const BasicSuite* basic = record->basic;
+#endif
 #if defined(FAULT_DIALOG_BEFORE_DISPOSE)
     commandSelf = record->self;
 #endif

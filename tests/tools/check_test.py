@@ -225,6 +225,9 @@ FAULTS = [
     ("shutdown_own_alert", "2", [], [("start/fail-once:-108", "acquire-alert",
                                       'SP Interface/Shutdown showed the alert "Error: cannot free the globals block!" '
                                       "after its own acquisition AcquireSuite SP Blocks Suite 2 failed")]),
+    ("keeps_basic", "3", ["--only", "sequence/hostile:fresh-basic"],
+     [("sequence/hostile:fresh-basic", "basic-after-message",
+       "used the basic suite of SP Interface/Startup (message 1) after that message returned")]),
     ("dialog_before_dispose", "2", [], [("every-item/fail-once:-108", "error-dialog",
                                          'AI Go for "Turn Slewline 90" showed the Error dialog before its handler '
                                          "ended with DisposeHandle")]),
