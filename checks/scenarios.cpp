@@ -152,11 +152,6 @@ const std::vector<Scenario>& Scenarios()
              AddSmallDocument(session.host());
              session.Startup();
              for (const auto& [caller, selector] : kUnknownMessages) session.Send(caller, selector);
-             // A null caller, and a null selector of each caller that has selectors: the module hands
-             // them to IsEqual as they came, which calls them equal to no name.
-             session.Send("", kStartupSelector, nullptr, simhost::NullName::Caller);
-             for (const char* caller : {kSPAccessCaller, kSPInterfaceCaller, kAIMenuCaller})
-                 session.Send(caller, "", nullptr, simhost::NullName::Selector);
              // A message with no record, and one whose basic suite is null.
              session.SendBroken(kAIMenuCaller, kMenuGoSelector, true);
              session.SendBroken(kAIMenuCaller, kMenuUpdateSelector, false);
@@ -180,6 +175,12 @@ const std::vector<Scenario>& Scenarios()
              session.Reload();
              ChooseEveryItem(session);
              session.Send(kAIMenuCaller, kMenuUpdateSelector);
+             // A null caller, and a null selector of each caller that has selectors: the module hands
+             // them to IsEqual as they came, which calls them equal to no name. Here, not in
+             // "unknown", so that the sweeps do not fail each of their calls once more.
+             session.Send("", kStartupSelector, nullptr, simhost::NullName::Caller);
+             for (const char* caller : {kSPAccessCaller, kSPInterfaceCaller, kAIMenuCaller})
+                 session.Send(caller, "", nullptr, simhost::NullName::Selector);
              session.Shutdown();
          },
          false},

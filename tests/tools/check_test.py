@@ -253,7 +253,7 @@ FAULTS = [
      [("sequence/hostile:failing-selection", "array-after-failure",
        "read the selection array of GetSelectedArt (call 18 of AI Menu/AI Go), which failed")]),
     # A null name is the module's to hand to IsEqual, as any other.
-    ("null_name_unasked", "1", [], [("unknown", "is-equal-order",
+    ("null_name_unasked", "1", [], [("sequence", "is-equal-order",
                                      "(null)/Startup made 0 of the contract's comparisons, where comparison 1 is "
                                      "(null) == SP Access")]),
     # A null table for Shutdown's own acquisition is its failure.
