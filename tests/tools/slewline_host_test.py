@@ -946,6 +946,11 @@ class SafeOutputs(HostTest):
         self.assertIn("a selected text's box", texts)
 
 
+# A guard against a hang, not a speed goal: a run over 300,000 objects takes minutes under the
+# sanitizers on a machine busy with other builds.
+BIG_RUN_TIMEOUT = 600
+
+
 @unittest.skipIf(WINE, "POSIX signals")
 class LongRuns(HostTest):
     """Runs long enough to be stopped from outside: they leave no temporary file, and a closed pipe
@@ -962,14 +967,14 @@ class LongRuns(HostTest):
         process = subprocess.Popen([*HOST, "run", "big.json", "--choose", "Slewline 0", "--out", "out.json"],
                                    cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         process.stdout.close()
-        self.assertEqual(process.wait(timeout=120), 2, "a report that could not be written is no success")
+        self.assertEqual(process.wait(timeout=BIG_RUN_TIMEOUT), 2, "a report that could not be written is no success")
         self.assertEqual(len(json.loads((self.dir / "out.json").read_text())["objects"]), 300_000)
         self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["big.json", "out.json"])
 
     def test_a_big_document_on_standard_output_is_whole(self):
         result = subprocess.run([*HOST, "run", "big.json", "--choose", "Slewline 90", "--out", "-", "--objects"],
                                 cwd=self.dir,
-                                capture_output=True, timeout=120)
+                                capture_output=True, timeout=BIG_RUN_TIMEOUT)
         self.assertEqual(result.returncode, 0, result.stderr[-2000:])
         objects = json.loads(result.stdout)["objects"]
         self.assertEqual(len(objects), 300_000)
